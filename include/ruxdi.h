@@ -1,0 +1,353 @@
+/*
+ * ruxdi: data-integrity primitives over binary Galois fields GF(2^m), 1 <= m <= 8.
+ *
+ * Field arithmetic, polynomials over those fields and Reed-Solomon codes of length
+ * n <= 2^m - 1 with systematic encoding and error-and-erasure decoding.
+ *
+ * Memory: every block (field context, polynomial, encoder, decoder) is allocated and owned
+ * by the caller. Ask the block's size function for its size, allocate at least that many
+ * bytes aligned for pointers (malloc alignment is enough), then fill it with the matching
+ * init function. An initialised block points into itself and to the field context it was
+ * built on: it must not be moved or copied byte for byte, and the field context must stay
+ * alive and unchanged while anything built on it is used. There is no free function: the
+ * caller releases the memory when done.
+ *
+ * Statuses: every function except ruxdiGetLibVersion returns a RuxStatus. Arguments are
+ * checked in a fixed order -- null pointers, then block tags, then ranges and capacities,
+ * then domain -- and the first failing check is returned. A call that fails a check writes
+ * nothing: every output and every block is left byte for byte as it was.
+ *
+ * Threads: every function is reentrant. Initialised contexts and source polynomials are
+ * only read, so any number of threads may share them, each with its own outputs and work
+ * buffer.
+ *
+ * Element values are single bytes; the valid elements of a field with 2^m elements are
+ * 0 ... 2^m - 1, bit i being the coefficient of x^i. Counts, sizes, degrees and exponents
+ * are signed 32-bit integers.
+ */
+#ifndef RUXDI_H
+#define RUXDI_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(RUXDI_BUILDING)
+#    define RUXDI_API __declspec(dllexport)
+#  else
+#    define RUXDI_API __declspec(dllimport)
+#  endif
+   /* The Windows DLL uses the standard Win32 convention. A caller compiled with another
+    * default convention still calls correctly, since every declaration names it. */
+#  define RUXDI_CALL __stdcall
+#else
+#  if defined(RUXDI_BUILDING) && defined(__GNUC__)
+#    define RUXDI_API __attribute__((visibility("default")))
+#  else
+#    define RUXDI_API
+#  endif
+#  define RUXDI_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------------------------
+ * Status codes. The values are part of the ABI and never change.
+ * ------------------------------------------------------------------------------------- */
+typedef int32_t RuxStatus;
+
+#define ruxStatusOk                 ((RuxStatus)0)   /* the operation did its work */
+#define ruxStatusNoMemory           ((RuxStatus)-4)  /* ruxMalloc gave no block for a work polynomial */
+#define ruxStatusBadArgument        ((RuxStatus)-5)  /* a value in its type's range that the operation refuses */
+#define ruxStatusDecodeFailure      ((RuxStatus)-6)  /* more errors than the code can correct */
+#define ruxStatusOutOfRange         ((RuxStatus)-7)  /* a size or element outside what the field or code allows */
+#define ruxStatusNullPointer        ((RuxStatus)-8)  /* a required pointer is null */
+#define ruxStatusDivideByZero       ((RuxStatus)-10) /* element division or inverse of zero */
+#define ruxStatusCapacityTooSmall   ((RuxStatus)-11) /* a destination polynomial cannot hold the result */
+#define ruxStatusContextMismatch    ((RuxStatus)-17) /* a block's tag is not the one its kind requires */
+#define ruxStatusNegativeShift      ((RuxStatus)-32) /* a shift count is negative */
+
+/* ---------------------------------------------------------------------------------------
+ * Block types. Their layouts are private; use the size functions.
+ * ------------------------------------------------------------------------------------- */
+typedef struct RuxsGFContext_8u RuxsGFContext_8u;
+typedef struct RuxsPolyGF_8u RuxsPolyGF_8u;
+typedef struct RuxsRSEncodeContext_8u RuxsRSEncodeContext_8u;
+typedef struct RuxsRSDecodeContext_8u RuxsRSDecodeContext_8u;
+
+/* ---------------------------------------------------------------------------------------
+ * Version record
+ * ------------------------------------------------------------------------------------- */
+typedef struct RuxLibraryVersion {
+    int32_t versionMajor;
+    int32_t versionMinor;
+    int32_t buildMajor;
+    int32_t buildNumber;
+    char processorCode[4];     /* ASCII letters and digits, padded with zero bytes */
+    const char* fileName;      /* "ruxdi" + processor code + "-" + major.minor + extension */
+    const char* versionText;   /* "major.minor build buildMajor.buildNumber" */
+    const char* buildDateText; /* "Mon D YYYY" */
+} RuxLibraryVersion;
+
+/* Returns the library's static, read-only version record; the same pointer on every call.
+ * Cannot fail. Do not write through it or free it. */
+RUXDI_API const RuxLibraryVersion* RUXDI_CALL ruxdiGetLibVersion(void);
+
+/* ---------------------------------------------------------------------------------------
+ * Field contexts and element arithmetic
+ * ------------------------------------------------------------------------------------- */
+
+/* Size in bytes of a field context for GF(2^m).
+ * Statuses: ruxStatusNullPointer (size null); ruxStatusOutOfRange (m outside 1...8);
+ * ruxStatusOk with *size written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFGetSize_8u(int32_t m, int32_t* size);
+
+/* Builds GF(2^m) from a binary field polynomial of degree m: coeffs[i] (i = 0...m) is the
+ * coefficient of x^i, each 0 or 1, coeffs[m] = 1. The polynomial must be irreducible. The
+ * primitive element is 2 (x) when the polynomial is primitive, otherwise the smallest
+ * generator of the multiplicative group. ctx must hold ruxsGFGetSize_8u(m) bytes.
+ * Statuses, in check order: ruxStatusNullPointer (ctx or coeffs null);
+ * ruxStatusOutOfRange (m outside 1...8); ruxStatusBadArgument (coeffs[m] != 1, then any
+ * other coefficient above 1, examined from the highest down); the irreducibility test's
+ * failure status (ruxStatusNoMemory) unchanged; ruxStatusBadArgument (reducible); the
+ * primitivity test's failure status (ruxStatusNoMemory) unchanged; ruxStatusOk.
+ * The block is written only on success. Uses ruxMalloc/ruxFree for work memory. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFInit_8u(int32_t m, const uint8_t* coeffs,
+                                             RuxsGFContext_8u* ctx);
+
+/* Element operations. Each writes its one result byte *r on success only.
+ * Common statuses, in check order: ruxStatusNullPointer (r or ctx null);
+ * ruxStatusContextMismatch (ctx not a field context); ruxStatusOutOfRange (an element
+ * argument not below 2^m); then the domain checks each names; ruxStatusOk. */
+
+/* *r = a + b (exclusive or). Add and Sub are one operation. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFAdd_8u(uint8_t a, uint8_t b, uint8_t* r,
+                                            const RuxsGFContext_8u* ctx);
+/* *r = a - b, identical to ruxsGFAdd_8u. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFSub_8u(uint8_t a, uint8_t b, uint8_t* r,
+                                            const RuxsGFContext_8u* ctx);
+/* *r = -a = a. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFNeg_8u(uint8_t a, uint8_t* r, const RuxsGFContext_8u* ctx);
+/* *r = a * b. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFMul_8u(uint8_t a, uint8_t b, uint8_t* r,
+                                            const RuxsGFContext_8u* ctx);
+/* *r = a / b. Domain: ruxStatusDivideByZero when b = 0 (also when a = 0). */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFDiv_8u(uint8_t a, uint8_t b, uint8_t* r,
+                                            const RuxsGFContext_8u* ctx);
+/* *r = 1 / a. Domain: ruxStatusDivideByZero when a = 0. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFInv_8u(uint8_t a, uint8_t* r, const RuxsGFContext_8u* ctx);
+/* *r = a^e for any 32-bit e (negative e: powers of the inverse); 0^e = 0 for every e,
+ * a^0 = 1 for a != 0. Only a is range-checked. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFPow_8u(uint8_t a, int32_t e, uint8_t* r,
+                                            const RuxsGFContext_8u* ctx);
+/* *r = alpha^e, e in 0 ... 2^m - 1 (range-checked like an element); alpha^(2^m - 1) = 1. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFExpAlpha_8u(uint8_t e, uint8_t* r,
+                                                 const RuxsGFContext_8u* ctx);
+/* *r = log_alpha(a), in 0 ... 2^m - 2. Domain: ruxStatusBadArgument when a = 0. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsGFLogAlpha_8u(uint8_t a, uint8_t* r,
+                                                 const RuxsGFContext_8u* ctx);
+
+/* ---------------------------------------------------------------------------------------
+ * Polynomials. A polynomial has a fixed capacity (its largest degree + 1), a degree, a field
+ * and coefficients, coefficient of x^i at index i. Results of computing functions are
+ * normalised: the degree is lowered past zero leading coefficients, not below 0; the zero
+ * polynomial has degree 0 and coefficient 0. A destination too small for the result is
+ * refused with ruxStatusCapacityTooSmall, never truncated.
+ *
+ * Functions that look coefficients up in the field's tables (product, evaluation,
+ * division, remainder, gcd, roots) refuse a coefficient that is not an element of the field
+ * they use (>= 2^m) with ruxStatusOutOfRange, after all other checks, writing nothing.
+ * ------------------------------------------------------------------------------------- */
+
+/* Size in bytes of a polynomial block of maximum degree d.
+ * Statuses: ruxStatusNullPointer (size null); ruxStatusBadArgument (d < 0, or a size that
+ * does not fit a signed 32-bit integer); ruxStatusOk with *size written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGetSize_8u(int32_t d, int32_t* size);
+
+/* Initialises poly as the zero polynomial of capacity d + 1 over field. Only coefficient 0
+ * of the storage is written.
+ * Statuses, in check order: ruxStatusNullPointer (field or poly null);
+ * ruxStatusBadArgument (d < 0 or too large, checked before the field's tag);
+ * ruxStatusContextMismatch (field not a field context); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFInit_8u(const RuxsGFContext_8u* field, int32_t d,
+                                                 RuxsPolyGF_8u* poly);
+
+/* Copies coeffs[0...d] into poly and sets its degree to d, as given (not lowered, values
+ * not examined).
+ * Statuses: ruxStatusNullPointer (coeffs or poly null); ruxStatusContextMismatch;
+ * ruxStatusBadArgument (d < 0 or d >= capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSetCoeffs_8u(const uint8_t* coeffs, int32_t d,
+                                                      RuxsPolyGF_8u* poly);
+
+/* Sets poly's degree to d, as given. Raising it zeroes the coefficients above the old
+ * degree; lowering it leaves the storage as it is.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusBadArgument (d < 0 or
+ * d >= capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSetDegree_8u(int32_t d, RuxsPolyGF_8u* poly);
+
+/* Reports poly's parts through each non-null result pointer: its coefficient storage
+ * (writable: writing through it changes poly), its degree and its field.
+ * Statuses: ruxStatusNullPointer (poly null); ruxStatusContextMismatch; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGetRef_8u(uint8_t** coeffs, int32_t* degree,
+                                                   const RuxsGFContext_8u** field,
+                                                   RuxsPolyGF_8u* poly);
+
+/* dst = src, normalised; dst takes src's field. dst may be src (then it only normalises).
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (normalised degree of src >= dst's capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFCopy_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst);
+
+/* r = a + b. Add and Sub are one operation. r may be a or b. No field is read.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (max(deg a, deg b) >= r's capacity, stored degrees); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFAdd_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* r);
+/* r = a - b, identical to ruxsPolyGFAdd_8u. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSub_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* r);
+
+/* r = a * b in a's field. r must be neither a nor b.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (deg a + deg b >= r's capacity, stored degrees); ruxStatusOutOfRange (a coefficient of a
+ * or b not an element of a's field); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFMul_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* r);
+
+/* dst = src * x^n. dst may be src.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusNegativeShift (n < 0);
+ * ruxStatusCapacityTooSmall (deg src + n >= dst's capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFShlC_8u(const RuxsPolyGF_8u* src, int32_t n,
+                                                 RuxsPolyGF_8u* dst);
+
+/* dst = src / x^n (the n lowest coefficients dropped). dst may be src.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusNegativeShift (n < 0);
+ * ruxStatusCapacityTooSmall (deg src - n >= dst's capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFShrC_8u(const RuxsPolyGF_8u* src, int32_t n,
+                                                 RuxsPolyGF_8u* dst);
+
+/* dst = the formal derivative of src. dst may be src. No field is read.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (deg src > dst's capacity); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFDerive_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst);
+
+/* *result = p(x), by Horner's rule in p's field.
+ * Statuses: ruxStatusNullPointer (result or p null); ruxStatusContextMismatch;
+ * ruxStatusOutOfRange (x not an element of p's field, then a coefficient not an element);
+ * ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFValue_8u(const RuxsPolyGF_8u* p, uint8_t x,
+                                                  uint8_t* result);
+
+/* Euclidean division in a's field: a = q*b + r with deg r < deg b. A zero divisor gives
+ * q = r = 0; a nonzero constant divisor gives r = 0. q keeps degree deg a - deg b (not
+ * lowered) when deg b <= deg a. A divisor with stored zero leading coefficients is taken at
+ * its normalised degree. q and r must differ from each other and from a and b.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (deg a - deg b + 1 > q's capacity, then deg b >= r's capacity); ruxStatusOutOfRange (a
+ * coefficient of a or b not an element of a's field); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFDiv_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* q, RuxsPolyGF_8u* r);
+
+/* r = a mod b, as ruxsPolyGFDiv_8u without the quotient. r must be neither a nor b.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
+ * (deg b >= r's capacity); ruxStatusOutOfRange (as for the division); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFMod_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* r);
+
+/* dst = gcd(a, b), normalised (not made monic). dst may be a or b.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall;
+ * ruxStatusOutOfRange; ruxStatusBadArgument; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGCD_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                                                RuxsPolyGF_8u* dst);
+
+/* Finds the roots of poly in its field. roots must hold min(deg poly, 2^m - 1) bytes.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
+ * ruxStatusOk with *rootCount written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFRoots_8u(const RuxsPolyGF_8u* poly, uint8_t* roots,
+                                                  int32_t* rootCount);
+
+/* Tests a binary polynomial for irreducibility over GF(2). Allocates work memory with
+ * ruxMalloc and releases all of it before returning.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
+ * ruxStatusNoMemory (flag not written); ruxStatusOk with *isIrreducible 1 or 0. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFIrreducible_8u(const RuxsPolyGF_8u* poly,
+                                                        int32_t* isIrreducible);
+
+/* Tests a binary polynomial for primitivity over GF(2). knownIrreducible = 1 skips the
+ * irreducibility test. Allocates work memory with ruxMalloc and releases all of it.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
+ * ruxStatusNoMemory; ruxStatusOk with *isPrimitive 1 or 0. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFPrimitive_8u(const RuxsPolyGF_8u* poly,
+                                                      int32_t knownIrreducible,
+                                                      int32_t* isPrimitive);
+
+/* ---------------------------------------------------------------------------------------
+ * Reed-Solomon codes. A codeword is n field elements; byte i is the coefficient of
+ * x^(n-1-i). The code's roots are r * alpha^i, i = 0 ... n-k-1, for the root element r.
+ * ------------------------------------------------------------------------------------- */
+
+/* Size in bytes of an encoder context for RS(n, k).
+ * Statuses: ruxStatusNullPointer; ruxStatusOutOfRange (n < 2, n > 255, k < 1 or k >= n);
+ * ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeGetSize_8u(int32_t n, int32_t k, int32_t* size);
+
+/* Initialises an encoder context for RS(n, k) over field with root element root.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange (n < 2,
+ * n >= 2^m, k < 1 or k >= n); ruxStatusBadArgument (root = 0 or not an element);
+ * ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
+                                                   const RuxsGFContext_8u* field, uint8_t root,
+                                                   RuxsRSEncodeContext_8u* ctx);
+
+/* Size in bytes of the work buffer of ruxsRSEncode_8u: 2n - k.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeGetBufferSize_8u(const RuxsRSEncodeContext_8u* ctx,
+                                                            int32_t* size);
+
+/* Systematic encoding: codeword = the k message bytes followed by n - k parity bytes.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
+ * ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t* codeword,
+                                               const RuxsRSEncodeContext_8u* ctx,
+                                               uint8_t* buffer);
+
+/* Size in bytes of a decoder context for RS(n, k).
+ * Statuses: ruxStatusNullPointer; ruxStatusOutOfRange; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeGetSize_8u(int32_t n, int32_t k, int32_t* size);
+
+/* Initialises a decoder context for RS(n, k) over field with root element root.
+ * Statuses: as ruxsRSEncodeInit_8u. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeInit_8u(int32_t n, int32_t k,
+                                                   const RuxsGFContext_8u* field, uint8_t root,
+                                                   RuxsRSDecodeContext_8u* ctx);
+
+/* Size in bytes of the work buffer of ruxsRSDecodeBM_8u: 4n - 3k + 3.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBMGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
+                                                              int32_t* size);
+
+/* Size in bytes of the work buffer of ruxsRSDecodeEE_8u: 6n - 5k + 5.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
+                                                              int32_t* size);
+
+/* Decodes codeword in place by Berlekamp-Massey, correcting errors and the erasures listed.
+ * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusBadArgument;
+ * ruxStatusOutOfRange; ruxStatusDecodeFailure (codeword as passed); ruxStatusOk. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBM_8u(const int32_t* erasures, int32_t erasureCount,
+                                                 uint8_t* codeword,
+                                                 const RuxsRSDecodeContext_8u* ctx,
+                                                 uint8_t* buffer);
+
+/* Decodes codeword in place by the extended Euclidean algorithm.
+ * Statuses: as ruxsRSDecodeBM_8u. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_t erasureCount,
+                                                 uint8_t* codeword,
+                                                 const RuxsRSDecodeContext_8u* ctx,
+                                                 uint8_t* buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RUXDI_H */

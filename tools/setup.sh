@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, if any are missing.
+# Usage: tools/setup.sh [group ...]   groups: base (default), i686, libfec, windows
+set -euo pipefail
+
+groups=("${@:-base}")
+pkgs=(cmake g++ make googletest libgtest-dev)
+needs_i386=0
+for g in "${groups[@]}"; do
+    case "$g" in
+        base) ;;
+        i686) pkgs+=(gcc-multilib g++-multilib) ;;
+        libfec) pkgs+=(libfec-dev) ;;
+        windows) pkgs+=(g++-mingw-w64-i686 wine wine32); needs_i386=1 ;;
+        *) echo "setup.sh: unknown group '$g'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup.sh: need root to install: ${missing[*]}" >&2; exit 1; }
+    sudo=sudo
+fi
+if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
