@@ -1,0 +1,81 @@
+// Layouts of the Reed-Solomon encoder and decoder contexts and the sizes derived from them.
+// Every size is taken from the structs with sizeof, so a 32-bit build reports the compact
+// figures (encoder n - k + 41, decoder n - k + 20) and a 64-bit build the naturally
+// aligned ones (n - k + 65, n - k + 32) of the same field order.
+#pragma once
+
+#include <cstdint>
+
+#include "gf/gf_context.h"
+#include "poly/poly_object.h"
+
+// Encoder: header, then the generator polynomial object (its own header, then its
+// n - k + 1 coefficient bytes) directly after it in the same block.
+struct RuxsRSEncodeContext_8u {
+    uint32_t tag;                   // kTagEncoder once initialised
+    int32_t n;                      // codeword length, 2 ... 2^m - 1
+    int32_t k;                      // message length, 1 ... n - 1
+    const RuxsGFContext_8u* field;  // not owned
+    RuxsPolyGF_8u* generator;       // the polynomial object right after this header
+};
+
+// Decoder: header, then the n - k roots r * alpha^i directly after it.
+struct RuxsRSDecodeContext_8u {
+    uint32_t tag;                   // kTagDecoder once initialised
+    int32_t n;                      // codeword length, 2 ... 2^m - 1
+    int32_t k;                      // message length, 1 ... n - 1
+    const RuxsGFContext_8u* field;  // not owned
+    uint8_t* roots;                 // n - k roots in this block, right after the header
+};
+
+namespace rux {
+
+// Largest code length any field allows; the size queries know no field, so this is
+// their only bound on n.
+inline constexpr int32_t kRsMaxLength = 255;
+
+// Header sizes; the generator object and the root list start right after them. Both are
+// multiples of the pointer alignment, so the generator's header is aligned.
+inline constexpr int32_t kRsEncoderHeaderSize = static_cast<int32_t>(sizeof(RuxsRSEncodeContext_8u));
+inline constexpr int32_t kRsDecoderHeaderSize = static_cast<int32_t>(sizeof(RuxsRSDecodeContext_8u));
+static_assert(kRsEncoderHeaderSize % alignof(RuxsPolyGF_8u) == 0,
+              "generator object must start aligned after the encoder header");
+
+// True when (n, k) is a code shape the size queries accept: 2 <= n <= 255, 1 <= k < n.
+inline constexpr bool rsShapeInRange(int32_t n, int32_t k) noexcept {
+    return n >= 2 && n <= kRsMaxLength && k >= 1 && k < n;
+}
+
+// Block sizes for a shape in range.
+inline constexpr int32_t rsEncoderSize(int32_t n, int32_t k) noexcept {
+    return kRsEncoderHeaderSize + polySize(n - k);
+}
+inline constexpr int32_t rsDecoderSize(int32_t n, int32_t k) noexcept {
+    return kRsDecoderHeaderSize + (n - k);
+}
+
+// Work-buffer sizes: encoder n + (n - k); Berlekamp-Massey decoder n + 3(n - k + 1);
+// extended-Euclid decoder n + 5(n - k + 1). These are byte counts of coefficient arrays
+// and the same on every platform.
+inline constexpr int32_t rsEncodeBufferSize(int32_t n, int32_t k) noexcept { return 2 * n - k; }
+inline constexpr int32_t rsDecodeBMBufferSize(int32_t n, int32_t k) noexcept {
+    return 4 * n - 3 * k + 3;
+}
+inline constexpr int32_t rsDecodeEEBufferSize(int32_t n, int32_t k) noexcept {
+    return 6 * n - 5 * k + 5;
+}
+
+// The generator object inside an encoder block, and the root list inside a decoder
+// block, at their fixed places after the headers.
+inline RuxsPolyGF_8u* rsGeneratorSlot(RuxsRSEncodeContext_8u* ctx) noexcept {
+    return reinterpret_cast<RuxsPolyGF_8u*>(reinterpret_cast<uint8_t*>(ctx) + kRsEncoderHeaderSize);
+}
+inline uint8_t* rsRootSlot(RuxsRSDecodeContext_8u* ctx) noexcept {
+    return reinterpret_cast<uint8_t*>(ctx) + kRsDecoderHeaderSize;
+}
+
+// Builds g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(factors-1)) in gen, which holds the
+// zero polynomial of capacity factors + 1 over the field it records. factors >= 1, r != 0.
+void rsBuildGenerator_8u(RuxsPolyGF_8u* gen, uint8_t r, int32_t factors) noexcept;
+
+}  // namespace rux

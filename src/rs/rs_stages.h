@@ -1,0 +1,141 @@
+// Decoding stages shared by both Reed-Solomon decoders, the work-buffer layout helpers
+// and the common decoder frame into which each decoder plugs its locator search.
+//
+// Working polynomials are RuxsPolyGF_8u headers in the decoder's own local storage whose
+// coefficient arrays are regions of the caller's work buffer, back to back from its first
+// byte with no padding. Region 0 is always R, the received word (n bytes, R[j] = codeword
+// byte n - 1 - j), region 1 is always S, the syndromes (later the error indices).
+//
+// The stages check nothing: the frame and the decoders call them only with arguments
+// that satisfy the conditions written next to each one.
+#pragma once
+
+#include <cstdint>
+
+#include "rs/rs_context.h"
+
+namespace rux {
+
+// ---------------------------------------------------------------------------------------
+// Work-buffer layout
+// ---------------------------------------------------------------------------------------
+
+// Lays the header p over `capacity` bytes of the work buffer at `offset` and sets its
+// coefficient 0 to `constant` (0 for the zero polynomial, 1 for the constant 1). Returns
+// the offset just past the region.
+inline int32_t rsLayRegion(RuxsPolyGF_8u* p, const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer,
+                           int32_t offset, int32_t capacity, uint8_t constant) noexcept {
+    polyLayOver(p, ctx->field, buffer + offset, capacity);
+    p->coeffs[0] = constant;
+    return offset + capacity;
+}
+
+// Lays R over the first n bytes without writing any of them: the load of the received
+// word is the only writer, so a codeword at the buffer's start is read whole.
+inline int32_t rsLayReceived(RuxsPolyGF_8u* r, const RuxsRSDecodeContext_8u* ctx,
+                             uint8_t* buffer) noexcept {
+    polyLayOver(r, ctx->field, buffer, ctx->n);
+    return ctx->n;
+}
+
+// Number of erasures a decoder works with: the count when the list is given and the
+// count is non-zero, else 0. Call after rsCheckErasures_8u accepted the list.
+inline int32_t rsErasureCount(const int32_t* erasures, int32_t count) noexcept {
+    return (erasures != nullptr && count != 0) ? count : 0;
+}
+
+// Horner evaluation from the stored degree down: v = P[deg]; v = P[j] + v * x.
+uint8_t rsEvaluate_8u(const RuxsPolyGF_8u* p, uint8_t x) noexcept;
+
+// ---------------------------------------------------------------------------------------
+// Entry check of the erasure list
+// ---------------------------------------------------------------------------------------
+
+// True when the list is acceptable: count 0 or a null array (no erasures, whatever the
+// count); otherwise 0 < count <= maxCount and every position in 0 ... n - 1. Reads the
+// array only when it is non-null and the count is in range; writes nothing.
+bool rsCheckErasures_8u(const int32_t* erasures, int32_t count, int32_t n,
+                        int32_t maxCount) noexcept;
+
+// ---------------------------------------------------------------------------------------
+// Stages
+// ---------------------------------------------------------------------------------------
+
+// S = 1 + s_1 x + ... + s_count x^count, s_i = R(roots[i - 1]), degree lowered past zero
+// leading coefficients. S needs capacity >= count + 1.
+void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
+                    int32_t count) noexcept;
+
+// P = P * prod(1 + X_p x) over the listed positions p in list order, X_p = alpha^(n-1-p).
+// The positions must be checked (0 ... n - 1) and P must have room for its degree plus
+// count plus one coefficients. count <= 0 changes nothing.
+void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
+                            const RuxsRSDecodeContext_8u* ctx) noexcept;
+
+// Chien search: for j = 1 ... q - 1 while fewer than deg(locator) roots are found,
+// a root alpha^j gives the index q - 1 - j. Writes at most deg(locator) bytes into
+// indices (in decreasing index order) and returns how many were found.
+int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator) noexcept;
+
+// Replaces the locator by its formal derivative in its own storage (odd powers move down
+// by one, even ones vanish); a constant becomes the zero polynomial. Coefficient d is
+// left as it was, above the new degree.
+void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept;
+
+// Forney correction: for each index j < n in indices[0 ... count - 1], the error value
+// e_j = X^(2-b) * Omega(X^-1) / D(X^-1), X = alpha^j, roots[0] = alpha^b, D the locator's
+// derivative. All values are computed first; R is changed only when D is non-zero at
+// every index, so either every index is corrected (returns count) or none is (returns -1).
+// count <= kRsMaxErrata.
+int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
+                           const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
+                           const RuxsRSDecodeContext_8u* ctx) noexcept;
+
+// Most indices the correction takes: found roots (distinct, below n) plus erasures.
+inline constexpr int32_t kRsMaxErrata = 2 * kRsMaxLength;
+
+// ---------------------------------------------------------------------------------------
+// Decoder frame
+// ---------------------------------------------------------------------------------------
+
+// Everything a decoder's own steps see. The frame fills ctx, erasures, e, buffer, R and
+// S (laid out, loaded, syndromes computed, not all zero); the decoder lays its remaining
+// regions after `next` and leaves its locator and evaluator in locator and evaluator.
+struct RsDecodeWork {
+    const RuxsRSDecodeContext_8u* ctx;
+    const int32_t* erasures;  // checked positions; null when e == 0
+    int32_t e;                // number of erasures, 0 ... n - k
+    uint8_t* buffer;          // the caller's work buffer
+    int32_t next;             // first buffer offset after R and S
+    RuxsPolyGF_8u received;   // R: region 0, capacity n, degree n - 1
+    RuxsPolyGF_8u syndromes;  // S: region 1; after the root search, the indices
+    RuxsPolyGF_8u locator;    // laid out by the decoder
+    RuxsPolyGF_8u evaluator;  // laid out by the decoder
+};
+
+// A decoder's own part of the frame. Internal only; each decoder has one constant
+// instance of this.
+struct RsDecoderSteps {
+    // Capacity of S for n - k = d check symbols and e erasures.
+    int32_t (*syndromeCapacity)(int32_t d, int32_t e) noexcept;
+    // Lays out the decoder's remaining regions from w.next on and finds the locator and
+    // evaluator (applying the erasures as the decoder needs). false: decoding failure.
+    bool (*locate)(RsDecodeWork& w) noexcept;
+    // After the root search found `found` roots, all below n and as many as the
+    // locator's degree: completes the index list in S's storage and the locator whose
+    // derivative the correction uses (the errata locator). Returns the number of indices
+    // to correct, or -1 for a decoding failure.
+    int32_t (*errata)(RsDecodeWork& w, int32_t found) noexcept;
+};
+
+// The whole decoder call with the entry checks in their order: null codeword, context or
+// buffer (ruxStatusNullPointer); the context's tag (ruxStatusContextMismatch); the erasure
+// list (ruxStatusBadArgument); a codeword byte that is not a field element
+// (ruxStatusOutOfRange). Then: load R, syndromes, zero-syndrome exit, steps.locate, root
+// search, count check, steps.errata, derivative, correction, store R. Any failure after the
+// load returns ruxStatusDecodeFailure with the codeword exactly as passed.
+RuxStatus rsDecodeFrame_8u(const RsDecoderSteps& steps, const int32_t* erasures,
+                           int32_t erasureCount, uint8_t* codeword,
+                           const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) noexcept;
+
+}  // namespace rux
