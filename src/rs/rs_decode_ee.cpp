@@ -1,0 +1,174 @@
+// Extended-Euclid decoding: the syndrome polynomial is multiplied by the erasure locator
+// Gamma and reduced mod x^(n-k+1); Euclid's algorithm on x^(n-k+1) and that product,
+// stopped at the first remainder of degree <= floor((e + n - k) / 2), gives the error
+// locator (the last auxiliary) and the evaluator (that remainder). The errata locator is
+// the error locator times Gamma. The rest is the shared decoder frame.
+//
+// Work buffer, 5n - 4k + e + 5 bytes for e erasures (6n - 5k + 5 at most), coefficient
+// arrays back to back:
+//   R  (n bytes)              the received word
+//   S  (n - k + e + 1 bytes)  syndromes, modified syndromes, a remainder slot; at the end
+//                             the correction indices
+//   W  (n - k + 1 bytes)      Omega: a remainder slot, then the evaluator
+//   L  (n - k + 1 bytes)      Lambda: each quotient, then the locator, the errata
+//                             locator and its derivative
+//   M  (n - k + 2 bytes)      x^(n-k+1), then a remainder slot
+#include <cstdint>
+
+#include "rs/rs_stages.h"
+
+namespace rux {
+
+namespace {
+
+// A polynomial kept in the decoder's local storage: room for any degree up to 255.
+struct LocalPoly {
+    uint8_t c[256];
+    int32_t degree;
+};
+
+// dst = src's coefficients 0 ... deg src, the degree lowered; a copy onto itself only
+// normalises.
+void copyInto(RuxsPolyGF_8u* dst, const uint8_t* src, int32_t degree) noexcept {
+    if (dst->coeffs != src)
+        for (int32_t i = 0; i <= degree; ++i) dst->coeffs[i] = src[i];
+    dst->degree = lowerDegree(dst->coeffs, degree);
+}
+
+// One division step: the remainder of a by b (deg a > deg b >= 1, b normalised) is formed
+// in rem with a shift register of deg b coefficients, the quotient in q.
+void divideStep(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* rem,
+                uint8_t* q) noexcept {
+    const RuxsGFContext_8u* f = b->field;
+    const int32_t da = a->degree;
+    const int32_t db = b->degree;
+    const uint8_t* ac = a->coeffs;
+    const uint8_t* bc = b->coeffs;
+    uint8_t* r = rem->coeffs;
+    const uint8_t lead = bc[db];
+
+    for (int32_t i = 0; i < db; ++i) r[i] = ac[da - db + 1 + i];
+    for (int32_t j = da; j >= db; --j) {
+        const uint8_t c = gfDiv(f, r[db - 1], lead);
+        q[j - db] = c;
+        for (int32_t i = db - 1; i >= 1; --i)
+            r[i] = static_cast<uint8_t>(r[i - 1] ^ gfMul(f, bc[i], c));
+        r[0] = static_cast<uint8_t>(ac[j - db] ^ gfMul(f, bc[0], c));
+    }
+    rem->degree = lowerDegree(r, db - 1);
+}
+
+// next = q * cur + prev, with deg q = qDeg.
+void nextAuxiliary(LocalPoly& next, const RuxsGFContext_8u* f, const uint8_t* q, int32_t qDeg,
+                   const LocalPoly& cur, const LocalPoly& prev) noexcept {
+    const int32_t top = qDeg + cur.degree;
+    for (int32_t i = 0; i <= top; ++i) next.c[i] = 0;
+    for (int32_t i = 0; i <= qDeg; ++i)
+        for (int32_t j = 0; j <= cur.degree; ++j)
+            next.c[i + j] = static_cast<uint8_t>(next.c[i + j] ^ gfMul(f, q[i], cur.c[j]));
+    next.degree = lowerDegree(next.c, top);
+
+    const int32_t common = next.degree < prev.degree ? next.degree : prev.degree;
+    for (int32_t i = 0; i <= common; ++i) next.c[i] = static_cast<uint8_t>(next.c[i] ^ prev.c[i]);
+    for (int32_t i = common + 1; i <= prev.degree; ++i) next.c[i] = prev.c[i];
+    next.degree =
+        lowerDegree(next.c, next.degree > prev.degree ? next.degree : prev.degree);
+}
+
+}  // namespace
+
+// Euclid's algorithm on r_prev = M = x^(n-k+1) and r_cur = S, while deg r_cur > delta.
+// The three remainder slots S, Omega and M are reused in turn (the new remainder goes
+// into the one holding neither of the last two, first Omega's), the quotients into
+// Lambda's storage; the auxiliaries t_i (t_prev = 0, t_cur = 1 at the start) live in
+// local storage. At the end Omega = r_cur and Lambda = t_cur, neither scaled, so that
+// t_cur * S = r_cur mod x^(n-k+1).
+//
+// Bounds: every quotient has degree deg r_prev - deg r_cur <= n - k, every remainder
+// degree below n - k, and deg t_cur = n - k + 1 - deg r_prev <= n - k - delta, so each
+// fits its region.
+void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF_8u* s,
+                         RuxsPolyGF_8u* m, int32_t delta) noexcept {
+    const RuxsGFContext_8u* f = s->field;
+    LocalPoly aux[3];
+    aux[0].c[0] = 0;
+    aux[0].degree = 0;
+    aux[1].c[0] = 1;
+    aux[1].degree = 0;
+    int32_t tPrev = 0, tCur = 1, tNext = 2;
+
+    RuxsPolyGF_8u* slot[3] = {m, s, omega};
+    int32_t rPrev = 0, rCur = 1, rNext = 2;
+
+    while (slot[rCur]->degree > delta) {
+        const int32_t qDeg = slot[rPrev]->degree - slot[rCur]->degree;
+        divideStep(slot[rPrev], slot[rCur], slot[rNext], lambda->coeffs);
+        nextAuxiliary(aux[tNext], f, lambda->coeffs, qDeg, aux[tCur], aux[tPrev]);
+
+        const int32_t freedR = rPrev;
+        rPrev = rCur;
+        rCur = rNext;
+        rNext = freedR;
+        const int32_t freedT = tPrev;
+        tPrev = tCur;
+        tCur = tNext;
+        tNext = freedT;
+    }
+
+    copyInto(omega, slot[rCur]->coeffs, slot[rCur]->degree);
+    copyInto(lambda, aux[tCur].c, aux[tCur].degree);
+}
+
+namespace {
+
+int32_t eeSyndromeCapacity(int32_t d, int32_t e) noexcept { return d + e + 1; }
+
+// Lays out Omega, Lambda and M = x^(n-k+1) after S, turns S into the modified syndromes
+// S * Gamma mod x^(n-k+1) and runs Euclid's algorithm. It cannot fail.
+bool eeLocate(RsDecodeWork& w) noexcept {
+    const int32_t d = w.ctx->n - w.ctx->k;
+    int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, d + 1, 0);
+    at = rsLayRegion(&w.locator, w.ctx, w.buffer, at, d + 1, 0);
+    RuxsPolyGF_8u mod;
+    rsLayRegion(&mod, w.ctx, w.buffer, at, d + 2, 0);
+    for (int32_t i = 1; i <= d; ++i) mod.coeffs[i] = 0;
+    mod.coeffs[d + 1] = 1;
+    mod.degree = d + 1;
+
+    RuxsPolyGF_8u* s = &w.syndromes;
+    if (w.e > 0) {
+        rsMulErasureLocator_8u(s, w.erasures, w.e, w.ctx);
+        for (int32_t i = s->degree + 1; i <= d; ++i) s->coeffs[i] = 0;
+        s->degree = lowerDegree(s->coeffs, d);
+    }
+
+    rsExtendedEuclid_8u(&w.locator, &w.evaluator, s, &mod, (w.e + d) / 2);
+    return true;
+}
+
+// Appends the erasure indices after the found ones and multiplies the erasure factors
+// into the locator, giving the errata locator of degree found + e. The erasure positions
+// are checked, so each index n - 1 - p lies in 0 ... n - 1. Room: found = deg Lambda <=
+// n - k - delta, so found + e <= ceil((n - k + e) / 2) <= n - k, inside both S (n - k +
+// e + 1 bytes) and Lambda (n - k + 1 bytes).
+int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
+    uint8_t* indices = w.syndromes.coeffs;
+    for (int32_t i = 0; i < w.e; ++i)
+        indices[found + i] = static_cast<uint8_t>(w.ctx->n - 1 - w.erasures[i]);
+    rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx);
+    return found + w.e;
+}
+
+constinit const RsDecoderSteps kExtendedEuclidSteps{&eeSyndromeCapacity, &eeLocate, &eeErrata};
+
+}  // namespace
+
+}  // namespace rux
+
+RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_t erasureCount,
+                                                 uint8_t* codeword,
+                                                 const RuxsRSDecodeContext_8u* ctx,
+                                                 uint8_t* buffer) {
+    return rux::rsDecodeFrame_8u(rux::kExtendedEuclidSteps, erasures, erasureCount, codeword,
+                                 ctx, buffer);
+}
