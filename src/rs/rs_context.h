@@ -74,6 +74,19 @@ inline uint8_t* rsRootSlot(RuxsRSDecodeContext_8u* ctx) noexcept {
     return reinterpret_cast<uint8_t*>(ctx) + kRsDecoderHeaderSize;
 }
 
+// Codeword byte order is highest power first while the arithmetic indexes coefficient i at
+// x^i, so words are reversed on the way in and out.
+inline void rsCopyReversed(uint8_t* dst, const uint8_t* src, int32_t len) noexcept {
+    for (int32_t i = 0; i < len; ++i) dst[i] = src[len - 1 - i];
+}
+inline void rsReverseInPlace(uint8_t* v, int32_t len) noexcept {
+    for (int32_t i = 0, j = len - 1; i < j; ++i, --j) {
+        const uint8_t t = v[i];
+        v[i] = v[j];
+        v[j] = t;
+    }
+}
+
 // Builds g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(factors-1)) in gen, which holds the
 // zero polynomial of capacity factors + 1 over the field it records. factors >= 1, r != 0.
 void rsBuildGenerator_8u(RuxsPolyGF_8u* gen, uint8_t r, int32_t factors) noexcept;

@@ -1,0 +1,172 @@
+// The decoding stages both decoders share (syndromes, erasure factors, root search,
+// derivative, Forney correction) and the decoder frame that runs them in order.
+#include "rs/rs_stages.h"
+
+namespace rux {
+
+uint8_t rsEvaluate_8u(const RuxsPolyGF_8u* p, uint8_t x) noexcept {
+    const RuxsGFContext_8u* f = p->field;
+    const uint8_t* c = p->coeffs;
+    uint8_t v = c[p->degree];
+    if (x == 0) return c[0];
+    // Multiplying by the fixed point x: its logarithm is looked up once.
+    const int32_t lx = f->logTable[x];
+    const int32_t q1 = f->q - 1;
+    for (int32_t j = p->degree - 1; j >= 0; --j) {
+        uint8_t prod = 0;
+        if (v != 0) {
+            int32_t s = f->logTable[v] + lx;
+            if (s > q1) s -= q1;
+            prod = f->expTable[s];
+        }
+        v = static_cast<uint8_t>(c[j] ^ prod);
+    }
+    return v;
+}
+
+void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
+                    int32_t count) noexcept {
+    uint8_t* c = s->coeffs;
+    c[0] = 0;
+    for (int32_t i = 1; i <= count; ++i) c[i] = rsEvaluate_8u(r, roots[i - 1]);
+    c[0] = 1;
+    s->degree = lowerDegree(c, count);
+}
+
+void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
+                            const RuxsRSDecodeContext_8u* ctx) noexcept {
+    const RuxsGFContext_8u* f = ctx->field;
+    uint8_t* c = p->coeffs;
+    for (int32_t e = 0; e < count; ++e) {
+        // Position p stands for the locator value alpha^(n-1-p).
+        const uint8_t x = f->expTable[ctx->n - 1 - erasures[e]];
+        const int32_t d = p->degree;
+        // P * (1 + X x), from the top down so that each step reads the old P[j - 1].
+        c[d + 1] = gfMul(f, c[d], x);
+        for (int32_t j = d; j >= 1; --j) c[j] = static_cast<uint8_t>(c[j] ^ gfMul(f, c[j - 1], x));
+        p->degree = lowerDegree(c, d + 1);
+    }
+}
+
+int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator) noexcept {
+    const RuxsGFContext_8u* f = locator->field;
+    const int32_t q = f->q;
+    int32_t found = 0;
+    for (int32_t j = 1; j <= q - 1 && found < locator->degree; ++j) {
+        // A root alpha^j is the inverse of the locator value alpha^(q-1-j).
+        if (rsEvaluate_8u(locator, f->expTable[j]) == 0)
+            indices[found++] = static_cast<uint8_t>(q - 1 - j);
+    }
+    return found;
+}
+
+void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
+    uint8_t* c = locator->coeffs;
+    const int32_t d = locator->degree;
+    if (d == 0) {
+        c[0] = 0;
+        return;
+    }
+    // In characteristic 2, i * c_i is c_i for odd i and 0 for even i.
+    for (int32_t i = 0; i < d; ++i) c[i] = (i % 2 == 0) ? c[i + 1] : uint8_t{0};
+    locator->degree = lowerDegree(c, d - 1);
+}
+
+int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
+                           const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
+                           const RuxsRSDecodeContext_8u* ctx) noexcept {
+    if (count > kRsMaxErrata) return -1;
+    const RuxsGFContext_8u* f = ctx->field;
+    const int32_t q1 = f->q - 1;
+    // roots[0] = alpha^b; the factor X^(2-b) is alpha^(j * c) with c = (2 - b) mod (q - 1).
+    const int32_t b = f->logTable[ctx->roots[0]];
+    int32_t c = 2 - b;
+    while (c < 0) c += q1;
+    // Every value is found before any byte of R changes: when the derivative vanishes at
+    // some index (a repeated position, or a word beyond the code's capacity) the word is
+    // left exactly as it was.
+    uint8_t values[kRsMaxErrata];
+    for (int32_t t = 0; t < count; ++t) {
+        const int32_t j = indices[t];
+        const uint8_t xInv = f->expTable[q1 - j];
+        const uint8_t delta = rsEvaluate_8u(derivative, xInv);
+        if (delta == 0) return -1;
+        const uint8_t factor = (c == 0) ? uint8_t{1} : f->expTable[(j * c) % q1];
+        const uint8_t omega = rsEvaluate_8u(evaluator, xInv);
+        values[t] = gfDiv(f, gfMul(f, factor, omega), delta);
+    }
+    uint8_t* rc = r->coeffs;
+    for (int32_t t = 0; t < count; ++t) rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+    return count;
+}
+
+namespace {
+
+// The received word back in the caller's array as it was passed: a word reversed in place
+// is reversed back; a separate codeword array was never written.
+RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n, RuxStatus status) noexcept {
+    if (codeword == buffer) rsReverseInPlace(codeword, n);
+    return status;
+}
+
+}  // namespace
+
+RuxStatus rsDecodeFrame_8u(const RsDecoderSteps& steps, const int32_t* erasures,
+                           int32_t erasureCount, uint8_t* codeword,
+                           const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) noexcept {
+    RUX_RETURN_IF(codeword == nullptr || ctx == nullptr || buffer == nullptr, ruxStatusNullPointer);
+    RUX_CHECK_TAG(ctx, kTagDecoder);
+    const int32_t n = ctx->n;
+    const int32_t d = n - ctx->k;
+    RUX_RETURN_IF(!rsCheckErasures_8u(erasures, erasureCount, n, d), ruxStatusBadArgument);
+    // Bytes outside the field would index past its tables.
+    RUX_RETURN_IF(!gfAllElements(ctx->field, codeword, n), ruxStatusOutOfRange);
+
+    RsDecodeWork w{};
+    w.ctx = ctx;
+    w.e = rsErasureCount(erasures, erasureCount);
+    w.erasures = (w.e > 0) ? erasures : nullptr;
+    w.buffer = buffer;
+    const int32_t afterR = rsLayReceived(&w.received, ctx, buffer);
+    w.next = rsLayRegion(&w.syndromes, ctx, buffer, afterR, steps.syndromeCapacity(d, w.e), 0);
+
+    // Load R: R[j] = codeword[n - 1 - j], reversed in place when the word is the buffer.
+    if (codeword == buffer) {
+        rsReverseInPlace(buffer, n);
+    } else {
+        rsCopyReversed(buffer, codeword, n);
+    }
+    w.received.degree = n - 1;
+
+    rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+    if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
+        return rsRestore(codeword, buffer, n, ruxStatusOk);
+
+    if (!steps.locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    // The indices go into S's storage, which must hold one per degree of the locator.
+    if (w.locator.degree > w.syndromes.capacity)
+        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    uint8_t* indices = w.syndromes.coeffs;
+    const int32_t found = rsFindErrorPositions_8u(indices, &w.locator);
+    bool accepted = (found == w.locator.degree);
+    for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
+    if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    const int32_t count = steps.errata(w, found);
+    if (count < 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    rsDeriveLocator_8u(&w.locator);
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx) < 0)
+        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    // Store R: codeword[i] = R[n - 1 - i].
+    if (codeword == buffer) {
+        rsReverseInPlace(buffer, n);
+    } else {
+        rsCopyReversed(codeword, buffer, n);
+    }
+    return ruxStatusOk;
+}
+
+}  // namespace rux
