@@ -46,12 +46,34 @@ inline constexpr bool rsShapeInRange(int32_t n, int32_t k) noexcept {
     return n >= 2 && n <= kRsMaxLength && k >= 1 && k < n;
 }
 
+// The checks both context initialisations run, in their order: null field or block; the
+// field's tag; n < 2 or n >= q; k < 1 or k >= n; a root element that is 0 or not in the
+// field. The block's old content is not looked at.
+inline RuxStatus rsCheckContextInit(int32_t n, int32_t k, const RuxsGFContext_8u* field,
+                                    uint8_t root, const void* block) noexcept {
+    RUX_RETURN_IF(field == nullptr || block == nullptr, ruxStatusNullPointer);
+    RUX_CHECK_TAG(field, kTagField);
+    RUX_RETURN_IF(n < 2 || n >= field->q, ruxStatusOutOfRange);
+    RUX_RETURN_IF(k < 1 || k >= n, ruxStatusOutOfRange);
+    RUX_RETURN_IF(root == 0 || root >= field->q, ruxStatusBadArgument);
+    return ruxStatusOk;
+}
+
 // Block sizes for a shape in range.
 inline constexpr int32_t rsEncoderSize(int32_t n, int32_t k) noexcept {
     return kRsEncoderHeaderSize + polySize(n - k);
 }
 inline constexpr int32_t rsDecoderSize(int32_t n, int32_t k) noexcept {
     return kRsDecoderHeaderSize + (n - k);
+}
+
+// A context size query: null size pointer, then the shape; stores blockSize(n, k).
+inline RuxStatus rsContextSize(int32_t n, int32_t k, int32_t* size,
+                               int32_t (*blockSize)(int32_t, int32_t) noexcept) noexcept {
+    RUX_RETURN_IF(size == nullptr, ruxStatusNullPointer);
+    RUX_RETURN_IF(!rsShapeInRange(n, k), ruxStatusOutOfRange);
+    *size = blockSize(n, k);
+    return ruxStatusOk;
 }
 
 // Work-buffer sizes: encoder n + (n - k); Berlekamp-Massey decoder n + 3(n - k + 1);

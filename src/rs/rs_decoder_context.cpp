@@ -29,20 +29,14 @@ RuxStatus decodeBufferSize(const RuxsRSDecodeContext_8u* ctx, int32_t* size,
 }  // namespace rux
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeGetSize_8u(int32_t n, int32_t k, int32_t* size) {
-    RUX_RETURN_IF(size == nullptr, ruxStatusNullPointer);
-    RUX_RETURN_IF(!rux::rsShapeInRange(n, k), ruxStatusOutOfRange);
-    *size = rux::rsDecoderSize(n, k);
-    return ruxStatusOk;
+    return rux::rsContextSize(n, k, size, rux::rsDecoderSize);
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeInit_8u(int32_t n, int32_t k,
                                                    const RuxsGFContext_8u* field, uint8_t root,
                                                    RuxsRSDecodeContext_8u* ctx) {
-    RUX_RETURN_IF(field == nullptr || ctx == nullptr, ruxStatusNullPointer);
-    RUX_CHECK_TAG(field, rux::kTagField);
-    RUX_RETURN_IF(n < 2 || n >= field->q, ruxStatusOutOfRange);
-    RUX_RETURN_IF(k < 1 || k >= n, ruxStatusOutOfRange);
-    RUX_RETURN_IF(root == 0 || root >= field->q, ruxStatusBadArgument);
+    const RuxStatus checked = rux::rsCheckContextInit(n, k, field, root, ctx);
+    if (checked != ruxStatusOk) return checked;
 
     uint8_t* roots = rux::rsRootSlot(ctx);
     ctx->tag = rux::kTagDecoder;

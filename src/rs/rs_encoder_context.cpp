@@ -28,20 +28,14 @@ void rsBuildGenerator_8u(RuxsPolyGF_8u* gen, uint8_t r, int32_t factors) noexcep
 }  // namespace rux
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeGetSize_8u(int32_t n, int32_t k, int32_t* size) {
-    RUX_RETURN_IF(size == nullptr, ruxStatusNullPointer);
-    RUX_RETURN_IF(!rux::rsShapeInRange(n, k), ruxStatusOutOfRange);
-    *size = rux::rsEncoderSize(n, k);
-    return ruxStatusOk;
+    return rux::rsContextSize(n, k, size, rux::rsEncoderSize);
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
                                                    const RuxsGFContext_8u* field, uint8_t root,
                                                    RuxsRSEncodeContext_8u* ctx) {
-    RUX_RETURN_IF(field == nullptr || ctx == nullptr, ruxStatusNullPointer);
-    RUX_CHECK_TAG(field, rux::kTagField);
-    RUX_RETURN_IF(n < 2 || n >= field->q, ruxStatusOutOfRange);
-    RUX_RETURN_IF(k < 1 || k >= n, ruxStatusOutOfRange);
-    RUX_RETURN_IF(root == 0 || root >= field->q, ruxStatusBadArgument);
+    const RuxStatus checked = rux::rsCheckContextInit(n, k, field, root, ctx);
+    if (checked != ruxStatusOk) return checked;
 
     RuxsPolyGF_8u* gen = rux::rsGeneratorSlot(ctx);
     ctx->tag = rux::kTagEncoder;
