@@ -98,9 +98,10 @@ RUXDI_API const RuxLibraryVersion* RUXDI_CALL ruxdiGetLibVersion(void);
  * Field contexts and element arithmetic
  * ------------------------------------------------------------------------------------- */
 
-/* Size in bytes of a field context for GF(2^m).
- * Statuses: ruxStatusNullPointer (size null); ruxStatusOutOfRange (m outside 1...8);
- * ruxStatusOk with *size written. */
+/* Size in bytes of a field context for GF(2^m): a header and two tables of 2^m bytes,
+ * 2*2^m + 28 with 32-bit pointers (540 for m = 8), 2*2^m + 40 on 64-bit targets.
+ * Statuses, in check order: ruxStatusNullPointer (size null); ruxStatusOutOfRange (m outside
+ * 1...8); ruxStatusOk with *size written (only then). */
 RUXDI_API RuxStatus RUXDI_CALL ruxsGFGetSize_8u(int32_t m, int32_t* size);
 
 /* Builds GF(2^m) from a binary field polynomial of degree m: coeffs[i] (i = 0...m) is the
@@ -116,7 +117,9 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsGFGetSize_8u(int32_t m, int32_t* size);
 RUXDI_API RuxStatus RUXDI_CALL ruxsGFInit_8u(int32_t m, const uint8_t* coeffs,
                                              RuxsGFContext_8u* ctx);
 
-/* Element operations. Each writes its one result byte *r on success only.
+/* Element operations: a and b are elements, r receives the result, ctx is an initialised
+ * field context, only read (any number of threads may share it). Each writes its one
+ * result byte *r on success only; nothing else is ever written.
  * Common statuses, in check order: ruxStatusNullPointer (r or ctx null);
  * ruxStatusContextMismatch (ctx not a field context); ruxStatusOutOfRange (an element
  * argument not below 2^m); then the domain checks each names; ruxStatusOk. */
@@ -137,8 +140,9 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsGFDiv_8u(uint8_t a, uint8_t b, uint8_t* r,
                                             const RuxsGFContext_8u* ctx);
 /* *r = 1 / a. Domain: ruxStatusDivideByZero when a = 0. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsGFInv_8u(uint8_t a, uint8_t* r, const RuxsGFContext_8u* ctx);
-/* *r = a^e for any 32-bit e (negative e: powers of the inverse); 0^e = 0 for every e,
- * a^0 = 1 for a != 0. Only a is range-checked. */
+/* *r = a^e for any 32-bit e, INT32_MIN included (negative e: powers of the inverse; e is
+ * taken modulo 2^m - 1, so a^(2^m - 1) = 1 and a^-1 = 1/a); 0^e = 0 for every e, 0^0 and
+ * negative e included; a^0 = 1 for a != 0. Only a is range-checked. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsGFPow_8u(uint8_t a, int32_t e, uint8_t* r,
                                             const RuxsGFContext_8u* ctx);
 /* *r = alpha^e, e in 0 ... 2^m - 1 (range-checked like an element); alpha^(2^m - 1) = 1. */
