@@ -16,34 +16,12 @@ using reftest::Positions;
 using reftest::RefField;
 using reftest::RsDecoder;
 
-namespace {
-
-constexpr bool kPtr32 = sizeof(void*) == 4;
-
-}  // namespace
-
-TEST(RsDecoderSize, ReportsHeaderPlusRootList) {
-    struct Case {
-        int32_t n, k, size32, size64;
-    };
-    for (const Case& c : {Case{255, 223, 52, 64}, Case{255, 254, 21, 33}, Case{3, 1, 22, 34},
-                          Case{2, 1, 21, 33}}) {
-        int32_t size = -1;
-        ASSERT_EQ(ruxsRSDecodeGetSize_8u(c.n, c.k, &size), ruxStatusOk);
-        EXPECT_EQ(size, kPtr32 ? c.size32 : c.size64) << c.n << "," << c.k;
-    }
-}
-
-TEST(RsDecoderSize, RefusesShapesOutOfRangeAndNullFirst) {
-    struct Case {
-        int32_t n, k;
-    };
-    for (const Case& c : {Case{1, 1}, Case{256, 223}, Case{255, 0}, Case{255, 255}, Case{9, -1}}) {
-        int32_t size = -1;
-        EXPECT_EQ(ruxsRSDecodeGetSize_8u(c.n, c.k, &size), ruxStatusOutOfRange) << c.n << "," << c.k;
-        EXPECT_EQ(size, -1);
-        EXPECT_EQ(ruxsRSDecodeGetSize_8u(c.n, c.k, nullptr), ruxStatusNullPointer);
-    }
+// Header plus the n - k roots: n - k + 20 with 32-bit pointers, n - k + 32 with 64-bit ones.
+TEST(RsDecoderSize, ReportsHeaderPlusRootListAndRefusesBadShapes) {
+    reftest::expectSizeQuery(&ruxsRSDecodeGetSize_8u, {{255, 223, 52, 64},
+                                                       {255, 254, 21, 33},
+                                                       {3, 1, 22, 34},
+                                                       {2, 1, 21, 33}});
 }
 
 TEST(RsDecoderSize, WorkBuffersOfBothDecoders) {

@@ -19,8 +19,6 @@ using reftest::RsEncoder;
 
 namespace {
 
-constexpr bool kPtr32 = sizeof(void*) == 4;
-
 // The generator's coefficients, highest power first, read through the context.
 Bytes generatorHighFirst(RsEncoder& enc) {
     const RuxsPolyGF_8u* g = enc.ctx()->generator;
@@ -35,29 +33,13 @@ Bytes generatorHighFirst(RsEncoder& enc) {
 // Sizes
 // --------------------------------------------------------------------------------------
 
-TEST(RsEncoderSize, ReportsHeaderPlusGeneratorBlock) {
-    struct Case {
-        int32_t n, k, size32, size64;
-    };
-    for (const Case& c : {Case{7, 3, 45, 69}, Case{255, 223, 73, 97}, Case{255, 254, 42, 66},
-                          Case{2, 1, 42, 66}}) {
-        int32_t size = -1;
-        ASSERT_EQ(ruxsRSEncodeGetSize_8u(c.n, c.k, &size), ruxStatusOk);
-        EXPECT_EQ(size, kPtr32 ? c.size32 : c.size64) << c.n << "," << c.k;
-    }
-}
-
-TEST(RsEncoderSize, RefusesShapesOutOfRangeAndNullFirst) {
-    struct Case {
-        int32_t n, k;
-    };
-    for (const Case& c : {Case{1, 1}, Case{256, 223}, Case{7, 0}, Case{7, 7}, Case{7, -3},
-                          Case{-5, 1}}) {
-        int32_t size = -1;
-        EXPECT_EQ(ruxsRSEncodeGetSize_8u(c.n, c.k, &size), ruxStatusOutOfRange) << c.n << "," << c.k;
-        EXPECT_EQ(size, -1);
-        EXPECT_EQ(ruxsRSEncodeGetSize_8u(c.n, c.k, nullptr), ruxStatusNullPointer);
-    }
+// Header plus the generator's polynomial block: n - k + 41 with 32-bit pointers, n - k + 65
+// with 64-bit ones.
+TEST(RsEncoderSize, ReportsHeaderPlusGeneratorBlockAndRefusesBadShapes) {
+    reftest::expectSizeQuery(&ruxsRSEncodeGetSize_8u, {{7, 3, 45, 69},
+                                                       {255, 223, 73, 97},
+                                                       {255, 254, 42, 66},
+                                                       {2, 1, 42, 66}});
 }
 
 TEST(RsEncoderSize, BufferIsTwoNMinusK) {

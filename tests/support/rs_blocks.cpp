@@ -1,5 +1,7 @@
 #include "support/rs_blocks.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -119,6 +121,25 @@ RefField makeCaseField(FieldKind kind) {
 }
 
 }  // namespace
+
+void expectSizeQuery(SizeQuery query, const std::vector<SizeCase>& cases) {
+    constexpr bool ptr32 = sizeof(void*) == 4;
+    for (const SizeCase& c : cases) {
+        int32_t size = -1;
+        EXPECT_EQ(query(c.n, c.k, &size), ruxStatusOk) << c.n << "," << c.k;
+        EXPECT_EQ(size, ptr32 ? c.size32 : c.size64) << c.n << "," << c.k;
+    }
+    struct Shape {
+        int32_t n, k;
+    };
+    for (const Shape& c : {Shape{1, 1}, Shape{256, 223}, Shape{7, 0}, Shape{7, 7}, Shape{7, -3},
+                           Shape{-5, 1}}) {
+        int32_t size = -1;
+        EXPECT_EQ(query(c.n, c.k, &size), ruxStatusOutOfRange) << c.n << "," << c.k;
+        EXPECT_EQ(size, -1);
+        EXPECT_EQ(query(c.n, c.k, nullptr), ruxStatusNullPointer);
+    }
+}
 
 const std::vector<ContextInitCase>& contextInitCases() {
     using F = FieldKind;

@@ -103,6 +103,16 @@ Damaged damage(const Bytes& cw, int errors, int erasures, int q, std::mt19937& r
 
 namespace reftest {
 
+// A context size query (ruxsRSEncodeGetSize_8u or ruxsRSDecodeGetSize_8u): expects the
+// reported size of each shape for this build's pointer size, and for shapes out of
+// range (n < 2, n > 255, k < 1, k >= n) ruxStatusOutOfRange without a write, or
+// ruxStatusNullPointer for a null size pointer.
+using SizeQuery = RuxStatus (*)(int32_t, int32_t, int32_t*);
+struct SizeCase {
+    int32_t n, k, size32, size64;
+};
+void expectSizeQuery(SizeQuery query, const std::vector<SizeCase>& cases);
+
 // The argument cases of the two context initialisations, which check alike: null
 // pointers, the field's tag, n, k, then the root element.
 enum class FieldKind { GF8, GF2, GF256 };
