@@ -335,16 +335,34 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBMGetBufferSize_8u(const RuxsRSDecode
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
                                                               int32_t* size);
 
-/* Decodes codeword in place by Berlekamp-Massey, correcting errors and the erasures listed.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusBadArgument;
- * ruxStatusOutOfRange; ruxStatusDecodeFailure (codeword as passed); ruxStatusOk. */
+/* Decodes a received word in place by the Berlekamp-Massey algorithm. nu errors and e
+ * erasures at distinct positions are corrected whenever 2 nu + e <= n - k.
+ * erasures: positions (byte indices 0 ... n-1 of codeword) known to be unreliable, or
+ * null; erasureCount: their number, 0 ... n - k (a null array or a count of 0 means no
+ * erasures, whatever the count; a position listed twice is accepted). codeword: n field
+ * elements, byte 0 the highest power, read and written. ctx: an initialised decoder
+ * context, only read. buffer: ruxsRSDecodeBMGetBufferSize_8u bytes (4n - 3k + 3); it may be
+ * the codeword array itself, and its content afterwards is of no use.
+ * Statuses, in check order, the first four writing nothing at all:
+ * ruxStatusNullPointer (codeword, ctx or buffer null); ruxStatusContextMismatch (ctx not a
+ * decoder context); ruxStatusBadArgument (a non-null array with a count below 0 or above
+ * n - k, or a position outside 0 ... n-1); ruxStatusOutOfRange (a codeword byte not below
+ * 2^m); then ruxStatusDecodeFailure with the codeword exactly as passed, or ruxStatusOk
+ * with the corrected word in codeword (unchanged when it was a codeword).
+ * A word beyond the capacity gives ruxStatusDecodeFailure or is changed at no more than
+ * n - k positions, not necessarily into a codeword, and reported ruxStatusOk. A list that
+ * names a position twice decodes only a codeword; any other word gives
+ * ruxStatusDecodeFailure. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBM_8u(const int32_t* erasures, int32_t erasureCount,
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer);
 
-/* Decodes codeword in place by the extended Euclidean algorithm.
- * Statuses: as ruxsRSDecodeBM_8u. */
+/* Decodes a received word in place by the extended Euclidean algorithm, with the same
+ * corrections as ruxsRSDecodeBM_8u. Arguments, statuses in their check order, what is
+ * written and the behaviour beyond the capacity are as there, except for the buffer:
+ * ruxsRSDecodeEEGetBufferSize_8u bytes (6n - 5k + 5), of which a call with e erasures
+ * writes only the first 5n - 4k + e + 5. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_t erasureCount,
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
