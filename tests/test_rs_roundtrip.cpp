@@ -177,7 +177,8 @@ TEST_P(RSRoundTrip, BeyondCapacityWritesOnlyCodewordAndBufferAndFailsCleanly) {
             const int erasures = static_cast<int>(rng() % static_cast<unsigned>(d() + 1));
             for (int i = 0; i < erasures; ++i) erased.push_back(position(rng));
         } else {
-            // A listed position repeated: the list is accepted, its factor squared.
+            // A listed position repeated: the list is accepted, its factor squared. One
+            // error, so the word is not a codeword.
             received = reftest::damage(sent, 1, 0, q(), rng).word;
             const auto count = static_cast<size_t>(2 + static_cast<int>(rng() % static_cast<unsigned>(d() - 1)));
             erased.push_back(position(rng));
@@ -199,6 +200,11 @@ TEST_P(RSRoundTrip, BeyondCapacityWritesOnlyCodewordAndBufferAndFailsCleanly) {
             ASSERT_TRUE(run.bufferTailIntact);
             ASSERT_TRUE(run.status == ruxStatusOk || run.status == ruxStatusDecodeFailure)
                 << run.status;
+            // A squared erasure factor leaves a double root in the errata locator, where
+            // no error value can be found: a word that is not a codeword cannot decode.
+            if (kind == 2) {
+                EXPECT_EQ(run.status, ruxStatusDecodeFailure);
+            }
             if (run.status == ruxStatusDecodeFailure) {
                 ++failures;
                 ASSERT_EQ(run.word, received);
