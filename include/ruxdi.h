@@ -164,109 +164,144 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsGFLogAlpha_8u(uint8_t a, uint8_t* r,
  * they use (>= 2^m) with ruxStatusOutOfRange, after all other checks, writing nothing.
  * ------------------------------------------------------------------------------------- */
 
-/* Size in bytes of a polynomial block of maximum degree d.
- * Statuses: ruxStatusNullPointer (size null); ruxStatusBadArgument (d < 0, or a size that
- * does not fit a signed 32-bit integer); ruxStatusOk with *size written. */
+/* Size in bytes of a polynomial block of maximum degree d: the header plus d + 1
+ * coefficient bytes (d + 21 with 32-bit pointers, d + 33 with 64-bit ones).
+ * Statuses, in check order: ruxStatusNullPointer (size null); ruxStatusBadArgument (d < 0,
+ * or d so large that the size would not fit a signed 32-bit integer); ruxStatusOk with
+ * *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGetSize_8u(int32_t d, int32_t* size);
 
-/* Initialises poly as the zero polynomial of capacity d + 1 over field. Only coefficient 0
- * of the storage is written.
- * Statuses, in check order: ruxStatusNullPointer (field or poly null);
- * ruxStatusBadArgument (d < 0 or too large, checked before the field's tag);
- * ruxStatusContextMismatch (field not a field context); ruxStatusOk. */
+/* Initialises the block poly, of at least ruxsPolyGFGetSize_8u(d) bytes, as the zero
+ * polynomial of capacity d + 1 over field; only the header and coefficient 0 are written.
+ * poly points to field and to its own storage: it must not be moved, and field must stay
+ * alive and unchanged while poly is used.
+ * Statuses, in check order: ruxStatusNullPointer (field or poly null); ruxStatusBadArgument
+ * (d < 0 or too large, as for the size; checked before the field's tag);
+ * ruxStatusContextMismatch (field is not a field context); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFInit_8u(const RuxsGFContext_8u* field, int32_t d,
                                                  RuxsPolyGF_8u* poly);
 
-/* Copies coeffs[0...d] into poly and sets its degree to d, as given (not lowered, values
- * not examined).
- * Statuses: ruxStatusNullPointer (coeffs or poly null); ruxStatusContextMismatch;
- * ruxStatusBadArgument (d < 0 or d >= capacity); ruxStatusOk. */
+/* Copies coeffs[0 ... d] into poly and sets its degree to d, as given: the degree is not
+ * lowered and the values are not examined. coeffs may point into poly's own storage.
+ * Statuses, in check order: ruxStatusNullPointer (coeffs or poly null);
+ * ruxStatusContextMismatch (poly is not a polynomial); ruxStatusBadArgument (d < 0 or
+ * d >= capacity); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSetCoeffs_8u(const uint8_t* coeffs, int32_t d,
                                                       RuxsPolyGF_8u* poly);
 
-/* Sets poly's degree to d, as given. Raising it zeroes the coefficients above the old
- * degree; lowering it leaves the storage as it is.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusBadArgument (d < 0 or
- * d >= capacity); ruxStatusOk. */
+/* Sets poly's degree to d, as given (not lowered). Raising it zeroes the coefficients of
+ * x^(old degree + 1) ... x^d; lowering it leaves the storage as it is.
+ * Statuses, in check order: ruxStatusNullPointer (poly null); ruxStatusContextMismatch;
+ * ruxStatusBadArgument (d < 0 or d >= capacity); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSetDegree_8u(int32_t d, RuxsPolyGF_8u* poly);
 
-/* Reports poly's parts through each non-null result pointer: its coefficient storage
- * (writable: writing through it changes poly), its degree and its field.
- * Statuses: ruxStatusNullPointer (poly null); ruxStatusContextMismatch; ruxStatusOk. */
+/* Reports poly's parts through each result pointer that is not null: *coeffs its coefficient
+ * storage (writable: writing through it changes poly, and the caller keeps the degree
+ * right), *degree its stored degree, *field its field. Null result pointers receive nothing.
+ * Statuses, in check order: ruxStatusNullPointer (poly null); ruxStatusContextMismatch;
+ * ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGetRef_8u(uint8_t** coeffs, int32_t* degree,
                                                    const RuxsGFContext_8u** field,
                                                    RuxsPolyGF_8u* poly);
 
-/* dst = src, normalised; dst takes src's field. dst may be src (then it only normalises).
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (normalised degree of src >= dst's capacity); ruxStatusOk. */
+/* dst = src, normalised: dst's degree becomes src's degree lowered past zero leading
+ * coefficients, its coefficients 0 ... that degree become src's, and its field src's field.
+ * dst may be src (the copy then only lowers the degree).
+ * Statuses, in check order: ruxStatusNullPointer (src or dst null); ruxStatusContextMismatch;
+ * ruxStatusCapacityTooSmall (src's lowered degree >= dst's capacity); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFCopy_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst);
 
-/* r = a + b. Add and Sub are one operation. r may be a or b. No field is read.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (max(deg a, deg b) >= r's capacity, stored degrees); ruxStatusOk. */
+/* r = a + b, normalised; Add and Sub are one operation. r may be a or b or both. No field
+ * is read and the coefficients are not examined; r keeps its field.
+ * Statuses, in check order: ruxStatusNullPointer (a, b or r null); ruxStatusContextMismatch;
+ * ruxStatusCapacityTooSmall (max(deg a, deg b) >= r's capacity, stored degrees, even when
+ * the sum has a lower degree); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFAdd_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* r);
 /* r = a - b, identical to ruxsPolyGFAdd_8u. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFSub_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* r);
 
-/* r = a * b in a's field. r must be neither a nor b.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (deg a + deg b >= r's capacity, stored degrees); ruxStatusOutOfRange (a coefficient of a
- * or b not an element of a's field); ruxStatusOk. */
+/* r = a * b in a's field, normalised; r keeps its field. r may be a or b or both: each
+ * coefficient of the product is complete before it is stored, highest first.
+ * Statuses, in check order: ruxStatusNullPointer (a, b or r null); ruxStatusContextMismatch;
+ * ruxStatusCapacityTooSmall (deg a + deg b >= r's capacity, stored degrees);
+ * ruxStatusOutOfRange (a coefficient of a or b not an element of a's field); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFMul_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* r);
 
-/* dst = src * x^n. dst may be src.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusNegativeShift (n < 0);
- * ruxStatusCapacityTooSmall (deg src + n >= dst's capacity); ruxStatusOk. */
+/* dst = src * x^n, normalised; dst keeps its field. dst may be src. The coefficients are
+ * not examined.
+ * Statuses, in check order: ruxStatusNullPointer (src or dst null); ruxStatusContextMismatch;
+ * ruxStatusNegativeShift (n < 0); ruxStatusCapacityTooSmall (deg src + n >= dst's
+ * capacity, without overflow for any n); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFShlC_8u(const RuxsPolyGF_8u* src, int32_t n,
                                                  RuxsPolyGF_8u* dst);
 
-/* dst = src / x^n (the n lowest coefficients dropped). dst may be src.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusNegativeShift (n < 0);
- * ruxStatusCapacityTooSmall (deg src - n >= dst's capacity); ruxStatusOk. */
+/* dst = src / x^n: the n lowest coefficients dropped, normalised; n > deg src gives the zero
+ * polynomial. dst keeps its field. dst may be src. The coefficients are not examined.
+ * Statuses, in check order: ruxStatusNullPointer (src or dst null); ruxStatusContextMismatch;
+ * ruxStatusNegativeShift (n < 0); ruxStatusCapacityTooSmall (deg src - n >= dst's
+ * capacity); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFShrC_8u(const RuxsPolyGF_8u* src, int32_t n,
                                                  RuxsPolyGF_8u* dst);
 
-/* dst = the formal derivative of src. dst may be src. No field is read.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (deg src > dst's capacity); ruxStatusOk. */
+/* dst = the formal derivative of src, normalised: in characteristic 2, x^i gives x^(i-1)
+ * for odd i and 0 for even i. dst keeps its field. dst may be src. No field is read.
+ * Statuses, in check order: ruxStatusNullPointer (src or dst null); ruxStatusContextMismatch;
+ * ruxStatusCapacityTooSmall (deg src > dst's capacity: deg src coefficients suffice);
+ * ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFDerive_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst);
 
-/* *result = p(x), by Horner's rule in p's field.
- * Statuses: ruxStatusNullPointer (result or p null); ruxStatusContextMismatch;
- * ruxStatusOutOfRange (x not an element of p's field, then a coefficient not an element);
- * ruxStatusOk. */
+/* *result = p(x) in p's field, by Horner's rule from p's stored degree.
+ * Statuses, in check order: ruxStatusNullPointer (p or result null);
+ * ruxStatusContextMismatch; ruxStatusOutOfRange (x >= 2^m of p's field, then a coefficient
+ * of p not an element of that field); ruxStatusOk with *result written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFValue_8u(const RuxsPolyGF_8u* p, uint8_t x,
                                                   uint8_t* result);
 
-/* Euclidean division in a's field: a = q*b + r with deg r < deg b. A zero divisor gives
- * q = r = 0; a nonzero constant divisor gives r = 0. q keeps degree deg a - deg b (not
- * lowered) when deg b <= deg a. A divisor with stored zero leading coefficients is taken at
- * its normalised degree. q and r must differ from each other and from a and b.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (deg a - deg b + 1 > q's capacity, then deg b >= r's capacity); ruxStatusOutOfRange (a
+/* Euclidean division in a's field: a = q*b + r with deg r < deg b, where b is taken at its
+ * degree k lowered past zero leading coefficients. k = 0: a zero b gives q = r = 0, a
+ * nonzero constant gives q = a/b (normalised) and r = 0. k > deg a: q = 0 and r = a at a's
+ * stored degree. Otherwise q keeps degree deg a - k (not lowered) and r is normalised. q
+ * and r keep their fields. q and r must differ from each other and from a and b.
+ * Statuses, in check order: ruxStatusNullPointer (a, b, q or r null);
+ * ruxStatusContextMismatch; ruxStatusCapacityTooSmall (deg a - k + 1 > q's capacity, then
+ * k >= r's capacity: the remainder is worked out in r's storage); ruxStatusOutOfRange (a
  * coefficient of a or b not an element of a's field); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFDiv_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* q, RuxsPolyGF_8u* r);
 
-/* r = a mod b, as ruxsPolyGFDiv_8u without the quotient. r must be neither a nor b.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall
- * (deg b >= r's capacity); ruxStatusOutOfRange (as for the division); ruxStatusOk. */
+/* r = a mod b, as ruxsPolyGFDiv_8u without the quotient; a constant b, zero included, gives
+ * r = 0. r must be neither a nor b.
+ * Statuses, in check order: ruxStatusNullPointer (a, b or r null); ruxStatusContextMismatch;
+ * ruxStatusCapacityTooSmall (k >= r's capacity, k being b's lowered degree);
+ * ruxStatusOutOfRange (a coefficient of a or b not an element of a's field); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFMod_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* r);
 
-/* dst = gcd(a, b), normalised (not made monic). dst may be a or b.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusCapacityTooSmall;
- * ruxStatusOutOfRange; ruxStatusBadArgument; ruxStatusOk. */
+/* dst = gcd(a, b) by Euclid's algorithm: the last nonzero remainder as it comes out,
+ * normalised but not made monic, so its constant factor depends on the order of a and b;
+ * gcd(a, 0) = a and gcd(0, 0) = 0. Each remainder is computed in the field of the
+ * polynomial holding the dividend, and dst takes the field of the one that held the result
+ * (a's, b's, or its own). dst may be a or b.
+ * Statuses, in check order: ruxStatusNullPointer (a, b or dst null);
+ * ruxStatusContextMismatch; ruxStatusCapacityTooSmall (the smaller stored degree of a and b
+ * >= dst's capacity); ruxStatusOutOfRange (a or b of degree above 255, lowered);
+ * ruxStatusCapacityTooSmall (one operand zero and the other, lowered, too large for dst);
+ * ruxStatusOutOfRange (a coefficient of a or b not an element of its own field);
+ * ruxStatusBadArgument (the fields of a, b and dst not all of one size); ruxStatusOk. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGCD_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                 RuxsPolyGF_8u* dst);
 
-/* Finds the roots of poly in its field. roots must hold min(deg poly, 2^m - 1) bytes.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
- * ruxStatusOk with *rootCount written. */
+/* Finds the nonzero roots of poly in its field by trying 1, 2, ..., 2^m - 1 in turn,
+ * stopping once as many roots are known as poly's stored degree d. The roots go to
+ * roots[0 ...] in increasing order, a repeated root once; roots must hold min(d, 2^m - 1)
+ * bytes, and the bytes beyond the roots found are not written. A polynomial of stored
+ * degree 0 has no roots; the zero polynomial stored with degree d gives 1 ... d.
+ * Statuses, in check order: ruxStatusNullPointer (poly, roots or rootCount null);
+ * ruxStatusContextMismatch; ruxStatusOutOfRange (a coefficient not an element of poly's
+ * field); ruxStatusOk with *rootCount written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFRoots_8u(const RuxsPolyGF_8u* poly, uint8_t* roots,
                                                   int32_t* rootCount);
 
