@@ -305,17 +305,28 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFGCD_8u(const RuxsPolyGF_8u* a, const Ru
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFRoots_8u(const RuxsPolyGF_8u* poly, uint8_t* roots,
                                                   int32_t* rootCount);
 
-/* Tests a binary polynomial for irreducibility over GF(2). Allocates work memory with
- * ruxMalloc and releases all of it before returning.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
- * ruxStatusNoMemory (flag not written); ruxStatusOk with *isIrreducible 1 or 0. */
+/* Tests a binary polynomial f (coefficients 0 ... stored degree d each 0 or 1) for
+ * irreducibility over GF(2^m), m that of f's field, by Ben-Or's test with d/2 steps for the
+ * stored degree. A constant is not irreducible. Work memory: four blocks from ruxMalloc
+ * (none for a constant), all released before returning.
+ * Statuses, in check order: ruxStatusNullPointer (poly or isIrreducible null);
+ * ruxStatusContextMismatch (poly's tag); ruxStatusOutOfRange (a coefficient above 1);
+ * ruxStatusNoMemory (a work block refused, or too large for a 32-bit size; flag not
+ * written); ruxStatusOk with *isIrreducible 1 or 0. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFIrreducible_8u(const RuxsPolyGF_8u* poly,
                                                         int32_t* isIrreducible);
 
-/* Tests a binary polynomial for primitivity over GF(2). knownIrreducible = 1 skips the
- * irreducibility test. Allocates work memory with ruxMalloc and releases all of it.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
- * ruxStatusNoMemory; ruxStatusOk with *isPrimitive 1 or 0. */
+/* Tests a binary polynomial f of stored degree d <= 32 for primitivity over GF(2): x has
+ * order 2^d - 1 modulo f. knownIrreducible = 1 vouches that f is irreducible; any other
+ * value runs ruxsPolyGFIrreducible_8u (in f's field) first. A constant, a polynomial of
+ * degree 1 and one whose stored coefficient d is 0 are not primitive. Work memory: three
+ * blocks from ruxMalloc, all released before returning.
+ * Statuses, in check order: ruxStatusNullPointer (poly or isPrimitive null);
+ * ruxStatusContextMismatch (poly's tag); ruxStatusOutOfRange (a coefficient above 1, then
+ * d > 32); the irreducibility test's ruxStatusNoMemory unchanged (flag not written);
+ * ruxStatusNoMemory for this test's own blocks, with *isPrimitive already set to 1 (read
+ * the status first); ruxStatusOk with *isPrimitive 1 or 0. Nothing is written on the
+ * other failures. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFPrimitive_8u(const RuxsPolyGF_8u* poly,
                                                       int32_t knownIrreducible,
                                                       int32_t* isPrimitive);
