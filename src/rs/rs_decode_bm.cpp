@@ -59,8 +59,8 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
     const int32_t e = lambda->degree;
     int32_t length = e;
     for (int32_t step = e + 1; step <= d; ++step) {
-        // Discrepancy of Lambda against the syndromes ending at s_step; S[0] = 1 takes
-        // part. deg Lambda <= L < step, so every index step - i is at least 1.
+        // Discrepancy of Lambda against the syndromes ending at s_step, S[0] = 1
+        // included. deg Lambda <= L < step, so every index step - i is at least 1.
         uint8_t delta = 0;
         for (int32_t i = 0; i <= lambda->degree; ++i)
             delta = static_cast<uint8_t>(delta ^ gfMul(f, lam[i], syndrome(s, step - i)));
