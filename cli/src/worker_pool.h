@@ -1,0 +1,48 @@
+// A fixed set of threads that split a range of independent items (codewords) between
+// them. The calling thread takes part as worker 0.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ruxrs {
+
+class WorkerPool {
+public:
+    using Task = std::function<void(size_t begin, size_t end, unsigned worker)>;
+
+    explicit WorkerPool(unsigned workers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    unsigned size() const { return workers_; }
+    // Runs task over [0, count) in one contiguous piece per worker and returns when all are
+    // done; the first exception a worker raised is raised again here.
+    void run(size_t count, const Task& task);
+
+    // The default number of workers: the processors available.
+    static unsigned defaultWorkers();
+
+private:
+    void loop(unsigned worker);
+    void piece(unsigned worker);
+
+    unsigned workers_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    const Task* task_ = nullptr;
+    size_t count_ = 0;
+    unsigned long generation_ = 0;
+    unsigned pending_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+};
+
+}  // namespace ruxrs
