@@ -18,10 +18,9 @@ using reftest::RsDecoder;
 
 // Header plus the n - k roots: n - k + 20 with 32-bit pointers, n - k + 32 with 64-bit ones.
 TEST(RsDecoderSize, ReportsHeaderPlusRootListAndRefusesBadShapes) {
-    reftest::expectSizeQuery(&ruxsRSDecodeGetSize_8u, {{255, 223, 52, 64},
-                                                       {255, 254, 21, 33},
-                                                       {3, 1, 22, 34},
-                                                       {2, 1, 21, 33}});
+    reftest::expectSizeQuery(
+        &ruxsRSDecodeGetSize_8u,
+        {{255, 223, 52, 64}, {255, 254, 21, 33}, {3, 1, 22, 34}, {2, 1, 21, 33}});
 }
 
 TEST(RsDecoderSize, WorkBuffersOfBothDecoders) {
@@ -42,7 +41,8 @@ TEST(RsDecoderSize, WorkBuffersOfBothDecoders) {
     reftest::RsEncoder enc(gf4.ctx(), 3, 1, 1);
     auto* wrongTag = reinterpret_cast<const RuxsRSDecodeContext_8u*>(enc.ctx());
     using Query = RuxStatus (*)(const RuxsRSDecodeContext_8u*, int32_t*);
-    for (Query q : {Query{&ruxsRSDecodeBMGetBufferSize_8u}, Query{&ruxsRSDecodeEEGetBufferSize_8u}}) {
+    for (Query q :
+         {Query{&ruxsRSDecodeBMGetBufferSize_8u}, Query{&ruxsRSDecodeEEGetBufferSize_8u}}) {
         int32_t size = -1;
         EXPECT_EQ(q(nullptr, &size), ruxStatusNullPointer);
         EXPECT_EQ(q(dec.ctx(), nullptr), ruxStatusNullPointer);
@@ -91,9 +91,9 @@ TEST(RsDecoderInit, StoresHeaderAndRootListInsideTheBlock) {
 // primitive element is 3) and root elements; n - k = 1 gives r alone.
 TEST(RsDecoderInit, RootListIsConsecutivePowersTimesTheRootElement) {
     using C = reftest::CodeSpec;
-    for (const C& c : {C{0x11D, 8, 255, 223, 0x35}, C{0x11D, 8, 20, 10, 0xFF}, C{0xB, 3, 7, 3, 2},
-                       C{0xB, 3, 7, 6, 5}, C{0x7, 2, 3, 1, 3}, C{0x1F, 4, 15, 5, 7},
-                       C{0x25, 5, 31, 1, 1}}) {
+    for (const C& c :
+         {C{0x11D, 8, 255, 223, 0x35}, C{0x11D, 8, 20, 10, 0xFF}, C{0xB, 3, 7, 3, 2},
+          C{0xB, 3, 7, 6, 5}, C{0x7, 2, 3, 1, 3}, C{0x1F, 4, 15, 5, 7}, C{0x25, 5, 31, 1, 1}}) {
         RefField f(c.poly, c.m);
         RsDecoder dec(f.ctx(), c.n, c.k, c.root);
         ASSERT_EQ(dec.status(), ruxStatusOk);

@@ -36,10 +36,9 @@ Bytes generatorHighFirst(RsEncoder& enc) {
 // Header plus the generator's polynomial block: n - k + 41 with 32-bit pointers, n - k + 65
 // with 64-bit ones.
 TEST(RsEncoderSize, ReportsHeaderPlusGeneratorBlockAndRefusesBadShapes) {
-    reftest::expectSizeQuery(&ruxsRSEncodeGetSize_8u, {{7, 3, 45, 69},
-                                                       {255, 223, 73, 97},
-                                                       {255, 254, 42, 66},
-                                                       {2, 1, 42, 66}});
+    reftest::expectSizeQuery(
+        &ruxsRSEncodeGetSize_8u,
+        {{7, 3, 45, 69}, {255, 223, 73, 97}, {255, 254, 42, 66}, {2, 1, 42, 66}});
 }
 
 TEST(RsEncoderSize, BufferIsTwoNMinusK) {
@@ -56,8 +55,9 @@ TEST(RsEncoderSize, BufferIsTwoNMinusK) {
     EXPECT_EQ(ruxsRSEncodeGetBufferSize_8u(small.ctx(), nullptr), ruxStatusNullPointer);
     // A decoder context carries another tag.
     reftest::RsDecoder dec(gf8.ctx(), 7, 3, 2);
-    EXPECT_EQ(ruxsRSEncodeGetBufferSize_8u(reinterpret_cast<RuxsRSEncodeContext_8u*>(dec.ctx()), &size),
-              ruxStatusContextMismatch);
+    EXPECT_EQ(
+        ruxsRSEncodeGetBufferSize_8u(reinterpret_cast<RuxsRSEncodeContext_8u*>(dec.ctx()), &size),
+        ruxStatusContextMismatch);
     EXPECT_EQ(size, -1);
 }
 
@@ -115,11 +115,11 @@ TEST(RsGenerator, MatchesWorkedExamples) {
         Bytes g;
     };
     const std::vector<Case> cases = {
-        {0xB, 3, 7, 3, 2, {1, 3, 1, 2, 3}},     // roots 2, 4, 3, 6
-        {0xB, 3, 7, 3, 1, {1, 4, 7, 7, 5}},     // roots 1, 2, 4, 3
-        {0xB, 3, 7, 6, 2, {1, 2}},              // n - k = 1: x + r
+        {0xB, 3, 7, 3, 2, {1, 3, 1, 2, 3}},        // roots 2, 4, 3, 6
+        {0xB, 3, 7, 3, 1, {1, 4, 7, 7, 5}},        // roots 1, 2, 4, 3
+        {0xB, 3, 7, 6, 2, {1, 2}},                 // n - k = 1: x + r
         {0xB, 3, 7, 1, 2, {1, 1, 1, 1, 1, 1, 1}},  // every non-zero element but 1
-        {0xB, 3, 5, 2, 2, {1, 5, 2, 5}},        // shortened: same as full length, n - k = 3
+        {0xB, 3, 5, 2, 2, {1, 5, 2, 5}},           // shortened: same as full length, n - k = 3
         {0x11D, 8, 10, 8, 1, {1, 3, 2}},
         {0x11D, 8, 10, 6, 1, {1, 15, 54, 120, 64}},
         {0x11D, 8, 10, 6, 2, {1, 30, 216, 231, 116}},
@@ -130,8 +130,8 @@ TEST(RsGenerator, MatchesWorkedExamples) {
         RefField f(c.poly, c.m);
         RsEncoder enc(f.ctx(), c.n, c.k, c.root);
         ASSERT_EQ(enc.status(), ruxStatusOk);
-        EXPECT_EQ(generatorHighFirst(enc), c.g) << "poly " << c.poly << " n " << c.n << " k " << c.k
-                                                << " root " << int{c.root};
+        EXPECT_EQ(generatorHighFirst(enc), c.g)
+            << "poly " << c.poly << " n " << c.n << " k " << c.k << " root " << int{c.root};
     }
 }
 
@@ -139,12 +139,12 @@ TEST(RsGenerator, MatchesWorkedExamples) {
 // polynomial that is irreducible but not primitive (0x1F: alpha = 3), root elements
 // other than alpha, k = 1 and n - k = 1.
 const std::vector<reftest::CodeSpec> kCodes = {
-    {0x11D, 8, 255, 223, 1}, {0x11D, 8, 255, 223, 2},  {0x11D, 8, 20, 10, 1},
+    {0x11D, 8, 255, 223, 1},    {0x11D, 8, 255, 223, 2}, {0x11D, 8, 20, 10, 1},
     {0x11D, 8, 255, 254, 0x35}, {0x11D, 8, 60, 1, 0xC0}, {0x11D, 8, 40, 24, 0x80},
-    {0x12B, 8, 200, 150, 3}, {0xB, 3, 7, 3, 2},         {0xB, 3, 6, 2, 5},
-    {0xB, 3, 7, 5, 6},       {0x7, 2, 3, 1, 1},         {0x7, 2, 3, 1, 3},
-    {0x13, 4, 15, 9, 8},     {0x1F, 4, 15, 9, 1},       {0x1F, 4, 12, 5, 7},
-    {0x25, 5, 31, 21, 1},    {0x25, 5, 25, 15, 4},      {0x25, 5, 31, 30, 5},
+    {0x12B, 8, 200, 150, 3},    {0xB, 3, 7, 3, 2},       {0xB, 3, 6, 2, 5},
+    {0xB, 3, 7, 5, 6},          {0x7, 2, 3, 1, 1},       {0x7, 2, 3, 1, 3},
+    {0x13, 4, 15, 9, 8},        {0x1F, 4, 15, 9, 1},     {0x1F, 4, 12, 5, 7},
+    {0x25, 5, 31, 21, 1},       {0x25, 5, 25, 15, 4},    {0x25, 5, 31, 30, 5},
 };
 
 // g is monic of degree n - k and vanishes at r * alpha^i, i < n - k: with distinct roots
@@ -250,31 +250,36 @@ TEST(RsEncode, SharedArraysGiveTheSameCodeword) {
         const Bytes expected = enc.encode(msg);
 
         for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
-            SCOPED_TRACE(testing::Message() << "n " << c.n << " k " << c.k << " fill " << int{fill});
+            SCOPED_TRACE(testing::Message()
+                         << "n " << c.n << " k " << c.k << " fill " << int{fill});
             {  // codeword is the message array
                 Guarded word(n, fill), buf(bufSize, fill);
                 std::copy(msg.begin(), msg.end(), word.data());
-                ASSERT_EQ(ruxsRSEncode_8u(word.data(), word.data(), enc.ctx(), buf.data()), ruxStatusOk);
+                ASSERT_EQ(ruxsRSEncode_8u(word.data(), word.data(), enc.ctx(), buf.data()),
+                          ruxStatusOk);
                 EXPECT_TRUE(word.equals(expected));
                 EXPECT_TRUE(word.guardsIntact() && buf.guardsIntact());
             }
             {  // message at the buffer's start
                 Guarded buf(bufSize, fill), word(n, fill);
                 std::copy(msg.begin(), msg.end(), buf.data());
-                ASSERT_EQ(ruxsRSEncode_8u(buf.data(), word.data(), enc.ctx(), buf.data()), ruxStatusOk);
+                ASSERT_EQ(ruxsRSEncode_8u(buf.data(), word.data(), enc.ctx(), buf.data()),
+                          ruxStatusOk);
                 EXPECT_TRUE(word.equals(expected));
                 EXPECT_TRUE(word.guardsIntact() && buf.guardsIntact());
             }
             {  // codeword at the buffer's start
                 Guarded buf(bufSize, fill);
-                ASSERT_EQ(ruxsRSEncode_8u(msg.data(), buf.data(), enc.ctx(), buf.data()), ruxStatusOk);
+                ASSERT_EQ(ruxsRSEncode_8u(msg.data(), buf.data(), enc.ctx(), buf.data()),
+                          ruxStatusOk);
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buf.data()));
                 EXPECT_TRUE(buf.guardsIntact());
             }
             {  // all three at one address
                 Guarded buf(bufSize, fill);
                 std::copy(msg.begin(), msg.end(), buf.data());
-                ASSERT_EQ(ruxsRSEncode_8u(buf.data(), buf.data(), enc.ctx(), buf.data()), ruxStatusOk);
+                ASSERT_EQ(ruxsRSEncode_8u(buf.data(), buf.data(), enc.ctx(), buf.data()),
+                          ruxStatusOk);
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buf.data()));
                 EXPECT_TRUE(buf.guardsIntact());
             }
@@ -317,9 +322,10 @@ TEST(RsEncode, ChecksInOrderAndWritesNothingOnFailure) {
         SCOPED_TRACE(c.what);
         Guarded word(7), buf(11);
         const Bytes wordBefore = word.snapshot(), bufBefore = buf.snapshot();
-        EXPECT_EQ(ruxsRSEncode_8u(c.msg ? c.msg->data() : nullptr, c.nullCodeword ? nullptr : word.data(),
-                                  c.ctx, c.nullBuffer ? nullptr : buf.data()),
-                  c.expected);
+        EXPECT_EQ(
+            ruxsRSEncode_8u(c.msg ? c.msg->data() : nullptr, c.nullCodeword ? nullptr : word.data(),
+                            c.ctx, c.nullBuffer ? nullptr : buf.data()),
+            c.expected);
         EXPECT_TRUE(word.equals(wordBefore) && buf.equals(bufBefore));
         EXPECT_TRUE(word.guardsIntact() && buf.guardsIntact());
     }

@@ -36,8 +36,10 @@ inline constexpr int32_t kRsMaxLength = 255;
 
 // Header sizes; the generator object and the root list start right after them. Both are
 // multiples of the pointer alignment, so the generator's header is aligned.
-inline constexpr int32_t kRsEncoderHeaderSize = static_cast<int32_t>(sizeof(RuxsRSEncodeContext_8u));
-inline constexpr int32_t kRsDecoderHeaderSize = static_cast<int32_t>(sizeof(RuxsRSDecodeContext_8u));
+inline constexpr int32_t kRsEncoderHeaderSize =
+    static_cast<int32_t>(sizeof(RuxsRSEncodeContext_8u));
+inline constexpr int32_t kRsDecoderHeaderSize =
+    static_cast<int32_t>(sizeof(RuxsRSDecodeContext_8u));
 static_assert(kRsEncoderHeaderSize % alignof(RuxsPolyGF_8u) == 0,
               "generator object must start aligned after the encoder header");
 

@@ -33,8 +33,8 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeGetSize_8u(int32_t n, int32_t k, int
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeInit_8u(int32_t n, int32_t k,
-                                                   const RuxsGFContext_8u* field, uint8_t root,
-                                                   RuxsRSDecodeContext_8u* ctx) {
+                                                    const RuxsGFContext_8u* field, uint8_t root,
+                                                    RuxsRSDecodeContext_8u* ctx) {
     const RuxStatus checked = rux::rsCheckContextInit(n, k, field, root, ctx);
     if (checked != ruxStatusOk) return checked;
 
@@ -46,16 +46,17 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeInit_8u(int32_t n, int32_t k,
     ctx->roots = roots;
     // roots[i] = r * alpha^i: consecutive powers of alpha starting at the root element.
     roots[0] = root;
-    for (int32_t i = 1; i < n - k; ++i) roots[i] = rux::gfMul(field, roots[i - 1], field->primitive);
+    for (int32_t i = 1; i < n - k; ++i)
+        roots[i] = rux::gfMul(field, roots[i - 1], field->primitive);
     return ruxStatusOk;
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeBMGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
-                                                              int32_t* size) {
+                                                               int32_t* size) {
     return rux::decodeBufferSize(ctx, size, rux::rsDecodeBMBufferSize);
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeEEGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
-                                                              int32_t* size) {
+                                                               int32_t* size) {
     return rux::decodeBufferSize(ctx, size, rux::rsDecodeEEBufferSize);
 }

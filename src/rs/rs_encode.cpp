@@ -10,7 +10,8 @@ namespace {
 // register: each message symbol, highest power first, is fed back through g. On return
 // reg[i] is the coefficient of x^i of the parity p(x). Reads all k message bytes and
 // writes nothing but reg.
-void parityRegister(const uint8_t* msg, int32_t k, const RuxsPolyGF_8u* gen, uint8_t* reg) noexcept {
+void parityRegister(const uint8_t* msg, int32_t k, const RuxsPolyGF_8u* gen,
+                    uint8_t* reg) noexcept {
     const RuxsGFContext_8u* f = gen->field;
     const uint8_t* g = gen->coeffs;
     const int32_t d = gen->degree;
@@ -42,8 +43,8 @@ void parityRegister(const uint8_t* msg, int32_t k, const RuxsPolyGF_8u* gen, uin
 }  // namespace
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t* codeword,
-                                               const RuxsRSEncodeContext_8u* ctx,
-                                               uint8_t* buffer) {
+                                                const RuxsRSEncodeContext_8u* ctx,
+                                                uint8_t* buffer) {
     RUX_RETURN_IF(message == nullptr || codeword == nullptr || ctx == nullptr || buffer == nullptr,
                   ruxStatusNullPointer);
     RUX_CHECK_TAG(ctx, rux::kTagEncoder);

@@ -19,7 +19,8 @@ void rsBuildGenerator_8u(RuxsPolyGF_8u* gen, uint8_t r, int32_t factors) noexcep
         // coefficient i - 1.
         const int32_t d = gen->degree;
         c[d + 1] = c[d];
-        for (int32_t i = d; i >= 1; --i) c[i] = static_cast<uint8_t>(c[i - 1] ^ gfMul(f, rho, c[i]));
+        for (int32_t i = d; i >= 1; --i)
+            c[i] = static_cast<uint8_t>(c[i - 1] ^ gfMul(f, rho, c[i]));
         c[0] = gfMul(f, rho, c[0]);
         gen->degree = lowerDegree(c, d + 1);
     }
@@ -32,8 +33,8 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeGetSize_8u(int32_t n, int32_t k, int
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
-                                                   const RuxsGFContext_8u* field, uint8_t root,
-                                                   RuxsRSEncodeContext_8u* ctx) {
+                                                    const RuxsGFContext_8u* field, uint8_t root,
+                                                    RuxsRSEncodeContext_8u* ctx) {
     const RuxStatus checked = rux::rsCheckContextInit(n, k, field, root, ctx);
     if (checked != ruxStatusOk) return checked;
 
@@ -52,7 +53,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
 }
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeGetBufferSize_8u(const RuxsRSEncodeContext_8u* ctx,
-                                                            int32_t* size) {
+                                                             int32_t* size) {
     RUX_RETURN_IF(ctx == nullptr || size == nullptr, ruxStatusNullPointer);
     RUX_CHECK_TAG(ctx, rux::kTagEncoder);
     *size = rux::rsEncodeBufferSize(ctx->n, ctx->k);

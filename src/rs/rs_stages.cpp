@@ -96,7 +96,8 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
         values[t] = gfDiv(f, gfMul(f, factor, omega), delta);
     }
     uint8_t* rc = r->coeffs;
-    for (int32_t t = 0; t < count; ++t) rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+    for (int32_t t = 0; t < count; ++t)
+        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
     return count;
 }
 
@@ -104,7 +105,8 @@ namespace {
 
 // The received word back in the caller's array as it was passed: a word reversed in place
 // is reversed back; a separate codeword array was never written.
-RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n, RuxStatus status) noexcept {
+RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n,
+                    RuxStatus status) noexcept {
     if (codeword == buffer) rsReverseInPlace(codeword, n);
     return status;
 }

@@ -113,9 +113,12 @@ namespace {
 
 RefField makeCaseField(FieldKind kind) {
     switch (kind) {
-        case FieldKind::GF2: return RefField(0x3, 1);
-        case FieldKind::GF256: return RefField(0x11D, 8);
-        case FieldKind::GF8: break;
+        case FieldKind::GF2:
+            return RefField(0x3, 1);
+        case FieldKind::GF256:
+            return RefField(0x11D, 8);
+        case FieldKind::GF8:
+            break;
     }
     return RefField(0xB, 3);
 }
@@ -132,8 +135,8 @@ void expectSizeQuery(SizeQuery query, const std::vector<SizeCase>& cases) {
     struct Shape {
         int32_t n, k;
     };
-    for (const Shape& c : {Shape{1, 1}, Shape{256, 223}, Shape{7, 0}, Shape{7, 7}, Shape{7, -3},
-                           Shape{-5, 1}}) {
+    for (const Shape& c :
+         {Shape{1, 1}, Shape{256, 223}, Shape{7, 0}, Shape{7, 7}, Shape{7, -3}, Shape{-5, 1}}) {
         int32_t size = -1;
         EXPECT_EQ(query(c.n, c.k, &size), ruxStatusOutOfRange) << c.n << "," << c.k;
         EXPECT_EQ(size, -1);
@@ -146,7 +149,8 @@ const std::vector<ContextInitCase>& contextInitCases() {
     static const std::vector<ContextInitCase> cases = {
         {"null field", F::GF8, true, false, false, 7, 3, 2, ruxStatusNullPointer},
         {"null block", F::GF8, false, true, false, 7, 3, 2, ruxStatusNullPointer},
-        {"null field before bad n and root", F::GF8, true, false, false, 1, 0, 0, ruxStatusNullPointer},
+        {"null field before bad n and root", F::GF8, true, false, false, 1, 0, 0,
+         ruxStatusNullPointer},
         {"wrong field tag", F::GF8, false, false, true, 7, 3, 2, ruxStatusContextMismatch},
         {"wrong field tag before bad n and root", F::GF8, false, false, true, 1, 0, 0,
          ruxStatusContextMismatch},
@@ -159,7 +163,8 @@ const std::vector<ContextInitCase>& contextInitCases() {
         {"k = n", F::GF8, false, false, false, 7, 7, 2, ruxStatusOutOfRange},
         {"k = -1", F::GF8, false, false, false, 7, -1, 2, ruxStatusOutOfRange},
         {"bad k before zero root", F::GF8, false, false, false, 7, 7, 0, ruxStatusOutOfRange},
-        {"bad n before root outside field", F::GF8, false, false, false, 9, 3, 8, ruxStatusOutOfRange},
+        {"bad n before root outside field", F::GF8, false, false, false, 9, 3, 8,
+         ruxStatusOutOfRange},
         {"root 0", F::GF8, false, false, false, 7, 3, 0, ruxStatusBadArgument},
         {"root = q", F::GF8, false, false, false, 7, 3, 8, ruxStatusBadArgument},
         {"root 0xFF in GF(2^3)", F::GF8, false, false, false, 7, 3, 0xFF, ruxStatusBadArgument},

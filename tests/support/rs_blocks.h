@@ -42,7 +42,9 @@ class RsEncoder {
 public:
     RsEncoder(const RuxsGFContext_8u* field, int32_t n, int32_t k, uint8_t root);
     RuxStatus status() const { return status_; }
-    RuxsRSEncodeContext_8u* ctx() { return reinterpret_cast<RuxsRSEncodeContext_8u*>(block_.data()); }
+    RuxsRSEncodeContext_8u* ctx() {
+        return reinterpret_cast<RuxsRSEncodeContext_8u*>(block_.data());
+    }
     int32_t n() const { return n_; }
     int32_t k() const { return k_; }
     // The codeword of msg (separate arrays, buffer of the reported size).
@@ -59,7 +61,9 @@ class RsDecoder {
 public:
     RsDecoder(const RuxsGFContext_8u* field, int32_t n, int32_t k, uint8_t root);
     RuxStatus status() const { return status_; }
-    RuxsRSDecodeContext_8u* ctx() { return reinterpret_cast<RuxsRSDecodeContext_8u*>(block_.data()); }
+    RuxsRSDecodeContext_8u* ctx() {
+        return reinterpret_cast<RuxsRSDecodeContext_8u*>(block_.data());
+    }
     int32_t n() const { return n_; }
     int32_t k() const { return k_; }
 
