@@ -336,48 +336,71 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsPolyGFPrimitive_8u(const RuxsPolyGF_8u* poly,
  * x^(n-1-i). The code's roots are r * alpha^i, i = 0 ... n-k-1, for the root element r.
  * ------------------------------------------------------------------------------------- */
 
-/* Size in bytes of an encoder context for RS(n, k).
- * Statuses: ruxStatusNullPointer; ruxStatusOutOfRange (n < 2, n > 255, k < 1 or k >= n);
- * ruxStatusOk. */
+/* Size in bytes of an encoder context for RS(n, k): n - k + 41 on 32-bit platforms,
+ * n - k + 65 on 64-bit ones. No field is involved, so n is bounded by 255 only.
+ * Statuses, in check order: ruxStatusNullPointer (size null); ruxStatusOutOfRange (n < 2,
+ * n > 255, k < 1 or k >= n); ruxStatusOk with *size written (on failure it is not). */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeGetSize_8u(int32_t n, int32_t k, int32_t* size);
 
-/* Initialises an encoder context for RS(n, k) over field with root element root.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange (n < 2,
- * n >= 2^m, k < 1 or k >= n); ruxStatusBadArgument (root = 0 or not an element);
- * ruxStatusOk. */
+/* Initialises an encoder context for RS(n, k) over field with root element root: stores
+ * n, k, the field and the generator g(x) = (x + r)(x + r alpha)...(x + r alpha^(n-k-1)),
+ * alpha the field's primitive element. ctx: at least ruxsRSEncodeGetSize_8u(n, k) bytes,
+ * aligned for pointers; its old content is not examined. field must outlive ctx.
+ * Statuses, in check order: ruxStatusNullPointer (field or ctx null);
+ * ruxStatusContextMismatch (field not a field context); ruxStatusOutOfRange (n < 2,
+ * n >= 2^m, then k < 1 or k >= n); ruxStatusBadArgument (root 0 or not below 2^m);
+ * ruxStatusOk. A failed call writes nothing to ctx. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
                                                    const RuxsGFContext_8u* field, uint8_t root,
                                                    RuxsRSEncodeContext_8u* ctx);
 
 /* Size in bytes of the work buffer of ruxsRSEncode_8u: 2n - k.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not an encoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeGetBufferSize_8u(const RuxsRSEncodeContext_8u* ctx,
                                                             int32_t* size);
 
-/* Systematic encoding: codeword = the k message bytes followed by n - k parity bytes.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOutOfRange;
- * ruxStatusOk. */
+/* Systematic encoding. message: k field elements, byte 0 the highest power. codeword:
+ * n bytes, written: the k message bytes, then the n - k parity bytes (the remainder of
+ * x^(n-k) u(x) by the generator, highest power first). ctx: an initialised encoder
+ * context, only read. buffer: ruxsRSEncodeGetBufferSize_8u bytes (2n - k); no byte past
+ * them is written. The codeword may be the message array, and the message, the codeword
+ * or both may start at the buffer's first byte; the codeword is the same in every case.
+ * Statuses, in check order, each failure writing nothing: ruxStatusNullPointer (message,
+ * codeword, ctx or buffer null); ruxStatusContextMismatch (ctx not an encoder context);
+ * ruxStatusOutOfRange (a message byte not below 2^m); ruxStatusOk with all n codeword
+ * bytes written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t* codeword,
                                                const RuxsRSEncodeContext_8u* ctx,
                                                uint8_t* buffer);
 
-/* Size in bytes of a decoder context for RS(n, k).
- * Statuses: ruxStatusNullPointer; ruxStatusOutOfRange; ruxStatusOk. */
+/* Size in bytes of a decoder context for RS(n, k): n - k + 20 on 32-bit platforms,
+ * n - k + 32 on 64-bit ones. No field is involved, so n is bounded by 255 only.
+ * Statuses, in check order: ruxStatusNullPointer (size null); ruxStatusOutOfRange (n < 2,
+ * n > 255, k < 1 or k >= n); ruxStatusOk with *size written (on failure it is not). */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeGetSize_8u(int32_t n, int32_t k, int32_t* size);
 
-/* Initialises a decoder context for RS(n, k) over field with root element root.
- * Statuses: as ruxsRSEncodeInit_8u. */
+/* Initialises a decoder context for RS(n, k) over field with root element root: stores
+ * n, k, the field and the n - k roots r * alpha^i, i = 0 ... n-k-1 (the roots of the
+ * generator of an encoder built alike). ctx: at least ruxsRSDecodeGetSize_8u(n, k) bytes,
+ * aligned for pointers; its old content is not examined. field must outlive ctx.
+ * Statuses, in check order: ruxStatusNullPointer (field or ctx null);
+ * ruxStatusContextMismatch (field not a field context); ruxStatusOutOfRange (n < 2,
+ * n >= 2^m, then k < 1 or k >= n); ruxStatusBadArgument (root 0 or not below 2^m);
+ * ruxStatusOk. A failed call writes nothing to ctx. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeInit_8u(int32_t n, int32_t k,
                                                    const RuxsGFContext_8u* field, uint8_t root,
                                                    RuxsRSDecodeContext_8u* ctx);
 
 /* Size in bytes of the work buffer of ruxsRSDecodeBM_8u: 4n - 3k + 3.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBMGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
                                                               int32_t* size);
 
 /* Size in bytes of the work buffer of ruxsRSDecodeEE_8u: 6n - 5k + 5.
- * Statuses: ruxStatusNullPointer; ruxStatusContextMismatch; ruxStatusOk. */
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
                                                               int32_t* size);
 
