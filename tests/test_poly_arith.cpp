@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <random>
 
 #include "support/test_poly.h"
@@ -23,11 +22,11 @@ using reftest::TestPoly;
 using reftest::Unchanged;
 
 // Fields of every size class the tables have: GF(2), GF(4), GF(16), GF(128), GF(256).
-struct FieldSpec {
+struct FieldParams {
     int poly;
     int m;
 };
-constexpr FieldSpec kFields[] = {{0x3, 1}, {0x7, 2}, {0x13, 4}, {0x89, 7}, {0x11D, 8}};
+constexpr FieldParams kFields[] = {{0x3, 1}, {0x7, 2}, {0x13, 4}, {0x89, 7}, {0x11D, 8}};
 
 TEST(PolyAdd, ExamplesAndCapacityByStoredDegree) {
     RefField f(0x11D, 8);
@@ -45,7 +44,7 @@ TEST(PolyAdd, ExamplesAndCapacityByStoredDegree) {
 
 TEST(PolyAdd, MatchesReferenceWithLeadingZerosAndAliasing) {
     std::mt19937 rng(11);
-    for (const FieldSpec& fs : kFields) {
+    for (const FieldParams& fs : kFields) {
         RefField f(fs.poly, fs.m);
         for (int trial = 0; trial < 40; ++trial) {
             const Coeffs ca = reftest::randomPoly(rng, f, trial % 7, trial % 3);
@@ -85,7 +84,7 @@ TEST(PolyMul, ExamplesAndZeroFactor) {
 
 TEST(PolyMul, MatchesReferenceWithLeadingZerosAndAliasing) {
     std::mt19937 rng(12);
-    for (const FieldSpec& fs : kFields) {
+    for (const FieldParams& fs : kFields) {
         RefField f(fs.poly, fs.m);
         for (int trial = 0; trial < 40; ++trial) {
             const Coeffs ca = reftest::randomPoly(rng, f, trial % 9, trial % 3);
@@ -178,7 +177,7 @@ TEST(PolyDerive, ExamplesAndCapacityOfStoredDegree) {
 
 TEST(PolyDerive, ProductRuleHolds) {
     std::mt19937 rng(14);
-    for (const FieldSpec& fs : kFields) {
+    for (const FieldParams& fs : kFields) {
         RefField f(fs.poly, fs.m);
         for (int trial = 0; trial < 25; ++trial) {
             TestPoly a(f.ctx(), 40, reftest::randomPoly(rng, f, trial % 8, trial % 2));
@@ -199,7 +198,7 @@ TEST(PolyDerive, ProductRuleHolds) {
 
 TEST(PolyValue, MatchesReferenceAtEveryElement) {
     std::mt19937 rng(15);
-    for (const FieldSpec& fs : kFields) {
+    for (const FieldParams& fs : kFields) {
         RefField f(fs.poly, fs.m);
         for (int trial = 0; trial < 6; ++trial) {
             const Coeffs c = reftest::randomPoly(rng, f, trial * 3, trial % 2);
@@ -238,7 +237,9 @@ TEST(PolyArithChecks, FirstFailingCheckWinsAndNothingIsWritten) {
               bigB(f256c, 6, {1, 0x20, 3}) {  // an element of GF(256), not of a's GF(16)
             wrong.spoilTag();
         }
-        Unchanged all() const { return Unchanged({&a, &b, &wide, &wrong, &small, &r, &badA, &bigB}, {&out}); }
+        Unchanged all() const {
+            return Unchanged({&a, &b, &wide, &wrong, &small, &r, &badA, &bigB}, {&out});
+        }
     };
     using B = Blocks&;
     reftest::expectRefusals<Blocks>({
@@ -277,10 +278,14 @@ TEST(PolyArithChecks, FirstFailingCheckWinsAndNothingIsWritten) {
         {"Derive wrong src", kTag, [](B k) { return ruxsPolyGFDerive_8u(k.wrong, k.small); }},
         {"Derive wrong dst", kTag, [](B k) { return ruxsPolyGFDerive_8u(k.b, k.wrong); }},
         {"Derive small dst", kCap, [](B k) { return ruxsPolyGFDerive_8u(k.b, k.small); }},
-        {"Value null p", kNull, [](B k) { return ruxsPolyGFValue_8u(nullptr, 0xFF, k.out.data()); }},
-        {"Value null result", kNull, [](B k) { return ruxsPolyGFValue_8u(k.wrong, 0, nullptr); }},
-        {"Value wrong p", kTag, [](B k) { return ruxsPolyGFValue_8u(k.wrong, 0xFF, k.out.data()); }},
-        {"Value point outside", kRange, [](B k) { return ruxsPolyGFValue_8u(k.a, 16, k.out.data()); }},
+        {"Value null p", kNull,
+         [](B k) { return ruxsPolyGFValue_8u(nullptr, 0xFF, k.out.data()); }},
+        {"Value null result", kNull,
+         [](B k) { return ruxsPolyGFValue_8u(k.wrong, 0, nullptr); }},
+        {"Value wrong p", kTag,
+         [](B k) { return ruxsPolyGFValue_8u(k.wrong, 0xFF, k.out.data()); }},
+        {"Value point outside", kRange,
+         [](B k) { return ruxsPolyGFValue_8u(k.a, 16, k.out.data()); }},
         {"Value coefficient outside", kRange,
          [](B k) { return ruxsPolyGFValue_8u(k.badA, 1, k.out.data()); }},
     }, f16.ctx(), f256.ctx());

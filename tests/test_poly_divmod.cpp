@@ -2,7 +2,6 @@
 // the degenerate divisors, and the check order.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 #include "support/test_poly.h"
@@ -141,7 +140,9 @@ TEST(PolyDivModChecks, FirstFailingCheckWinsAndNothingIsWritten) {
               bigB(f256c, 6, {0x40, 5, 1}) {
             wrong.spoilTag();
         }
-        Unchanged all() const { return Unchanged({&a, &b, &wrong, &q, &r, &smallQ, &smallR, &badA, &bigB}); }
+        Unchanged all() const {
+            return Unchanged({&a, &b, &wrong, &q, &r, &smallQ, &smallR, &badA, &bigB});
+        }
     };
     using B = Blocks&;
     reftest::expectRefusals<Blocks>({

@@ -8,7 +8,8 @@
 
 namespace {
 
-RuxStatus polyAdd(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* r) {
+RuxStatus polyAdd(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                  RuxsPolyGF_8u* r) noexcept {
     if (const RuxStatus s = rux::polyCheckBlocks(a, b, r); s != ruxStatusOk) return s;
     // L is the operand of greater stored degree, a when they are equal.
     const RuxsPolyGF_8u* big = (b->degree > a->degree) ? b : a;

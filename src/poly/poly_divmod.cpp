@@ -33,7 +33,7 @@ namespace {
 // The work shared by both operations, after every check has passed. quotient is null for
 // the remainder alone. k is the divisor's lowered degree.
 void divide(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, int32_t k, RuxsPolyGF_8u* quotient,
-            RuxsPolyGF_8u* r) {
+            RuxsPolyGF_8u* r) noexcept {
     const RuxsGFContext_8u* f = a->field;
     const int32_t n = a->degree;
     if (k == 0) {
@@ -45,7 +45,8 @@ void divide(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, int32_t k, RuxsPolyG
                 rux::polySetZero(quotient);
             } else {
                 const uint8_t t = rux::gfInv(f, c);
-                for (int32_t j = 0; j <= n; ++j) quotient->coeffs[j] = rux::gfMul(f, a->coeffs[j], t);
+                for (int32_t j = 0; j <= n; ++j)
+                    quotient->coeffs[j] = rux::gfMul(f, a->coeffs[j], t);
                 quotient->degree = rux::lowerDegree(quotient->coeffs, n);
             }
         }

@@ -16,16 +16,19 @@ struct WorkPoly {
 };
 
 // w <- src[0 ... d] with degree d and src's field.
-void loadLowered(WorkPoly& w, const RuxsPolyGF_8u* src, int32_t d) {
+void loadLowered(WorkPoly& w, const RuxsPolyGF_8u* src, int32_t d) noexcept {
     rux::polyLayOver(&w.header, src->field, w.storage, kWorkCapacity);
     std::memcpy(w.storage, src->coeffs, static_cast<size_t>(d) + 1);
     w.header.degree = d;
 }
 
-bool isZero(const RuxsPolyGF_8u* p) { return p->degree == 0 && p->coeffs[0] == 0; }
+bool isZero(const RuxsPolyGF_8u* p) noexcept {
+    return p->degree == 0 && p->coeffs[0] == 0;
+}
 
 // s <- a mod b in a's field, b nonzero with b's coefficient at its degree nonzero.
-void remainderInto(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* s) {
+void remainderInto(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
+                   RuxsPolyGF_8u* s) noexcept {
     const int32_t g = a->degree;
     const int32_t k = b->degree;
     if (k == 0) {
