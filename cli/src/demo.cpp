@@ -62,9 +62,14 @@ public:
         if (mkdtemp(buf.data()) == nullptr)
             throw ToolError("cannot make a temporary directory under " + pattern);
         dir_ = buf.data();
+        // Work inside the directory, so that the commands shown are the ones to type.
+        char here[4096];
+        if (getcwd(here, sizeof here) != nullptr) home_ = here;
+        if (chdir(dir_.c_str()) != 0) throw ToolError("cannot enter " + displayName(dir_));
     }
     ~Demo() {
-        for (const std::string& f : files_) unlink(path(f).c_str());
+        for (const std::string& f : files_) unlink(f.c_str());
+        if (!home_.empty() && chdir(home_.c_str()) != 0) home_.clear();
         rmdir(dir_.c_str());
     }
 
@@ -78,7 +83,7 @@ public:
 
         say("\n2. Protect it with the defaults, RS(255,223) interleaved 1024 deep:\n");
         command({"encode", "original.dat", "protected.rux"});
-        const std::vector<uint8_t> good = readAll(path("protected.rux"));
+        const std::vector<uint8_t> good = readAll("protected.rux");
         const Layout layout(CodeParams{}, size);
 
         std::mt19937 rng(7);
@@ -90,7 +95,7 @@ public:
             "   - a burst of %zu consecutive bytes zeroed at byte %zu (reach: 16384),\n"
             "   - 3000 bytes changed at random places all over the file.\n",
             burst, burstAt);
-        for (size_t i = 10; i < 50; ++i) damaged[i] = 0xFF;
+        for (size_t i = 10; i < 50; ++i) damaged[i] ^= 0xFF;
         std::memset(damaged.data() + burstAt, 0, burst);
         for (int i = 0; i < 3000; ++i) damaged[rng() % damaged.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
         create("damaged.rux", damaged);
@@ -101,7 +106,7 @@ public:
         say("\n5. Repair it:\n");
         const int decoded = command({"decode", "damaged.rux", "restored.dat"});
         files_.push_back("restored.dat");
-        const bool same = readAll(path("restored.dat")) == original;
+        const bool same = readAll("restored.dat") == original;
         say("   restored.dat %s original.dat\n", same ? "is identical to" : "DIFFERS from");
 
         const size_t wipeAt = kHeaderSize + 2 * static_cast<size_t>(layout.blockBytes(0)) + 1000;
@@ -114,8 +119,10 @@ public:
         create("lost.rux", lost);
         const int partial = command({"decode", "lost.rux", "partial.dat"});
         files_.push_back("partial.dat");
-        const bool within = differencesListed(readAll(path("partial.dat")), original);
-        say("   exit status %d; every byte of partial.dat that differs from the original %s\n",
+        const bool within = differencesListed(readAll("partial.dat"), original);
+        say("   exit status %d; every byte of partial.dat that differs from the original %s.\n"
+            "   Each codeword is spread over its whole block, so a codeword that cannot be\n"
+            "   repaired leaves its bytes wrong all over that block's part of the output.\n",
             partial, within ? "lies in the ranges listed" : "was NOT listed");
 
         const bool ok = verified == kExitOk && decoded == kExitOk && same &&
@@ -138,10 +145,8 @@ private:
         std::fflush(stdout);
     }
 
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
     void create(const std::string& name, const std::vector<uint8_t>& bytes) {
-        writeAll(path(name), bytes);
+        writeAll(name, bytes);
         files_.push_back(name);
     }
 
@@ -151,7 +156,7 @@ private:
         std::string shown = "$ ruxrs";
         for (const std::string& w : words) {
             shown += " " + w;
-            argv.push_back(w.find('.') != std::string::npos ? path(w) : w);
+            argv.push_back(w);
         }
         say("   %s\n", shown.c_str());
         std::vector<char*> raw;
@@ -171,7 +176,7 @@ private:
     bool differencesListed(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
         DecodeOptions o;
         o.progress = false;
-        const DecodeSummary s = decodeFile(path("lost.rux"), nullptr, o);
+        const DecodeSummary s = decodeFile("lost.rux", nullptr, o);
         if (got.size() != want.size()) return false;
         for (size_t i = 0; i < got.size(); ++i) {
             if (got[i] == want[i]) continue;
@@ -184,7 +189,7 @@ private:
     }
 
     bool quiet_;
-    std::string dir_;
+    std::string dir_, home_;
     std::vector<std::string> files_;
 };
 

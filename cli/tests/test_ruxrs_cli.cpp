@@ -17,6 +17,9 @@ using namespace clitest;
 
 namespace {
 
+// A container byte by its 64-bit offset (size_t is 32 bits on i686).
+uint8_t& at(std::vector<uint8_t>& v, uint64_t offset) { return v[static_cast<size_t>(offset)]; }
+
 class RuxrsTest : public ::testing::Test {
 protected:
     Sandbox box;
@@ -116,7 +119,7 @@ TEST_P(EveryCodeword, RandomDamageUpToCapacityIsRepairedExactly) {
         for (uint64_t j = 0; j < g.depthOf(b); ++j, ++codewords) {
             std::set<uint64_t> places;
             while (places.size() < static_cast<size_t>(g.t())) places.insert(rng() % static_cast<uint64_t>(g.n));
-            for (uint64_t i : places) box_[g.symbol(b, i, j)] ^= static_cast<uint8_t>(1 + rng() % 255);
+            for (uint64_t i : places) at(box_, g.symbol(b, i, j)) ^= static_cast<uint8_t>(1 + rng() % 255);
         }
     }
     for (int i = 0; i < 48; ++i) {  // the header and trailer codewords repair 48 bytes
@@ -154,8 +157,8 @@ TEST_F(RuxrsTest, BurstsWithinTheInterleavingsReachAreRepaired) {
     std::vector<uint8_t> c = file("data.rux");
     const uint64_t reach = static_cast<uint64_t>(g.t()) * g.depth;
     std::mt19937 rng(9);
-    const auto burst = [&](uint64_t at, uint64_t len) {
-        for (uint64_t i = 0; i < len; ++i) c[at + i] = static_cast<uint8_t>(rng());
+    const auto burst = [&](uint64_t start, uint64_t len) {
+        for (uint64_t i = 0; i < len; ++i) at(c, start + i) = static_cast<uint8_t>(rng());
     };
     burst(g.blockStart(0) + 777, reach);                      // inside block 0's data
     burst(g.blockStart(2) - reach / 2, reach);                // across blocks 1 and 2
@@ -180,9 +183,9 @@ TEST_F(RuxrsTest, DamageBeyondCapacityIsReportedWithTheOutputRangesItAffects) {
     std::vector<uint8_t> c = file("data.rux");
     std::mt19937 rng(4);
     // Block 1 overwritten whole; codewords 5 and 6 of block 3 get t + 1 errors each.
-    for (uint64_t i = g.blockStart(1); i < g.blockStart(2); ++i) c[i] = static_cast<uint8_t>(rng());
+    for (uint64_t i = g.blockStart(1); i < g.blockStart(2); ++i) at(c, i) = static_cast<uint8_t>(rng());
     for (uint64_t j : {uint64_t{5}, uint64_t{6}})
-        for (uint64_t i = 0; i <= static_cast<uint64_t>(g.t()); ++i) c[g.symbol(3, i * 7, j)] ^= 0x3C;
+        for (uint64_t i = 0; i <= static_cast<uint64_t>(g.t()); ++i) at(c, g.symbol(3, i * 7, j)) ^= 0x3C;
     writeFile(box.path("hit.rux"), c);
 
     const std::string whole = "bytes " + std::to_string(g.dataOffset(1)) + "-" +
@@ -449,11 +452,10 @@ TEST_F(RuxrsTest, LongFilesAbove4GiBRoundTripWithDamagePastThe4GiBMark) {
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        for (uint64_t at : {uint64_t{0}, (uint64_t{1} << 32) - 500000, size - 700000}) {
-            const std::vector<uint8_t> patch = randomBytes(600000, static_cast<uint32_t>(at));
-            ASSERT_EQ(fseeko(f, static_cast<off_t>(at), SEEK_SET), 0);
-            ASSERT_EQ(std::fwrite(patch.data(), 1, std::min<uint64_t>(patch.size(), size - at), f),
-                      std::min<uint64_t>(patch.size(), size - at));
+        for (uint64_t start : {uint64_t{0}, (uint64_t{1} << 32) - 500000, size - 600000}) {
+            const std::vector<uint8_t> patch = randomBytes(600000, static_cast<uint32_t>(start));
+            ASSERT_EQ(fseeko(f, static_cast<off_t>(start), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite(patch.data(), 1, patch.size(), f), patch.size());
         }
         ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(size)), 0);
         std::fclose(f);
