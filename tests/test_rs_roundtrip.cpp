@@ -67,6 +67,11 @@ const CodeCase kCodes[] = {
 
 std::string codeName(const testing::TestParamInfo<CodeCase>& info) { return info.param.name; }
 
+// A random number in 0 ... bound - 1, bound >= 1.
+int below(std::mt19937& rng, int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(rng);
+}
+
 class RSRoundTrip : public testing::TestWithParam<CodeCase> {
 protected:
     RSRoundTrip()
@@ -136,8 +141,8 @@ TEST_P(RSRoundTrip, LibfecAgreesWithinCapacity) {
     std::mt19937 rng(static_cast<unsigned>(n() * 7 + d()));
     for (int trial = 0; trial < 100; ++trial) {
         const Bytes sent = randomCodeword(rng);
-        const int erasures = static_cast<int>(rng() % static_cast<unsigned>(d() + 1));
-        const int errors = static_cast<int>(rng() % static_cast<unsigned>((d() - erasures) / 2 + 1));
+        const int erasures = below(rng, d() + 1);
+        const int errors = below(rng, (d() - erasures) / 2 + 1);
         const reftest::Damaged dmg = reftest::damage(sent, errors, erasures, q(), rng);
         Bytes theirs = dmg.word;
         ASSERT_GE(ref.decode(theirs, dmg.erasures), 0);
@@ -165,22 +170,22 @@ TEST_P(RSRoundTrip, BeyondCapacityWritesOnlyCodewordAndBufferAndFailsCleanly) {
         const int kind = d() >= 2 ? trial % 3 : trial % 2;
         if (kind == 0) {
             // Errors and erasures together just past the capacity, or well past it.
-            const int erasures = static_cast<int>(rng() % static_cast<unsigned>(d() + 1));
+            const int erasures = below(rng, d() + 1);
             const int minErrors = (d() - erasures) / 2 + 1;
-            const int errors = std::min<int>(minErrors + static_cast<int>(rng() % 3), n() - erasures);
+            const int errors = std::min(minErrors + below(rng, 3), n() - erasures);
             const reftest::Damaged dmg = reftest::damage(sent, errors, erasures, q(), rng);
             received = dmg.word;
             erased = dmg.erasures;
         } else if (kind == 1) {
             received.resize(static_cast<size_t>(n()));
             for (auto& b : received) b = static_cast<uint8_t>(symbol(rng));
-            const int erasures = static_cast<int>(rng() % static_cast<unsigned>(d() + 1));
+            const int erasures = below(rng, d() + 1);
             for (int i = 0; i < erasures; ++i) erased.push_back(position(rng));
         } else {
             // A listed position repeated: the list is accepted, its factor squared. One
             // error, so the word is not a codeword.
             received = reftest::damage(sent, 1, 0, q(), rng).word;
-            const auto count = static_cast<size_t>(2 + static_cast<int>(rng() % static_cast<unsigned>(d() - 1)));
+            const auto count = static_cast<size_t>(2 + below(rng, d() - 1));
             erased.push_back(position(rng));
             erased.push_back(erased.front());
             while (erased.size() < count) erased.push_back(position(rng));
