@@ -24,11 +24,54 @@ uint8_t rsEvaluate_8u(const RuxsPolyGF_8u* p, uint8_t x) noexcept {
     return v;
 }
 
+namespace {
+
+// The exponent table three times over for sums of two logarithms without a reduction:
+// entries 0 ... 2(q-1)-1 hold alpha^(t mod (q-1)), the third stretch holds 0. The zero
+// element is given the logarithm 2(q-1), so adding any exponent below q - 1 to it reads 0
+// and a product with zero needs no branch.
+struct WideExp {
+    explicit WideExp(const RuxsGFContext_8u* f) noexcept : q1(f->q - 1), zeroLog(2 * (f->q - 1)) {
+        for (int32_t t = 0; t < q1; ++t) {
+            table[t] = f->expTable[t];
+            table[t + q1] = f->expTable[t];
+            table[t + 2 * q1] = 0;
+        }
+    }
+    int32_t q1;
+    int32_t zeroLog;
+    uint8_t table[3 * kRsMaxLength];
+};
+
+}  // namespace
+
 void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
                     int32_t count) noexcept {
+    const RuxsGFContext_8u* f = r->field;
+    const WideExp wide(f);
+    const int32_t q1 = wide.q1;
+    // s_i = sum over j of R[j] * x^j: the logarithm of R[j] is looked up once for all the
+    // roots, and x^j advances by adding log x, so no step waits on a table lookup of the
+    // step before (as Horner's rule would).
+    int16_t logR[kRsMaxLength + 1];
+    const int32_t deg = r->degree;
+    for (int32_t j = 0; j <= deg; ++j) {
+        const uint8_t v = r->coeffs[j];
+        logR[j] = static_cast<int16_t>(v == 0 ? wide.zeroLog : f->logTable[v]);
+    }
     uint8_t* c = s->coeffs;
     c[0] = 0;
-    for (int32_t i = 1; i <= count; ++i) c[i] = rsEvaluate_8u(r, roots[i - 1]);
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t lx = f->logTable[roots[i - 1]];
+        int32_t pos = 0;  // log of x^j, reduced
+        uint8_t acc = 0;
+        for (int32_t j = 0; j <= deg; ++j) {
+            acc = static_cast<uint8_t>(acc ^ wide.table[logR[j] + pos]);
+            pos += lx;
+            if (pos >= q1) pos -= q1;
+        }
+        c[i] = acc;
+    }
     c[0] = 1;
     s->degree = lowerDegree(c, count);
 }
@@ -49,13 +92,33 @@ void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t c
 }
 
 int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator) noexcept {
+    const int32_t deg = locator->degree;
+    if (deg == 0) return 0;
     const RuxsGFContext_8u* f = locator->field;
-    const int32_t q = f->q;
+    const int32_t q1 = f->q - 1;
+    // Chien search: the term c_i x^i at x = alpha^j is alpha^(log c_i + i j); stepping j by
+    // one adds i to each term's exponent. Only the non-zero coefficients take part.
+    int32_t exponent[kRsMaxLength + 1];
+    int32_t step[kRsMaxLength + 1];
+    int32_t terms = 0;
+    for (int32_t i = 0; i <= deg; ++i) {
+        const uint8_t v = locator->coeffs[i];
+        if (v == 0) continue;
+        exponent[terms] = f->logTable[v];
+        step[terms] = i % q1;
+        ++terms;
+    }
     int32_t found = 0;
-    for (int32_t j = 1; j <= q - 1 && found < locator->degree; ++j) {
+    for (int32_t j = 1; j <= q1 && found < deg; ++j) {
+        uint8_t value = 0;
+        for (int32_t t = 0; t < terms; ++t) {
+            int32_t e = exponent[t] + step[t];
+            if (e >= q1) e -= q1;
+            exponent[t] = e;
+            value = static_cast<uint8_t>(value ^ f->expTable[e]);
+        }
         // A root alpha^j is the inverse of the locator value alpha^(q-1-j).
-        if (rsEvaluate_8u(locator, f->expTable[j]) == 0)
-            indices[found++] = static_cast<uint8_t>(q - 1 - j);
+        if (value == 0) indices[found++] = static_cast<uint8_t>(q1 - j);
     }
     return found;
 }
