@@ -118,10 +118,9 @@ TEST(PolyGCD, DestinationTakesTheFieldOfThePolynomialHoldingTheResult) {
 
 TEST(PolyGCD, OperandsLoweredToDegree255AreServed) {
     RefField f(0x11D, 8);
-    Coeffs big(256, 0);
+    Coeffs big(300, 0);  // stored degree 299
     big[0] = 1;
     big[255] = 1;  // x^255 + 1, which x + 1 divides
-    big.resize(300, 0);
     TestPoly a(f.ctx(), 299, big), b(f.ctx(), 4, {1, 1}), dst(f.ctx(), 4);
     ASSERT_EQ(ruxsPolyGFGCD_8u(a, b, dst), ruxStatusOk);
     EXPECT_EQ(dst.value(), (Coeffs{1, 1}));
