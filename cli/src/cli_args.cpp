@@ -196,7 +196,9 @@ std::string helpText(Command command) {
                    "the codewords it could not repair with the byte ranges of OUTPUT they hold.\n"
                    "OUTPUT is written to a temporary file and renamed when done; it is never the\n"
                    "input itself. \"-\" is standard input or output (the report then goes to\n"
-                   "standard error).\n"
+                   "standard error; an error found part-way leaves what was written so far on\n"
+                   "standard output). A container whose header cannot be repaired is read from\n"
+                   "its trailer's copy when INPUT is a file.\n"
                    "\n"
                    "Options:\n" +
                    decoder + common + "\n" + exitStatus;

@@ -75,7 +75,7 @@ int runDecodeOrVerify(const Arguments& a) {
         if (!verify)
             std::fprintf(to, "result: %s is exactly the original\n",
                          displayName(a.files[1], true).c_str());
-        else if (s.report.codewordsCorrected > 0 || !s.report.notes.empty())
+        else if (s.report.codewordsCorrected > 0 || s.report.recordsDamaged)
             std::fprintf(to, "result: damaged, and all of the damage can be repaired\n");
         else
             std::fprintf(to, "result: intact\n");

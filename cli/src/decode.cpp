@@ -35,6 +35,12 @@ std::string plural(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+void noteRepair(DamageReport& report, const char* which, int bytes) {
+    report.notes.push_back(std::string(which) + ": repaired " +
+                           plural(static_cast<uint64_t>(bytes), "damaged byte", "damaged bytes"));
+    report.recordsDamaged = true;
+}
+
 // Reads the blocks of a container after its header, one at a time, and then its trailer.
 // With the original length known (from the header, or from the trailer of a file) the
 // layout is fixed in advance. A stream whose header does not record the length is read
@@ -81,11 +87,11 @@ public:
                 throw ToolError(in_.name() + ": truncated: the trailer is missing");
             RecordCode::Decoded t = records_.decode(win_.data());
             if (t.outcome != Outcome::Ok || t.record.kind != RecordKind::Trailer)
-                report_.notes.push_back("trailer damaged beyond repair (the header was enough)");
+                noteDamage("trailer damaged beyond repair (the header was enough)");
             else if (!sameContainer(t.record))
                 report_.notes.push_back("the trailer describes another container; ignored");
             else if (t.corrected > 0)
-                report_.notes.push_back("trailer: repaired " + plural(static_cast<uint64_t>(t.corrected), "damaged byte", "damaged bytes"));
+                noteRepair(report_, "trailer", t.corrected);
         }
         win_.consume(std::min<size_t>(win_.available(), kHeaderSize));
         uint64_t extra = 0;
@@ -104,6 +110,11 @@ public:
     }
 
 private:
+    void noteDamage(const std::string& text) {
+        report_.notes.push_back(text);
+        report_.recordsDamaged = true;
+    }
+
     bool sameContainer(const Record& t) const {
         return t.params == rec_.params && (!rec_.lengthKnown || t.length == rec_.length);
     }
@@ -130,8 +141,7 @@ private:
                             "does not record the original length, the trailer does");
         if (t.record.params != rec_.params)
             throw ToolError(in_.name() + ": the trailer does not match the header");
-        if (t.corrected > 0)
-            report_.notes.push_back("trailer: repaired " + plural(static_cast<uint64_t>(t.corrected), "damaged byte", "damaged bytes"));
+        if (t.corrected > 0) noteRepair(report_, "trailer", t.corrected);
         layout_.emplace(rec_.params, t.record.length);
         const uint64_t lastBytes = left - kHeaderSize;
         const uint64_t blocks = layout_->blockCount();
@@ -190,14 +200,12 @@ Record readRecords(Input& in, InputWindow& win, const RecordCode& records, Damag
 
     if (h.outcome == Outcome::Ok) {
         Record rec = h.record;
-        if (h.corrected > 0)
-            report.notes.push_back("header: repaired " + plural(static_cast<uint64_t>(h.corrected), "damaged byte", "damaged bytes"));
+        if (h.corrected > 0) noteRepair(report, "header", h.corrected);
         if (rec.lengthKnown || !t) return rec;  // a stream of unknown length: BlockSource
         if (t->outcome != Outcome::Ok || t->record.params != rec.params)
             throw ToolError(in.name() + ": the original length is recorded only in the "
                             "trailer, which is damaged beyond repair");
-        if (t->corrected > 0)
-            report.notes.push_back("trailer: repaired " + plural(static_cast<uint64_t>(t->corrected), "damaged byte", "damaged bytes"));
+        if (t->corrected > 0) noteRepair(report, "trailer", t->corrected);
         rec.lengthKnown = true;
         rec.length = t->record.length;
         trailerRead = true;
@@ -209,6 +217,7 @@ Record readRecords(Input& in, InputWindow& win, const RecordCode& records, Damag
         refuse(*t, "trailer");
         if (t->outcome == Outcome::Ok) {
             report.notes.push_back("header damaged beyond repair; used its copy in the trailer");
+            report.recordsDamaged = true;
             trailerRead = true;
             Record rec = t->record;
             rec.kind = RecordKind::Header;

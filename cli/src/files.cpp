@@ -145,6 +145,12 @@ Output::Output(const std::string& path, const Input* input)
         if (haveIn && sameFile(in, out))
             throw ToolError(name_ + " is the input file " + input->name() +
                             ": refusing to write over the input");
+        if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
+            special_ = true;
+            return;
+        }
     }
     const std::string dir = directoryOf(path);
     std::random_device rd;
@@ -168,7 +174,7 @@ Output::Output(const std::string& path, const Input* input)
 Output::~Output() {
     if (stdout_) return;
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) {
+    if (!committed_ && !special_) {
         gTempActive = 0;
         unlink(temp_.c_str());
     }
@@ -195,6 +201,10 @@ void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) 
 
 void Output::commit() {
     if (stdout_) return;
+    if (special_) {
+        committed_ = true;
+        return;
+    }
     if (fsync(fd_) != 0) throw ToolError(name_ + ": write error: " + errnoText());
     if (::close(fd_) != 0) {
         fd_ = -1;

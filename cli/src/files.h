@@ -65,7 +65,8 @@ public:
     Output& operator=(const Output&) = delete;
 
     const std::string& name() const { return name_; }
-    bool isStdout() const { return stdout_; }
+    // Whether bytes already written can be rewritten (not so for pipes and devices).
+    bool isStdout() const { return stdout_ || special_; }
     void write(const uint8_t* src, size_t count);
     // Overwrites bytes already written (temporary files only).
     void writeAt(const uint8_t* src, size_t count, uint64_t offset);
@@ -76,6 +77,7 @@ private:
     void transfer(const uint8_t* src, size_t count, const uint64_t* offset);
     int fd_ = -1;
     bool stdout_ = false;
+    bool special_ = false;  // an existing device or pipe, written directly
     bool committed_ = false;
     std::string path_, temp_, name_;
 };

@@ -26,6 +26,7 @@ public:
     uint64_t codewordsCorrected = 0;
     uint64_t symbolsCorrected = 0;
     uint64_t codewordsUnrepaired = 0;
+    bool recordsDamaged = false;     // the header or the trailer was damaged
     std::vector<std::string> notes;  // header, trailer, stray bytes
 
     // Adds unrepaired codewords j0 ... j1 of a block; calls come in output order.

@@ -166,6 +166,9 @@ TEST_F(RuxrsTest, BurstsWithinTheInterleavingsReachAreRepaired) {
     burst(g.symbol(4, 100, 3), static_cast<uint64_t>(g.t()) * g.depthOf(4));  // last block
     writeFile(box.path("hit.rux"), c);
 
+    RunResult v = box.ruxrs("verify hit.rux");
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_TRUE(contains(v.out, "result: damaged, and all of the damage can be repaired")) << v.out;
     RunResult d = box.ruxrs("decode hit.rux back");
     ASSERT_EQ(d.status, 0) << d.out << d.err;
     EXPECT_TRUE(file("back") == data);
@@ -428,6 +431,15 @@ TEST_F(RuxrsTest, TheOutputIsNeverWrittenOverTheInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(file("data") == data);
     expectNoTemporaries();
+}
+
+TEST_F(RuxrsTest, AnOutputThatIsADeviceIsWrittenInPlaceNotReplaced) {
+    protect("data", randomBytes(5000, 4));
+    RunResult r = box.ruxrs("decode data.rux /dev/null");
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(RuxrsTest, DemoRepairsWhatIsWithinReachAndListsTheRest) {
