@@ -1,0 +1,99 @@
+# Checks of the built and installed package, registered with CTest beside the suites:
+#   export_ruxdi, export_ruxcore  the libraries export exactly their header's functions
+#                                 (Windows: undecorated, and importing only system DLLs)
+#   header_<standard>             the public header compiles alone in each C and C++ standard
+#   package_install               cmake --install into a scratch prefix in the build tree
+#   consumer_cmake                a C and a C++ program built against that prefix with
+#                                 find_package(ruxdi CONFIG), then run
+#   consumer_pkgconfig            the same two programs built with pkg-config, then run
+set(RUXDI_PKG_DIR ${CMAKE_BINARY_DIR}/package-check)
+set(RUXDI_PKG_PREFIX ${RUXDI_PKG_DIR}/prefix)
+
+# --- Exports --------------------------------------------------------------------------
+if(WIN32)
+    set(export_format pe)
+    set(export_tool ${CMAKE_OBJDUMP})
+    # What Windows itself provides, and the core library.
+    set(system_dlls "KERNEL32.dll;msvcrt.dll;USER32.dll;ADVAPI32.dll")
+else()
+    set(export_format elf)
+    set(export_tool ${CMAKE_NM})
+    set(system_dlls "")
+endif()
+foreach(lib ruxdi ruxcore)
+    if(lib STREQUAL "ruxdi")
+        set(header ${PROJECT_SOURCE_DIR}/include/ruxdi.h)
+        set(macros RUXDI_API RUXDI_CALL)
+        set(imports "${system_dlls};ruxcore.dll")
+    else()
+        set(header ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h)
+        set(macros RUXCORE_API RUXCORE_CALL)
+        set(imports "${system_dlls}")
+    endif()
+    list(GET macros 0 api)
+    list(GET macros 1 call)
+    string(REPLACE ";" "," imports "${imports}")
+    add_test(NAME export_${lib}
+             COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${lib}> -DHEADER=${header}
+                     -DAPI=${api} -DCALL=${call} -DFORMAT=${export_format} -DTOOL=${export_tool}
+                     "-DALLOWED_IMPORTS=${imports}"
+                     -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiExportCheck.cmake)
+endforeach()
+
+# --- The header alone, in every standard ----------------------------------------------
+set(hygiene_dir ${PROJECT_SOURCE_DIR}/tests/package)
+separate_arguments(c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+set(strict_c -Wall -Wextra -Wpedantic -Werror -Wconversion -Wshadow -Wstrict-prototypes
+             -Wmissing-prototypes -Wold-style-definition -Wundef -Wcast-qual -Wredundant-decls)
+set(strict_cxx -Wall -Wextra -Wpedantic -Werror -Wconversion -Wsign-conversion -Wshadow -Wundef
+               -Wcast-qual -Wredundant-decls -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
+foreach(std c99 c11)
+    add_test(NAME header_${std}
+             COMMAND ${CMAKE_C_COMPILER} ${c_flags} -std=${std} ${strict_c}
+                     -I${PROJECT_SOURCE_DIR}/include -c ${hygiene_dir}/header_alone.c
+                     -o ${RUXDI_PKG_DIR}/header_${std}.o)
+endforeach()
+foreach(std c++11 c++14 c++17 c++20)
+    add_test(NAME header_${std}
+             COMMAND ${CMAKE_CXX_COMPILER} ${cxx_flags} -std=${std} ${strict_cxx}
+                     -I${PROJECT_SOURCE_DIR}/include -c ${hygiene_dir}/header_alone.cpp
+                     -o ${RUXDI_PKG_DIR}/header_${std}.o)
+endforeach()
+file(MAKE_DIRECTORY ${RUXDI_PKG_DIR})
+
+# --- Install and consume --------------------------------------------------------------
+add_test(NAME package_install
+         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
+                 -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
+
+if(CMAKE_CROSSCOMPILING)
+    set(consumer_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+else()
+    set(consumer_emulator "")
+endif()
+if(WIN32)
+    ruxdi_wine_path(consumer_winepath ${RUXDI_PKG_PREFIX}/${CMAKE_INSTALL_BINDIR})
+else()
+    set(consumer_winepath "")
+endif()
+find_program(RUXDI_PKG_CONFIG NAMES pkg-config pkgconf)
+foreach(kind cmake pkgconfig)
+    add_test(NAME consumer_${kind}
+             COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DPREFIX=${RUXDI_PKG_PREFIX}
+                     -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/consumer
+                     -DWORK_DIR=${RUXDI_PKG_DIR}/consumer-${kind}
+                     -DGENERATOR=${CMAKE_GENERATOR}
+                     -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+                     "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
+                     "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+                     "-DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
+                     "-DEMULATOR=${consumer_emulator}" "-DWINEPATH=${consumer_winepath}"
+                     -DPKG_CONFIG=${RUXDI_PKG_CONFIG}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+    set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_REQUIRED ruxdi_package)
+endforeach()

@@ -1,0 +1,49 @@
+# Platform files, installation and the package checks. Included near the top of the
+# project, before any target exists; the part that needs the library, the core library and
+# the test suites runs at the end of the top-level directory (ruxdi_platform_finish).
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/RuxdiHeaderFunctions.cmake)
+
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/RuxdiWindows.cmake)
+    # Set before the first program target, whose CROSSCOMPILING_EMULATOR it initialises.
+    if(CMAKE_CROSSCOMPILING)
+        ruxdi_wine_runner(RUXDI_WINE_RUNNER)
+        set(CMAKE_CROSSCOMPILING_EMULATOR "${RUXDI_WINE_RUNNER}")
+    endif()
+endif()
+
+# File names, exports and link details of the two shared libraries.
+#   Linux:   ruxdix64-1.0.so (its own SONAME, the name the version record gives) with the
+#            link name libruxdi.so beside it; exports restricted by a version script
+#            (version node RUXDI_<major>.<minor>); it finds libruxcore.so in its own
+#            directory ($ORIGIN).
+#   Windows: ruxdix86-1.0.dll with the import library libruxdi.dll.a, and ruxcore.dll with
+#            libruxcore.dll.a; undecorated __stdcall exports (cmake/RuxdiWindows.cmake).
+function(ruxdi_platform_libraries)
+    if(WIN32)
+        set_target_properties(ruxdi PROPERTIES ARCHIVE_OUTPUT_NAME ruxdi)
+        set_target_properties(ruxcore PROPERTIES PREFIX "")
+        ruxdi_windows_exports(ruxdi ${PROJECT_SOURCE_DIR}/include/ruxdi.h RUXDI_API RUXDI_CALL)
+        ruxdi_windows_exports(ruxcore ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
+                              RUXCORE_API RUXCORE_CALL)
+    else()
+        set(map "${CMAKE_BINARY_DIR}/exports/ruxdi.map")
+        configure_file(${PROJECT_SOURCE_DIR}/cmake/ruxdi.map.in "${map}" @ONLY)
+        target_link_options(ruxdi PRIVATE "LINKER:--version-script=${map}")
+        set_property(TARGET ruxdi APPEND PROPERTY LINK_DEPENDS "${map}")
+        set_target_properties(ruxdi PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+endfunction()
+
+function(ruxdi_platform_finish)
+    ruxdi_platform_libraries()
+    include(${PROJECT_SOURCE_DIR}/cmake/RuxdiInstall.cmake)
+    if(RUXDI_BUILD_TESTS)
+        if(WIN32 AND TARGET ruxdi_testsupport)
+            ruxdi_windows_core_double(ruxdi_testsupport ${CMAKE_BINARY_DIR}/tests)
+        endif()
+        include(${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageTests.cmake)
+    endif()
+endfunction()
+cmake_language(DEFER CALL ruxdi_platform_finish)
