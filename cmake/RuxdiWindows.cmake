@@ -35,14 +35,13 @@ function(ruxdi_windows_exports target header api call)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${def}")
 endfunction()
 
-# Windows paths of the Wine drive Z:, which maps the Unix root.
+# Windows paths on the Wine drive Z:, which maps the Unix root, joined by ";" as in PATH.
 function(ruxdi_wine_path out)
     set(result "")
     foreach(dir IN LISTS ARGN)
         string(REPLACE "/" "\\" win "Z:${dir}")
         list(APPEND result "${win}")
     endforeach()
-    string(REPLACE ";" "\\;" result "${result}")
     set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
@@ -53,7 +52,8 @@ function(ruxdi_wine_runner out)
     find_program(RUXDI_WINESERVER NAMES wineserver REQUIRED
                  PATHS /usr/lib/wine /usr/lib/i386-linux-gnu/wine)
     set(RUXDI_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-    ruxdi_wine_path(RUXDI_WINE_PATH "${CMAKE_BINARY_DIR}")
+    # The library's and the core library's directories.
+    ruxdi_wine_path(RUXDI_WINE_PATH "${CMAKE_BINARY_DIR}" "${CMAKE_BINARY_DIR}/ruxcore")
     set(runner "${CMAKE_BINARY_DIR}/wine-run.sh")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in "${runner}" @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

@@ -4,14 +4,16 @@
 set -euo pipefail
 
 groups=("${@:-base}")
-pkgs=(cmake g++ make googletest libgtest-dev)
+pkgs=(cmake g++ make googletest libgtest-dev pkg-config)
 needs_i386=0
 for g in "${groups[@]}"; do
     case "$g" in
         base) ;;
         i686) pkgs+=(gcc-multilib g++-multilib) ;;
         libfec) pkgs+=(libfec-dev) ;;
-        windows) pkgs+=(g++-mingw-w64-i686 wine wine32); needs_i386=1 ;;
+        # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
+        # needs the i386 architecture.
+        windows) pkgs+=(g++-mingw-w64-i686 wine wine32:i386); needs_i386=1 ;;
         *) echo "setup.sh: unknown group '$g'" >&2; exit 2 ;;
     esac
 done
