@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "files.h"
 #include "jobs.h"
+#include "pipeline.h"
 #include "progress.h"
 #include "worker_pool.h"
 
@@ -50,9 +51,8 @@ void noteRepair(DamageReport& report, const char* which, int bytes) {
 class BlockSource {
 public:
     BlockSource(Input& in, InputWindow& window, const RecordCode& records, const Record& rec,
-                bool trailerRead, DamageReport& report)
-        : in_(in), win_(window), records_(records), rec_(rec), trailerRead_(trailerRead),
-          report_(report) {
+                bool trailerRead)
+        : in_(in), win_(window), records_(records), rec_(rec), trailerRead_(trailerRead) {
         if (rec.lengthKnown) layout_.emplace(rec.params, rec.length);
     }
 
@@ -80,8 +80,9 @@ public:
 
     uint64_t length() const { return layout_ ? layout_->length() : 0; }
 
-    // Checks the trailer (when it was not read already) and what follows it.
-    void finish() {
+    // Checks the trailer (when it was not read already) and what follows it, and adds the
+    // notes about them to report. (Blocks are read on the I/O thread: the notes wait here.)
+    void finish(DamageReport& report) {
         if (!trailerRead_) {
             if (win_.fill(kHeaderSize) < kHeaderSize)
                 throw ToolError(in_.name() + ": truncated: the trailer is missing");
@@ -107,6 +108,8 @@ public:
         if (extra > 0)
             report_.notes.push_back(plural(extra, "byte", "bytes") +
                                     " after the end of the container ignored");
+        report.notes.insert(report.notes.end(), report_.notes.begin(), report_.notes.end());
+        report.recordsDamaged = report.recordsDamaged || report_.recordsDamaged;
     }
 
 private:
@@ -160,7 +163,7 @@ private:
     const RecordCode& records_;
     Record rec_;
     bool trailerRead_;
-    DamageReport& report_;
+    DamageReport report_;  // notes only
     std::optional<Layout> layout_;
     uint64_t index_ = 0;
 };
@@ -239,6 +242,8 @@ Record readRecords(Input& in, InputWindow& win, const RecordCode& records, Damag
                                    : ": not a ruxrs container"));
 }
 
+using Batch = BlockBatch<BlockDesc>;
+
 struct WorkerState {
     Scratch scratch;
     uint64_t corrected = 0, symbols = 0;
@@ -276,7 +281,6 @@ void decodeBatch(const Code& code, DecoderKind kind, WorkerPool& pool,
             for (size_t i = 0; i < k; ++i) blk[i * d + j] = s.codeword[i];
         }
     });
-    // Workers took contiguous pieces in order, so their lists join in codeword order.
     std::vector<size_t> failed;
     for (WorkerState& w : states) {
         report.codewordsCorrected += w.corrected;
@@ -284,6 +288,7 @@ void decodeBatch(const Code& code, DecoderKind kind, WorkerPool& pool,
         w.corrected = w.symbols = 0;
         failed.insert(failed.end(), w.failed.begin(), w.failed.end());
     }
+    std::sort(failed.begin(), failed.end());  // workers took their pieces in any order
     for (size_t i = 0; i < failed.size();) {
         size_t e = i;
         const size_t blockNo = failed[i] / depth;
@@ -336,33 +341,35 @@ DecodeSummary decodeFile(const std::string& inPath, const std::string* outPath,
     std::vector<WorkerState> states(pool.size());
     for (WorkerState& w : states) w.scratch = code.makeScratch();
 
-    BlockSource source(in, win, records, rec, trailerRead, summary.report);
-    const size_t blockBytes = p.depth * static_cast<size_t>(p.n);
+    BlockSource source(in, win, records, rec, trailerRead);
+    const size_t n = static_cast<size_t>(p.n);
     const size_t perBatch = static_cast<size_t>(blocksPerBatch(p.depth));
-    std::vector<uint8_t> batch(perBatch * blockBytes);
-    std::vector<BlockDesc> blocks;
     Progress progress(options.progress, outPath ? "decoding" : "verifying",
                       in.isRegularFile() ? in.size() : 0);
     bool more = true;
-    while (more) {
-        blocks.clear();
-        size_t used = 0;
-        BlockDesc d;
-        while (blocks.size() < perBatch && (more = source.next(batch.data() + used, d))) {
-            d.offset = used;
-            used += d.depth * static_cast<size_t>(p.n);
-            blocks.push_back(d);
-        }
-        if (blocks.empty()) break;
-        decodeBatch(code, options.decoder, pool, states, batch.data(), blocks, p.depth,
-                    summary.report);
-        if (out)
-            for (const BlockDesc& b : blocks)
-                out->write(batch.data() + b.offset, static_cast<size_t>(b.dataBytes));
-        progress.update(win.consumed());
-    }
+    runPipeline<Batch>(
+        [&](Batch& b) {
+            if (b.bytes.empty()) b.bytes.resize(perBatch * p.depth * n);
+            BlockDesc d;
+            while (more && b.blocks.size() < perBatch &&
+                   (more = source.next(b.bytes.data() + b.used, d))) {
+                d.offset = b.used;
+                b.used += d.depth * n;
+                b.blocks.push_back(d);
+            }
+            progress.update(win.consumed());
+        },
+        [&](Batch& b) {
+            decodeBatch(code, options.decoder, pool, states, b.bytes.data(), b.blocks, p.depth,
+                        summary.report);
+        },
+        [&](Batch& b) {
+            if (!out) return;
+            for (const BlockDesc& d : b.blocks)
+                out->write(b.bytes.data() + d.offset, static_cast<size_t>(d.dataBytes));
+        });
     progress.finish();
-    source.finish();
+    source.finish(summary.report);
     summary.length = source.length();
     if (out) out->commit();
     return summary;

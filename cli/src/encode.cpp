@@ -1,9 +1,12 @@
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
 #include "errors.h"
 #include "files.h"
 #include "jobs.h"
+#include "pipeline.h"
 #include "progress.h"
 #include "worker_pool.h"
 
@@ -15,6 +18,8 @@ struct PendingBlock {
     size_t offset;   // in the batch buffer
     uint32_t depth;  // codewords
 };
+
+using Batch = BlockBatch<PendingBlock>;
 
 // Computes the parity of every codeword of the batch. Symbol i of codeword j of a block of
 // depth d sits at block byte i*d + j, so the message bytes are the block's data as read and
@@ -43,6 +48,8 @@ EncodeSummary encodeFile(const std::string& inPath, const std::string& outPath,
                          const EncodeOptions& options) {
     const CodeParams& p = options.params;
     Input in(inPath);
+    if (outPath == "-" && isatty(STDOUT_FILENO) == 1)
+        throw ToolError("standard output is a terminal: refusing to write a container to it");
     Output out(outPath, &in);
     const bool sizeKnown = in.isRegularFile();
     const uint64_t announced = in.size();
@@ -64,37 +71,35 @@ EncodeSummary encodeFile(const std::string& inPath, const std::string& outPath,
     const size_t n = static_cast<size_t>(p.n), k = static_cast<size_t>(p.k);
     const size_t fullData = p.depth * k, fullBlock = p.depth * n;
     const size_t perBatch = static_cast<size_t>(blocksPerBatch(p.depth));
-    std::vector<uint8_t> batch(perBatch * fullBlock);
-    std::vector<PendingBlock> blocks;
     Progress progress(options.progress, "encoding", sizeKnown ? announced : 0);
     uint64_t total = 0, written = kHeaderSize;
     bool end = false;
-    while (!end) {
-        blocks.clear();
-        size_t used = 0;
-        while (blocks.size() < perBatch) {
-            const size_t got = in.readFull(batch.data() + used, fullData);
-            if (got == 0) {
-                end = true;
-                break;
+    runPipeline<Batch>(
+        [&](Batch& b) {  // the next blocks' data, straight into their places in the batch
+            if (b.bytes.empty()) b.bytes.resize(perBatch * fullBlock);
+            while (!end && b.blocks.size() < perBatch) {
+                const size_t got = in.readFull(b.bytes.data() + b.used, fullData);
+                if (got == 0) {
+                    end = true;
+                    break;
+                }
+                uint32_t depth = p.depth;
+                if (got < fullData) {  // the last block: just enough codewords, zero padding
+                    depth = static_cast<uint32_t>((got + k - 1) / k);
+                    std::memset(b.bytes.data() + b.used + got, 0, depth * k - got);
+                    end = true;
+                }
+                b.blocks.push_back({b.used, depth});
+                b.used += depth * n;
+                total += got;
             }
-            uint32_t depth = p.depth;
-            if (got < fullData) {  // the last block: just enough codewords, zero padding
-                depth = static_cast<uint32_t>((got + k - 1) / k);
-                std::memset(batch.data() + used + got, 0, depth * k - got);
-                end = true;
-            }
-            blocks.push_back({used, depth});
-            used += depth * n;
-            total += got;
-            if (end) break;
-        }
-        if (blocks.empty()) break;
-        encodeBatch(code, pool, scratch, batch.data(), blocks, p.depth);
-        out.write(batch.data(), used);
-        written += used;
-        progress.update(total);
-    }
+            progress.update(total);
+        },
+        [&](Batch& b) { encodeBatch(code, pool, scratch, b.bytes.data(), b.blocks, p.depth); },
+        [&](Batch& b) {
+            out.write(b.bytes.data(), b.used);
+            written += b.used;
+        });
     progress.finish();
 
     Record trailer = header;

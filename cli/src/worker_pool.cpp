@@ -1,10 +1,12 @@
 #include "worker_pool.h"
 
+#include <algorithm>
+
 namespace ruxrs {
 
 unsigned WorkerPool::defaultWorkers() {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n > 3 ? n - 1 : n;
 }
 
 WorkerPool::WorkerPool(unsigned workers) : workers_(workers == 0 ? 1 : workers) {
@@ -20,13 +22,15 @@ WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.join();
 }
 
-void WorkerPool::piece(unsigned worker) {
-    const size_t begin = count_ * worker / workers_;
-    const size_t end = count_ * (worker + 1) / workers_;
-    if (begin == end) return;
+void WorkerPool::pieces(unsigned worker) {
     try {
-        (*task_)(begin, end, worker);
+        for (;;) {
+            const size_t begin = next_.fetch_add(pieceSize_);
+            if (begin >= count_) break;
+            (*task_)(begin, std::min(begin + pieceSize_, count_), worker);
+        }
     } catch (...) {
+        next_.store(count_);  // the others stop at their next piece
         std::lock_guard<std::mutex> lock(mutex_);
         if (!error_) error_ = std::current_exception();
     }
@@ -41,7 +45,7 @@ void WorkerPool::loop(unsigned worker) {
             if (stopping_) return;
             seen = generation_;
         }
-        piece(worker);
+        pieces(worker);
         std::lock_guard<std::mutex> lock(mutex_);
         if (--pending_ == 0) done_.notify_one();
     }
@@ -52,12 +56,14 @@ void WorkerPool::run(size_t count, const Task& task) {
         std::lock_guard<std::mutex> lock(mutex_);
         task_ = &task;
         count_ = count;
+        pieceSize_ = std::max<size_t>(16, count / (size_t{8} * workers_));
+        next_.store(0);
         pending_ = workers_ - 1;
         error_ = nullptr;
         ++generation_;
     }
     start_.notify_all();
-    piece(0);
+    pieces(0);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return pending_ == 0; });
     if (error_) std::rethrow_exception(error_);

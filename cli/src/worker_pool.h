@@ -1,7 +1,9 @@
 // A fixed set of threads that split a range of independent items (codewords) between
-// them. The calling thread takes part as worker 0.
+// them in small pieces taken in turn, so that a worker held up by another process does
+// not hold up the rest. The calling thread takes part as worker 0.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -22,23 +24,25 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     unsigned size() const { return workers_; }
-    // Runs task over [0, count) in one contiguous piece per worker and returns when all are
-    // done; the first exception a worker raised is raised again here.
+    // Runs task over [0, count), in pieces [begin, end) in no particular order, and returns
+    // when all are done; the first exception a worker raised is raised again here.
     void run(size_t count, const Task& task);
 
-    // The default number of workers: the processors available.
+    // The default number of workers: one per processor, less one left for the file I/O
+    // that overlaps the coding.
     static unsigned defaultWorkers();
 
 private:
     void loop(unsigned worker);
-    void piece(unsigned worker);
+    void pieces(unsigned worker);
 
     unsigned workers_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable start_, done_;
     const Task* task_ = nullptr;
-    size_t count_ = 0;
+    size_t count_ = 0, pieceSize_ = 1;
+    std::atomic<size_t> next_{0};
     unsigned long generation_ = 0;
     unsigned pending_ = 0;
     bool stopping_ = false;
