@@ -40,7 +40,7 @@ TEST(RsDecoderSize, WorkBuffersOfBothDecoders) {
     RsDecoder dec(gf4.ctx(), 3, 1, 1);
     reftest::RsEncoder enc(gf4.ctx(), 3, 1, 1);
     auto* wrongTag = reinterpret_cast<const RuxsRSDecodeContext_8u*>(enc.ctx());
-    using Query = RuxStatus (*)(const RuxsRSDecodeContext_8u*, int32_t*);
+    using Query = RuxStatus(RUXDI_CALL*)(const RuxsRSDecodeContext_8u*, int32_t*);
     for (Query q :
          {Query{&ruxsRSDecodeBMGetBufferSize_8u}, Query{&ruxsRSDecodeEEGetBufferSize_8u}}) {
         int32_t size = -1;

@@ -15,7 +15,7 @@ namespace {
 
 // The reported block size, or a token size for shapes the query refuses (the
 // initialisation then refuses them too and writes nothing).
-size_t blockSize(RuxStatus (*query)(int32_t, int32_t, int32_t*), int32_t n, int32_t k) {
+size_t blockSize(SizeQuery query, int32_t n, int32_t k) {
     int32_t size = 0;
     const RuxStatus s = query(n, k, &size);
     return (s == ruxStatusOk) ? static_cast<size_t>(size) : 8;

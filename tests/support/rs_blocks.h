@@ -111,7 +111,7 @@ namespace reftest {
 // reported size of each shape for this build's pointer size, and for shapes out of
 // range (n < 2, n > 255, k < 1, k >= n) ruxStatusOutOfRange without a write, or
 // ruxStatusNullPointer for a null size pointer.
-using SizeQuery = RuxStatus (*)(int32_t, int32_t, int32_t*);
+using SizeQuery = RuxStatus(RUXDI_CALL*)(int32_t, int32_t, int32_t*);
 struct SizeCase {
     int32_t n, k, size32, size64;
 };
