@@ -90,7 +90,7 @@ TEST(RsDecoderInit, StoresHeaderAndRootListInsideTheBlock) {
 // roots[i] = r * alpha^i by the bit-serial arithmetic, for several fields (one whose
 // primitive element is 3) and root elements; n - k = 1 gives r alone.
 TEST(RsDecoderInit, RootListIsConsecutivePowersTimesTheRootElement) {
-    using C = reftest::CodeSpec;
+    using C = reftest::CodeParams;
     for (const C& c :
          {C{0x11D, 8, 255, 223, 0x35}, C{0x11D, 8, 20, 10, 0xFF}, C{0xB, 3, 7, 3, 2},
           C{0xB, 3, 7, 6, 5}, C{0x7, 2, 3, 1, 3}, C{0x1F, 4, 15, 5, 7}, C{0x25, 5, 31, 1, 1}}) {

@@ -138,7 +138,7 @@ TEST(RsGenerator, MatchesWorkedExamples) {
 // Codes for the oracles below: full length and shortened, small fields, a field
 // polynomial that is irreducible but not primitive (0x1F: alpha = 3), root elements
 // other than alpha, k = 1 and n - k = 1.
-const std::vector<reftest::CodeSpec> kCodes = {
+const std::vector<reftest::CodeParams> kCodes = {
     {0x11D, 8, 255, 223, 1},    {0x11D, 8, 255, 223, 2}, {0x11D, 8, 20, 10, 1},
     {0x11D, 8, 255, 254, 0x35}, {0x11D, 8, 60, 1, 0xC0}, {0x11D, 8, 40, 24, 0x80},
     {0x12B, 8, 200, 150, 3},    {0xB, 3, 7, 3, 2},       {0xB, 3, 6, 2, 5},
@@ -236,7 +236,7 @@ TEST(RsEncode, ParityEqualsLibfec) {
 // gives the codeword of separate arrays, whatever the buffer held, and nothing past the
 // 2n - k buffer bytes is written.
 TEST(RsEncode, SharedArraysGiveTheSameCodeword) {
-    using C = reftest::CodeSpec;
+    using C = reftest::CodeParams;
     std::mt19937 rng(7);
     for (const C& c : {C{0xB, 3, 7, 3, 2}, C{0xB, 3, 7, 6, 2}, C{0x11D, 8, 10, 6, 1},
                        C{0x11D, 8, 255, 223, 1}, C{0x11D, 8, 32, 1, 3}}) {

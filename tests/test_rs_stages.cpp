@@ -16,7 +16,7 @@
 
 using reftest::Algo;
 using reftest::Bytes;
-using reftest::CodeSpec;
+using reftest::CodeParams;
 using reftest::Erasures;
 using reftest::Positions;
 using reftest::RefField;
@@ -26,7 +26,7 @@ namespace {
 // Full length and shortened codes, small fields, a field whose primitive element is 3
 // (0x1F), root elements other than alpha (r = alpha^2 makes the Forney factor 1),
 // n - k = 1 and k = 1.
-const std::vector<CodeSpec> kCodes = {
+const std::vector<CodeParams> kCodes = {
     {0x11D, 8, 255, 223, 1},  {0x11D, 8, 20, 10, 1}, {0x11D, 8, 40, 20, 4}, {0x11D, 8, 255, 254, 9},
     {0x12B, 8, 60, 30, 0xE1}, {0xB, 3, 7, 3, 2},     {0xB, 3, 7, 1, 5},     {0xB, 3, 5, 3, 4},
     {0x7, 2, 3, 1, 1},        {0x1F, 4, 15, 7, 1},   {0x1F, 4, 11, 6, 9},   {0x25, 5, 31, 21, 3},
@@ -34,30 +34,30 @@ const std::vector<CodeSpec> kCodes = {
 
 // One code with its encoder, decoder and the bit-serial field.
 struct Code {
-    explicit Code(const CodeSpec& c)
-        : spec(c),
+    explicit Code(const CodeParams& c)
+        : params(c),
           field(c.poly, c.m),
           enc(field.ctx(), c.n, c.k, c.root),
           dec(field.ctx(), c.n, c.k, c.root) {}
-    int32_t d() const { return spec.n - spec.k; }
+    int32_t d() const { return params.n - params.k; }
     Bytes randomCodeword(std::mt19937& rng) {
-        return enc.encode(reftest::randomMessage(spec.k, field.q(), rng));
+        return enc.encode(reftest::randomMessage(params.k, field.q(), rng));
     }
     // alpha^e by the reference arithmetic.
     uint8_t alphaPow(int32_t e) const {
         uint8_t x = 1;
         for (int32_t i = 0; i < e; ++i)
-            x = reftest::refMul(x, field.ctx()->primitive, spec.poly, spec.m);
+            x = reftest::refMul(x, field.ctx()->primitive, params.poly, params.m);
         return x;
     }
 
-    CodeSpec spec;
+    CodeParams params;
     RefField field;
     reftest::RsEncoder enc;
     reftest::RsDecoder dec;
 };
 
-std::string describe(const CodeSpec& c) {
+std::string describe(const CodeParams& c) {
     return "poly " + std::to_string(c.poly) + " RS(" + std::to_string(c.n) + "," +
            std::to_string(c.k) + ") root " + std::to_string(c.root);
 }
@@ -78,16 +78,16 @@ Bytes indicesDecreasing(const Positions& positions, int32_t n) {
 // s_nu ... s_(n-k), each R evaluated at a root by the bit-serial arithmetic.
 TEST(RsStages, SyndromesAndRootSearchIndicesInTheSyndromeRegion) {
     std::mt19937 rng(2024);
-    for (const CodeSpec& spec : kCodes) {
-        Code code(spec);
+    for (const CodeParams& params : kCodes) {
+        Code code(params);
         if (code.d() < 2) continue;  // a single error is beyond an n - k = 1 code
-        SCOPED_TRACE(describe(spec));
+        SCOPED_TRACE(describe(params));
         for (int trial = 0; trial < 10; ++trial) {
             const Bytes cw = code.randomCodeword(rng);
             const int errors = 1 + static_cast<int>(rng() % static_cast<unsigned>(code.d() / 2));
             const reftest::Damaged dmg = reftest::damage(cw, errors, 0, code.field.q(), rng);
             Positions errorPositions;
-            for (int32_t p = 0; p < spec.n; ++p)
+            for (int32_t p = 0; p < params.n; ++p)
                 if (dmg.word[static_cast<size_t>(p)] != cw[static_cast<size_t>(p)])
                     errorPositions.push_back(p);
 
@@ -95,9 +95,9 @@ TEST(RsStages, SyndromesAndRootSearchIndicesInTheSyndromeRegion) {
                 reftest::runDecoder(Algo::BM, code.dec, dmg.word, Erasures::none(), false);
             ASSERT_EQ(run.status, ruxStatusOk);
             ASSERT_EQ(run.word, cw);
-            const auto at = reftest::decodeRegions(Algo::BM, spec.n, spec.k, 0);
+            const auto at = reftest::decodeRegions(Algo::BM, params.n, params.k, 0);
             const Bytes s = reftest::region(run, at.s, static_cast<size_t>(code.d() + 1));
-            const Bytes want = indicesDecreasing(errorPositions, spec.n);
+            const Bytes want = indicesDecreasing(errorPositions, params.n);
             EXPECT_TRUE(std::equal(want.begin(), want.end(), s.begin())) << "indices";
             for (int32_t i = errors; i <= code.d(); ++i) {
                 // i >= 1 here: S[0] = 1 always lies under the first index.
@@ -117,9 +117,9 @@ TEST(RsStages, SyndromesAndRootSearchIndicesInTheSyndromeRegion) {
 // (Berlekamp-Massey, decreasing order), appended in list order (extended Euclid).
 TEST(RsStages, ErasureLocatorAndItsDerivativeInTheLocatorRegion) {
     std::mt19937 rng(77);
-    for (const CodeSpec& spec : kCodes) {
-        Code code(spec);
-        SCOPED_TRACE(describe(spec));
+    for (const CodeParams& params : kCodes) {
+        Code code(params);
+        SCOPED_TRACE(describe(params));
         for (int trial = 0; trial < 10; ++trial) {
             const Bytes cw = code.randomCodeword(rng);
             const int e = 1 + static_cast<int>(rng() % static_cast<unsigned>(code.d()));
@@ -129,11 +129,11 @@ TEST(RsStages, ErasureLocatorAndItsDerivativeInTheLocatorRegion) {
 
             Bytes gamma = {1};  // coefficient i of x^i
             for (int32_t p : dmg.erasures) {
-                const uint8_t x = code.alphaPow(spec.n - 1 - p);
+                const uint8_t x = code.alphaPow(params.n - 1 - p);
                 Bytes next(gamma.size() + 1, 0);
                 for (size_t i = 0; i < gamma.size(); ++i) {
                     next[i] ^= gamma[i];
-                    next[i + 1] ^= reftest::refMul(gamma[i], x, spec.poly, spec.m);
+                    next[i + 1] ^= reftest::refMul(gamma[i], x, params.poly, params.m);
                 }
                 gamma = next;
             }
@@ -147,14 +147,14 @@ TEST(RsStages, ErasureLocatorAndItsDerivativeInTheLocatorRegion) {
                     reftest::runDecoder(a, code.dec, dmg.word, Erasures::of(dmg.erasures), false);
                 ASSERT_EQ(run.status, ruxStatusOk);
                 ASSERT_EQ(run.word, cw);
-                const auto at = reftest::decodeRegions(a, spec.n, spec.k, e);
+                const auto at = reftest::decodeRegions(a, params.n, params.k, e);
                 EXPECT_EQ(reftest::region(run, at.locator, wantLocator.size()), wantLocator);
                 Bytes wantIndices;
                 if (a == Algo::BM) {
-                    wantIndices = indicesDecreasing(dmg.erasures, spec.n);
+                    wantIndices = indicesDecreasing(dmg.erasures, params.n);
                 } else {
                     for (int32_t p : dmg.erasures)
-                        wantIndices.push_back(static_cast<uint8_t>(spec.n - 1 - p));
+                        wantIndices.push_back(static_cast<uint8_t>(params.n - 1 - p));
                 }
                 EXPECT_EQ(reftest::region(run, at.s, wantIndices.size()), wantIndices);
             }
@@ -166,11 +166,11 @@ TEST(RsStages, ErasureLocatorAndItsDerivativeInTheLocatorRegion) {
 // passed, also with erasures listed, and writes nothing past S's region (S = 1).
 TEST(RsFrame, ZeroSyndromeExitTouchesOnlyTheWordAndSyndromeRegions) {
     std::mt19937 rng(5);
-    for (const CodeSpec& spec : kCodes) {
-        Code code(spec);
-        SCOPED_TRACE(describe(spec));
+    for (const CodeParams& params : kCodes) {
+        Code code(params);
+        SCOPED_TRACE(describe(params));
         const Bytes cw = code.randomCodeword(rng);
-        const Positions listed = {0, spec.n - 1};
+        const Positions listed = {0, params.n - 1};
         for (Algo a : {Algo::BM, Algo::EE}) {
             for (const Erasures& er :
                  {Erasures::none(),
@@ -183,7 +183,7 @@ TEST(RsFrame, ZeroSyndromeExitTouchesOnlyTheWordAndSyndromeRegions) {
                     EXPECT_EQ(run.status, ruxStatusOk);
                     EXPECT_EQ(run.word, cw);
                     EXPECT_TRUE(run.guardsIntact);
-                    const auto at = reftest::decodeRegions(a, spec.n, spec.k, er.effective());
+                    const auto at = reftest::decodeRegions(a, params.n, params.k, er.effective());
                     Bytes wantS(static_cast<size_t>(code.d() + 1), 0);
                     wantS[0] = 1;
                     EXPECT_EQ(reftest::region(run, at.s, wantS.size()), wantS);
@@ -204,14 +204,14 @@ TEST(RsFrame, ZeroSyndromeExitTouchesOnlyTheWordAndSyndromeRegions) {
 // separate array, and a failure leaves the word as passed either way.
 TEST(RsFrame, InPlaceAndSeparateDecodingAgreeOnEveryWord) {
     std::mt19937 rng(4242);
-    for (const CodeSpec& spec : kCodes) {
-        Code code(spec);
-        SCOPED_TRACE(describe(spec));
+    for (const CodeParams& params : kCodes) {
+        Code code(params);
+        SCOPED_TRACE(describe(params));
         for (int trial = 0; trial < 30; ++trial) {
             const Bytes cw = code.randomCodeword(rng);
             const int e = static_cast<int>(rng() % static_cast<unsigned>(code.d() + 1));
-            const int errors =
-                static_cast<int>(rng() % static_cast<unsigned>(std::min(spec.n - e, code.d()) + 1));
+            const int errors = static_cast<int>(
+                rng() % static_cast<unsigned>(std::min(params.n - e, code.d()) + 1));
             reftest::Damaged dmg = reftest::damage(cw, errors, e, code.field.q(), rng);
             if (e >= 2 && trial % 3 == 0) dmg.erasures[1] = dmg.erasures[0];
             for (Algo a : {Algo::BM, Algo::EE}) {

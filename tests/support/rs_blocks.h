@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 using Positions = std::vector<int32_t>;
 
 // A code as the tests name it: field polynomial and degree, n, k and the root element.
-struct CodeSpec {
+struct CodeParams {
     int poly, m;
     int32_t n, k;
     uint8_t root;
