@@ -130,7 +130,8 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
         c[0] = 0;
         return;
     }
-    // In characteristic 2, i * c_i is c_i for odd i and 0 for even i.
+    // Coefficient i of the derivative is (i + 1) c_(i+1), which in characteristic 2 is
+    // c_(i+1) for even i and 0 for odd i.
     for (int32_t i = 0; i < d; ++i) c[i] = (i % 2 == 0) ? c[i + 1] : uint8_t{0};
     locator->degree = lowerDegree(c, d - 1);
 }
