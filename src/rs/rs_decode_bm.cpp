@@ -10,7 +10,7 @@
 //   L  (n - k + 1 bytes)  the locator Lambda; after the root search, its derivative
 #include <cstdint>
 
-#include "rs/rs_stages.h"
+#include "rs/rs_decode_frame.h"
 
 namespace rux {
 
@@ -121,8 +121,11 @@ bool bmLocate(RsDecodeWork& w) noexcept {
 // The erasures are roots of the locator like the errors: the found indices are all.
 int32_t bmErrata(RsDecodeWork& /*w*/, int32_t found) noexcept { return found; }
 
-constinit const RsDecoderSteps kBerlekampMasseySteps{&bmSyndromeCapacity, &bmLocate,
-                                                     &bmErrata};
+struct BerlekampMasseySteps {
+    static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
+    static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
+    static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return bmErrata(w, found); }
+};
 
 }  // namespace
 
@@ -132,6 +135,6 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeBM_8u(const int32_t* erasures, int32
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer) {
-    return rux::rsDecodeFrame_8u(rux::kBerlekampMasseySteps, erasures, erasureCount, codeword,
+    return rux::rsDecodeFrame_8u<rux::BerlekampMasseySteps>(erasures, erasureCount, codeword,
                                  ctx, buffer);
 }

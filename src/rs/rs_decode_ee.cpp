@@ -15,7 +15,7 @@
 //   M  (n - k + 2 bytes)      x^(n-k+1), then a remainder slot
 #include <cstdint>
 
-#include "rs/rs_stages.h"
+#include "rs/rs_decode_frame.h"
 
 namespace rux {
 
@@ -159,7 +159,11 @@ int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
     return found + w.e;
 }
 
-constinit const RsDecoderSteps kExtendedEuclidSteps{&eeSyndromeCapacity, &eeLocate, &eeErrata};
+struct ExtendedEuclidSteps {
+    static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return eeSyndromeCapacity(d, e); }
+    static bool locate(RsDecodeWork& w) noexcept { return eeLocate(w); }
+    static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return eeErrata(w, found); }
+};
 
 }  // namespace
 
@@ -169,6 +173,6 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer) {
-    return rux::rsDecodeFrame_8u(rux::kExtendedEuclidSteps, erasures, erasureCount, codeword,
+    return rux::rsDecodeFrame_8u<rux::ExtendedEuclidSteps>(erasures, erasureCount, codeword,
                                  ctx, buffer);
 }

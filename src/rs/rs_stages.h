@@ -113,29 +113,24 @@ struct RsDecodeWork {
     RuxsPolyGF_8u evaluator;  // laid out by the decoder
 };
 
-// A decoder's own part of the frame. Internal only; each decoder has one constant
-// instance of this.
-struct RsDecoderSteps {
-    // Capacity of S for n - k = d check symbols and e erasures.
-    int32_t (*syndromeCapacity)(int32_t d, int32_t e) noexcept;
-    // Lays out the decoder's remaining regions from w.next on and finds the locator and
-    // evaluator (applying the erasures as the decoder needs). false: decoding failure.
-    bool (*locate)(RsDecodeWork& w) noexcept;
-    // After the root search found `found` roots, all below n and as many as the
-    // locator's degree: completes the index list in S's storage and the locator whose
-    // derivative the correction uses (the errata locator). Returns the number of indices
-    // to correct, or -1 for a decoding failure.
-    int32_t (*errata)(RsDecodeWork& w, int32_t found) noexcept;
-};
-
-// The whole decoder call with the entry checks in their order: null codeword, context or
-// buffer (ruxStatusNullPointer); the context's tag (ruxStatusContextMismatch); the erasure
-// list (ruxStatusBadArgument); a codeword byte that is not a field element
-// (ruxStatusOutOfRange). Then: load R, syndromes, zero-syndrome exit, steps.locate, root
-// search, count check, steps.errata, derivative, correction, store R. Any failure after the
-// load returns ruxStatusDecodeFailure with the codeword exactly as passed.
-RuxStatus rsDecodeFrame_8u(const RsDecoderSteps& steps, const int32_t* erasures,
-                           int32_t erasureCount, uint8_t* codeword,
-                           const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) noexcept;
+// A decoder's own part of the frame, as a struct of static functions passed to
+// rsDecodeFrame_8u as its template argument:
+//   static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept;
+//     capacity of S for n - k = d check symbols and e erasures;
+//   static bool locate(RsDecodeWork& w) noexcept;
+//     lays out the decoder's remaining regions from w.next on and finds the locator and
+//     evaluator (applying the erasures as the decoder needs); false: decoding failure;
+//   static int32_t errata(RsDecodeWork& w, int32_t found) noexcept;
+//     after the root search found `found` roots, all below n and as many as the locator's
+//     degree: completes the index list in S's storage and the locator whose derivative
+//     the correction uses (the errata locator); returns the number of indices to correct,
+//     or -1 for a decoding failure.
+//
+// The frame (rs/rs_decode_frame.h) makes the entry checks in their order: null codeword,
+// context or buffer (ruxStatusNullPointer); the context's tag (ruxStatusContextMismatch);
+// the erasure list (ruxStatusBadArgument); a codeword byte that is not a field element
+// (ruxStatusOutOfRange). Then: load R, syndromes, zero-syndrome exit, locate, root search,
+// count check, errata, derivative, correction, store R. Any failure after the load returns
+// ruxStatusDecodeFailure with the codeword exactly as passed.
 
 }  // namespace rux

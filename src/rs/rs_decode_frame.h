@@ -1,0 +1,78 @@
+// The decoder frame both Reed-Solomon decoders run: entry checks, load of the received
+// word, syndromes, zero-syndrome exit, the decoder's own locator search, root search,
+// count check, derivative, correction and store. Each decoder supplies its own part as a
+// struct of static functions (see RsDecoderSteps), so the frame is compiled once per
+// decoder with its steps inlined.
+#pragma once
+
+#include "rs/rs_stages.h"
+
+namespace rux {
+
+// The received word back in the caller's array as it was passed: a word reversed in place
+// is reversed back; a separate codeword array was never written.
+inline RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n,
+                           RuxStatus status) noexcept {
+    if (codeword == buffer) rsReverseInPlace(codeword, n);
+    return status;
+}
+
+template <typename Steps>
+RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                           const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) noexcept {
+    RUX_RETURN_IF(codeword == nullptr || ctx == nullptr || buffer == nullptr, ruxStatusNullPointer);
+    RUX_CHECK_TAG(ctx, kTagDecoder);
+    const int32_t n = ctx->n;
+    const int32_t d = n - ctx->k;
+    RUX_RETURN_IF(!rsCheckErasures_8u(erasures, erasureCount, n, d), ruxStatusBadArgument);
+    // Bytes outside the field would index past its tables.
+    RUX_RETURN_IF(!gfAllElements(ctx->field, codeword, n), ruxStatusOutOfRange);
+
+    RsDecodeWork w{};
+    w.ctx = ctx;
+    w.e = rsErasureCount(erasures, erasureCount);
+    w.erasures = (w.e > 0) ? erasures : nullptr;
+    w.buffer = buffer;
+    const int32_t afterR = rsLayReceived(&w.received, ctx, buffer);
+    w.next = rsLayRegion(&w.syndromes, ctx, buffer, afterR, Steps::syndromeCapacity(d, w.e), 0);
+
+    // Load R: R[j] = codeword[n - 1 - j], reversed in place when the word is the buffer.
+    if (codeword == buffer) {
+        rsReverseInPlace(buffer, n);
+    } else {
+        rsCopyReversed(buffer, codeword, n);
+    }
+    w.received.degree = n - 1;
+
+    rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+    if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
+        return rsRestore(codeword, buffer, n, ruxStatusOk);
+
+    if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    // The indices go into S's storage, which must hold one per degree of the locator.
+    if (w.locator.degree > w.syndromes.capacity)
+        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    uint8_t* indices = w.syndromes.coeffs;
+    const int32_t found = rsFindErrorPositions_8u(indices, &w.locator);
+    bool accepted = (found == w.locator.degree);
+    for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
+    if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    const int32_t count = Steps::errata(w, found);
+    if (count < 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    rsDeriveLocator_8u(&w.locator);
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx) < 0)
+        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+    // Store R: codeword[i] = R[n - 1 - i].
+    if (codeword == buffer) {
+        rsReverseInPlace(buffer, n);
+    } else {
+        rsCopyReversed(codeword, buffer, n);
+    }
+    return ruxStatusOk;
+}
+
+}  // namespace rux
