@@ -161,7 +161,8 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsGFLogAlpha_8u(uint8_t a, uint8_t* r,
  *
  * Functions that look coefficients up in the field's tables (product, evaluation,
  * division, remainder, gcd, roots) refuse a coefficient that is not an element of the field
- * they use (>= 2^m) with ruxStatusOutOfRange, after all other checks, writing nothing.
+ * they use (>= 2^m) with ruxStatusOutOfRange, writing nothing; each function's comment gives
+ * the place of that check in its order.
  * ------------------------------------------------------------------------------------- */
 
 /* Size in bytes of a polynomial block of maximum degree d: the header plus d + 1
