@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    static size_t size(RuxStatus (*query)(int32_t, int32_t, int32_t*), int32_t n, int32_t k) {
+    static size_t size(RuxStatus(RUXDI_CALL* query)(int32_t, int32_t, int32_t*), int32_t n, int32_t k) {
         int32_t s = 0;
         FUZZ_CHECK(query(n, k, &s) == ruxStatusOk);
         return static_cast<size_t>(s);
