@@ -47,7 +47,8 @@ separate_arguments(cxx_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
 set(strict_c -Wall -Wextra -Wpedantic -Werror -Wconversion -Wshadow -Wstrict-prototypes
              -Wmissing-prototypes -Wold-style-definition -Wundef -Wcast-qual -Wredundant-decls)
 set(strict_cxx -Wall -Wextra -Wpedantic -Werror -Wconversion -Wsign-conversion -Wshadow -Wundef
-               -Wcast-qual -Wredundant-decls -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
+               -Wcast-qual -Wredundant-decls -Wzero-as-null-pointer-constant -Wnon-virtual-dtor
+               -Wold-style-cast)
 foreach(std c99 c11)
     add_test(NAME header_${std}
              COMMAND ${CMAKE_C_COMPILER} ${c_flags} -std=${std} ${strict_c}

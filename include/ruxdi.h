@@ -57,16 +57,16 @@ extern "C" {
  * ------------------------------------------------------------------------------------- */
 typedef int32_t RuxStatus;
 
-#define ruxStatusOk                 ((RuxStatus)0)   /* the operation did its work */
-#define ruxStatusNoMemory           ((RuxStatus)-4)  /* ruxMalloc gave no block for a work polynomial */
-#define ruxStatusBadArgument        ((RuxStatus)-5)  /* a value in its type's range that the operation refuses */
-#define ruxStatusDecodeFailure      ((RuxStatus)-6)  /* more errors than the code can correct */
-#define ruxStatusOutOfRange         ((RuxStatus)-7)  /* a size or element outside what the field or code allows */
-#define ruxStatusNullPointer        ((RuxStatus)-8)  /* a required pointer is null */
-#define ruxStatusDivideByZero       ((RuxStatus)-10) /* element division or inverse of zero */
-#define ruxStatusCapacityTooSmall   ((RuxStatus)-11) /* a destination polynomial cannot hold the result */
-#define ruxStatusContextMismatch    ((RuxStatus)-17) /* a block's tag is not the one its kind requires */
-#define ruxStatusNegativeShift      ((RuxStatus)-32) /* a shift count is negative */
+#define ruxStatusOk                 0   /* the operation did its work */
+#define ruxStatusNoMemory           (-4)  /* ruxMalloc gave no block for a work polynomial */
+#define ruxStatusBadArgument        (-5)  /* a value in its type's range that the operation refuses */
+#define ruxStatusDecodeFailure      (-6)  /* more errors than the code can correct */
+#define ruxStatusOutOfRange         (-7)  /* a size or element outside what the field or code allows */
+#define ruxStatusNullPointer        (-8)  /* a required pointer is null */
+#define ruxStatusDivideByZero       (-10) /* element division or inverse of zero */
+#define ruxStatusCapacityTooSmall   (-11) /* a destination polynomial cannot hold the result */
+#define ruxStatusContextMismatch    (-17) /* a block's tag is not the one its kind requires */
+#define ruxStatusNegativeShift      (-32) /* a shift count is negative */
 
 /* ---------------------------------------------------------------------------------------
  * Block types. Their layouts are private; use the size functions.
