@@ -149,7 +149,8 @@ std::string helpText(Command command) {
         "     byte ranges of it that are not repaired are listed\n"
         "  2  usage, format or I/O error: nothing is written under OUTPUT\n";
     const std::string common =
-        "  -j, --threads T    worker threads (default: one per processor)\n"
+        "  -j, --threads T    worker threads (default: one per processor, less one for\n"
+        "                     the file I/O)\n"
         "  -q, --quiet        no progress bar and no summary; errors and unrepaired\n"
         "                     ranges are still printed\n"
         "  -h, --help         this text\n";
@@ -173,13 +174,13 @@ std::string helpText(Command command) {
                    "  -d, --depth D      codewords interleaved in a block, 1...65536 (default\n"
                    "                     1024). A burst of up to (N-K)/2 * D consecutive damaged\n"
                    "                     bytes is repaired: 16384 bytes (16 KiB) with the\n"
-                   "                     defaults, anywhere in the container\n" +
+                   "                     defaults\n" +
                    common +
                    "\n"
                    "The code works over GF(2^8) with the field polynomial x^8+x^4+x^3+x^2+1 and\n"
                    "root element 2. The container is (N-K)/K larger than INPUT (14.3 % with the\n"
-                   "defaults) plus 256 bytes of header and trailer, and less for a short last\n"
-                   "block. Memory use does not grow with the file.\n"
+                   "defaults), plus 256 bytes of header and trailer and the padding of the last\n"
+                   "codeword. Memory use does not grow with the file.\n"
                    "\n"
                    "Example:\n"
                    "  ruxrs encode backup.tar backup.tar.rux\n"

@@ -32,6 +32,11 @@ bool startsLikeContainer(const uint8_t* bytes, size_t count) {
     return count > 0 && same * 4 >= std::min(count, kMagic.size()) * 3;
 }
 
+// A container written from a pipe to a pipe has its length in the trailer only.
+constexpr const char* kNoLength =
+    ": truncated, or its trailer is damaged beyond repair: the header does not record the "
+    "original length, the trailer does";
+
 std::string plural(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -94,7 +99,7 @@ public:
             else if (t.corrected > 0)
                 noteRepair(report_, "trailer", t.corrected);
         }
-        win_.consume(std::min<size_t>(win_.available(), kHeaderSize));
+        win_.consume(std::min<size_t>(win_.fill(kHeaderSize), kHeaderSize));  // the trailer
         uint64_t extra = 0;
         if (in_.isRegularFile()) {
             const uint64_t used = win_.consumed();
@@ -139,9 +144,7 @@ private:
         RecordCode::Decoded t;
         if (left >= kHeaderSize) t = records_.decode(win_.data() + left - kHeaderSize);
         if (t.outcome != Outcome::Ok || t.record.kind != RecordKind::Trailer)
-            throw ToolError(in_.name() +
-                            ": truncated, or its trailer is damaged beyond repair: the header "
-                            "does not record the original length, the trailer does");
+            throw ToolError(in_.name() + kNoLength);
         if (t.record.params != rec_.params)
             throw ToolError(in_.name() + ": the trailer does not match the header");
         if (t.corrected > 0) noteRepair(report_, "trailer", t.corrected);
@@ -205,9 +208,9 @@ Record readRecords(Input& in, InputWindow& win, const RecordCode& records, Damag
         Record rec = h.record;
         if (h.corrected > 0) noteRepair(report, "header", h.corrected);
         if (rec.lengthKnown || !t) return rec;  // a stream of unknown length: BlockSource
-        if (t->outcome != Outcome::Ok || t->record.params != rec.params)
-            throw ToolError(in.name() + ": the original length is recorded only in the "
-                            "trailer, which is damaged beyond repair");
+        if (t->outcome != Outcome::Ok) throw ToolError(in.name() + kNoLength);
+        if (t->record.params != rec.params)
+            throw ToolError(in.name() + ": the trailer does not match the header");
         if (t->corrected > 0) noteRepair(report, "trailer", t->corrected);
         rec.lengthKnown = true;
         rec.length = t->record.length;
