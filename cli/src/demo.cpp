@@ -165,10 +165,21 @@ private:
         a.quiet = quiet_;
         a.progress = false;  // no progress bar inside the walk-through
         if (words[0] == "encode") files_.push_back(words[2]);
-        std::fflush(stdout);
-        const int status = words[0] == "encode" ? runEncode(a) : runDecodeOrVerify(a);
-        std::fflush(stdout);
-        return status;
+        const bool encode = a.command == Command::Encode;
+        if (!quiet_) {
+            const int status = encode ? runEncode(a) : runDecodeOrVerify(a);
+            std::fflush(stdout);
+            return status;
+        }
+        // Quiet: the same jobs without their reports.
+        if (encode) {
+            encodeFile(a.files[0], a.files[1], {a.params, a.threads, false});
+            return kExitOk;
+        }
+        const std::string* out = a.command == Command::Decode ? &a.files[1] : nullptr;
+        return decodeFile(a.files[0], out, {a.decoder, a.threads, false}).complete()
+                   ? kExitOk
+                   : kExitDamaged;
     }
 
     // Whether every byte that differs lies in one of the ranges decode listed: it read the
