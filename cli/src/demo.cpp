@@ -122,7 +122,7 @@ public:
         const bool within = differencesListed(readAll("partial.dat"), original);
         say("   exit status %d; every byte of partial.dat that differs from the original %s.\n"
             "   Each codeword is spread over its whole block, so a codeword that cannot be\n"
-            "   repaired leaves its bytes wrong all over that block's part of the output.\n",
+            "   repaired leaves its bytes wrong all over that block's share of the output.\n",
             partial, within ? "lies in the ranges listed" : "was NOT listed");
 
         const bool ok = verified == kExitOk && decoded == kExitOk && same &&

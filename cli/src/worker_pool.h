@@ -1,6 +1,6 @@
 // A fixed set of threads that split a range of independent items (codewords) between
 // them in small pieces taken in turn, so that a worker held up by another process does
-// not hold up the rest. The calling thread takes part as worker 0.
+// not hold up the rest. The calling thread works too, as worker 0.
 #pragma once
 
 #include <atomic>
