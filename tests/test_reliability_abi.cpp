@@ -58,16 +58,18 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Offsets are 64-bit: a 32-bit build reads 64-bit images too.
 template <typename T>
-T at(const std::vector<uint8_t>& img, size_t offset) {
+T at(const std::vector<uint8_t>& img, uint64_t offset) {
     T v{};
-    if (offset + sizeof(T) <= img.size()) std::memcpy(&v, img.data() + offset, sizeof(T));
+    if (offset + sizeof(T) <= img.size()) std::memcpy(&v, img.data() + static_cast<size_t>(offset), sizeof(T));
     return v;
 }
 
-std::string cstr(const std::vector<uint8_t>& img, size_t offset) {
+std::string cstr(const std::vector<uint8_t>& img, uint64_t offset) {
     std::string s;
-    while (offset < img.size() && img[offset] != 0) s += static_cast<char>(img[offset++]);
+    for (; offset < img.size() && img[static_cast<size_t>(offset)] != 0; ++offset)
+        s += static_cast<char>(img[static_cast<size_t>(offset)]);
     return s;
 }
 
@@ -98,13 +100,13 @@ ElfImage parseElf(const std::vector<uint8_t>& img) {
     ElfImage out;
     const auto eh = at<Ehdr>(img, 0);
     std::vector<Shdr> sh;
-    for (unsigned i = 0; i < eh.e_shnum; ++i) sh.push_back(at<Shdr>(img, eh.e_shoff + i * sizeof(Shdr)));
+    for (uint64_t i = 0; i < eh.e_shnum; ++i) sh.push_back(at<Shdr>(img, eh.e_shoff + i * sizeof(Shdr)));
     const Shdr names = eh.e_shstrndx < sh.size() ? sh[eh.e_shstrndx] : Shdr{};
     for (const Shdr& s : sh) {
         out.sectionFlags.push_back(s.sh_flags);
         out.sectionNames.push_back(cstr(img, names.sh_offset + s.sh_name));
     }
-    for (unsigned i = 0; i < eh.e_phnum; ++i) {
+    for (uint64_t i = 0; i < eh.e_phnum; ++i) {
         const auto ph = at<Phdr>(img, eh.e_phoff + i * sizeof(Phdr));
         if (ph.p_type == PT_GNU_RELRO) {
             out.relroStart = ph.p_vaddr;
@@ -115,14 +117,14 @@ ElfImage parseElf(const std::vector<uint8_t>& img) {
         if (s.sh_type != SHT_DYNSYM && s.sh_type != SHT_SYMTAB && s.sh_type != SHT_DYNAMIC) continue;
         const Shdr& strings = sh[s.sh_link];
         if (s.sh_type == SHT_DYNAMIC) {
-            for (size_t off = 0; off + sizeof(Dyn) <= s.sh_size; off += sizeof(Dyn)) {
+            for (uint64_t off = 0; off + sizeof(Dyn) <= s.sh_size; off += sizeof(Dyn)) {
                 const auto dyn = at<Dyn>(img, s.sh_offset + off);
                 if (dyn.d_tag == DT_NEEDED) out.needed.push_back(cstr(img, strings.sh_offset + dyn.d_un.d_val));
             }
             continue;
         }
         auto& list = s.sh_type == SHT_DYNSYM ? out.dynamic : out.all;
-        for (size_t off = sizeof(Sym); off + sizeof(Sym) <= s.sh_size; off += sizeof(Sym)) {
+        for (uint64_t off = sizeof(Sym); off + sizeof(Sym) <= s.sh_size; off += sizeof(Sym)) {
             const auto sym = at<Sym>(img, s.sh_offset + off);
             list.push_back({cstr(img, strings.sh_offset + sym.st_name), static_cast<unsigned>(sym.st_info & 0xF),
                             static_cast<unsigned>(sym.st_info >> 4), sym.st_shndx, sym.st_value, sym.st_size});

@@ -3,16 +3,17 @@
 // polynomials (where alpha is not x).
 //
 // Within capacity: for every pair (v errors, e erasures) with 2v + e <= n - k, a number of
-// random patterns (100 in the continuous-integration size), each decoded by both decoders
+// random patterns (100 at scale 1), each decoded by both decoders
 // from a separate array and in place: every result must be ruxStatusOk with the sent
 // codeword.
-// Beyond capacity: 10 000 words per code (times the scale), each decoded by both decoders
+// Beyond capacity: 10 000 words per code at scale 1, each decoded by both decoders
 // both ways: only ruxStatusOk or ruxStatusDecodeFailure, a failure leaving the word
 // byte-identical, in place equal to separate. Every array ends at an inaccessible page and
 // the extended-Euclid decoder must leave its buffer's unused tail alone. The figures of
 // what the decoders return beyond capacity are printed per code.
 //
-// RUXDI_SWEEP_SCALE=N multiplies both counts (the long form runs N = 10).
+// RUXDI_SWEEP_SCALE multiplies both counts (tools/reliability.sh: 0.25 under the
+// sanitizers, 10 in its long form).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,11 +97,11 @@ protected:
 TEST_P(CodecRandom, EveryPatternWithinCapacityIsCorrectedByBothDecodersBothWays) {
     SweepCode& code = code_;
     std::mt19937 rng = generator(0x1111);
-    const int per = 100 * reliability::sweepScale();
+    const long per = reliability::sweepCount(100);
     long decodes = 0;
     for (int32_t e = 0; e <= d; ++e)
         for (int32_t v = 0; 2 * v + e <= d; ++v)
-            for (int rep = 0; rep < per; ++rep) {
+            for (long rep = 0; rep < per; ++rep) {
                 const Word sent = code.encode(code.randomMessage(rng));
                 std::vector<int32_t> pos = distinctPositions(rng, n, e + v);
                 const Word received = damage(rng, sent, pos, e, v, q);
@@ -122,12 +123,12 @@ TEST_P(CodecRandom, EveryPatternWithinCapacityIsCorrectedByBothDecodersBothWays)
 TEST_P(CodecRandom, WordsBeyondCapacityGiveOnlyTheAllowedOutcomes) {
     SweepCode& code = code_;
     std::mt19937 rng = generator(0x2222);
-    const int words = 10000 * reliability::sweepScale();
+    const long words = reliability::sweepCount(10000);
     long ok[2] = {0, 0};
     long okCodeword[2] = {0, 0};
     long okUnchanged[2] = {0, 0};
     long agree = 0;
-    for (int i = 0; i < words; ++i) {
+    for (long i = 0; i < words; ++i) {
         const Word sent = code.encode(code.randomMessage(rng));
         Word received;
         std::vector<int32_t> erasures;
@@ -169,7 +170,7 @@ TEST_P(CodecRandom, WordsBeyondCapacityGiveOnlyTheAllowedOutcomes) {
         }
         if (sep[0].status == sep[1].status && sep[0].word == sep[1].word) ++agree;
     }
-    std::printf("%-28s %6d words | BM Ok %6ld (codeword %6ld, unchanged non-codeword %5ld) | "
+    std::printf("%-28s %6ld words | BM Ok %6ld (codeword %6ld, unchanged non-codeword %5ld) | "
                 "EE Ok %6ld (codeword %6ld, unchanged non-codeword %5ld) | agree %6ld\n",
                 codeName(spec_).c_str(), words, ok[0], okCodeword[0], okUnchanged[0], ok[1], okCodeword[1],
                 okUnchanged[1], agree);

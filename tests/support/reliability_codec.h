@@ -19,12 +19,14 @@ namespace reliability {
 
 using Word = std::vector<uint8_t>;
 
-// Sizes of the sweeps: 1 for the continuous-integration run, larger for the long form
-// (RUXDI_SWEEP_SCALE in the environment).
-inline int sweepScale() {
+// A sweep's size: `base` cases times RUXDI_SWEEP_SCALE from the environment (1 when unset:
+// the figures of the plain builds in continuous integration; the sanitizer runs of
+// tools/reliability.sh use a fraction, its long form 10), at least 1.
+inline long sweepCount(long base) {
     const char* s = std::getenv("RUXDI_SWEEP_SCALE");
-    const int v = s != nullptr ? std::atoi(s) : 1;
-    return v < 1 ? 1 : v;
+    const double scale = s != nullptr ? std::atof(s) : 1.0;
+    const double n = static_cast<double>(base) * (scale > 0 ? scale : 1.0);
+    return n < 1 ? 1 : static_cast<long>(n + 0.5);
 }
 
 class SweepCode {
