@@ -44,8 +44,7 @@ inline uint8_t syndrome(const RuxsPolyGF_8u* s, int32_t j) noexcept {
 // K, deg B <= K + e - L <= K <= n - k, so T = Delta * B + Lambda fits T's n - k + 1 bytes
 // and Lambda (a copy of T) fits its own; after the last shift deg B <= n - k + 1 <= 255.
 void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPolyGF_8u* s,
-                          const RuxsRSDecodeContext_8u* ctx) noexcept {
-    const RuxsGFContext_8u* f = ctx->field;
+                          const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
     const int32_t d = ctx->n - ctx->k;
     uint8_t* lam = lambda->coeffs;
     uint8_t* tc = t->coeffs;
@@ -63,11 +62,12 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
         // included. deg Lambda <= L < step, so every index step - i is at least 1.
         uint8_t delta = 0;
         for (int32_t i = 0; i <= lambda->degree; ++i)
-            delta = static_cast<uint8_t>(delta ^ gfMul(f, lam[i], syndrome(s, step - i)));
+            delta = static_cast<uint8_t>(delta ^ ff.mul(lam[i], syndrome(s, step - i)));
 
         if (delta != 0) {
             // T = Delta * B + Lambda.
-            for (int32_t i = 0; i <= b.degree; ++i) tc[i] = gfMul(f, delta, b.c[i]);
+            const int32_t logDelta = ff.log[delta];
+            for (int32_t i = 0; i <= b.degree; ++i) tc[i] = ff.mulExp(b.c[i], logDelta);
             const int32_t tDeg = lowerDegree(tc, b.degree);
             const int32_t common = tDeg < lambda->degree ? tDeg : lambda->degree;
             for (int32_t i = 0; i <= common; ++i) tc[i] = static_cast<uint8_t>(tc[i] ^ lam[i]);
@@ -75,8 +75,9 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
             t->degree = lowerDegree(tc, tDeg > lambda->degree ? tDeg : lambda->degree);
 
             if (2 * length < step + e) {
-                const uint8_t inverse = gfInv(f, delta);
-                for (int32_t i = 0; i <= lambda->degree; ++i) b.c[i] = gfMul(f, lam[i], inverse);
+                // Lambda / Delta: a product with alpha^(q - 1 - log Delta), the inverse.
+                const int32_t logInverse = ff.q1 - logDelta;
+                for (int32_t i = 0; i <= lambda->degree; ++i) b.c[i] = ff.mulExp(lam[i], logInverse);
                 b.degree = lowerDegree(b.c, lambda->degree);
                 length = step + e - length;
             }
@@ -96,9 +97,9 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
     if (top > d) top = d;
     for (int32_t i = 0; i <= top; ++i) tc[i] = 0;
     for (int32_t i = 0; i <= s->degree && i <= top; ++i) {
-        const uint8_t si = s->coeffs[i];
+        const int32_t logSi = ff.log[s->coeffs[i]];
         for (int32_t j = 0; j <= lambda->degree && i + j <= top; ++j)
-            tc[i + j] = static_cast<uint8_t>(tc[i + j] ^ gfMul(f, lam[j], si));
+            tc[i + j] = static_cast<uint8_t>(tc[i + j] ^ ff.mulExp(lam[j], logSi));
     }
     t->degree = lowerDegree(tc, top);
 }
@@ -113,8 +114,8 @@ bool bmLocate(RsDecodeWork& w) noexcept {
     const int32_t cap = w.ctx->n - w.ctx->k + 1;
     int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, cap, 0);
     rsLayRegion(&w.locator, w.ctx, w.buffer, at, cap, 1);
-    if (w.e > 0) rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx);
-    rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx);
+    if (w.e > 0) rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx, *w.fast);
+    rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx, *w.fast);
     return true;
 }
 

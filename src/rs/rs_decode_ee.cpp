@@ -137,7 +137,7 @@ bool eeLocate(RsDecodeWork& w) noexcept {
 
     RuxsPolyGF_8u* s = &w.syndromes;
     if (w.e > 0) {
-        rsMulErasureLocator_8u(s, w.erasures, w.e, w.ctx);
+        rsMulErasureLocator_8u(s, w.erasures, w.e, w.ctx, *w.fast);
         for (int32_t i = s->degree + 1; i <= d; ++i) s->coeffs[i] = 0;
         s->degree = lowerDegree(s->coeffs, d);
     }
@@ -155,7 +155,7 @@ int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
     uint8_t* indices = w.syndromes.coeffs;
     for (int32_t i = 0; i < w.e; ++i)
         indices[found + i] = static_cast<uint8_t>(w.ctx->n - 1 - w.erasures[i]);
-    rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx);
+    rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx, *w.fast);
     return found + w.e;
 }
 

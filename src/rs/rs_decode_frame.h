@@ -36,6 +36,15 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     const int32_t afterR = rsLayReceived(&w.received, ctx, buffer);
     w.next = rsLayRegion(&w.syndromes, ctx, buffer, afterR, Steps::syndromeCapacity(d, w.e), 0);
 
+    // The field's tables laid out for this call, shared by every stage.
+    RsFastField fast;
+    rsFastFieldInit(fast, ctx->field);
+    w.fast = &fast;
+    // The syndromes by division read the word in the caller's order, so they are taken
+    // before the load reverses a word that lies in the buffer.
+    const bool byDivision = rsSyndromesByDivision(n, d);
+    if (byDivision) rsSyndromesOfWord_8u(&w.syndromes, codeword, ctx, d, fast);
+
     // Load R: R[j] = codeword[n - 1 - j], reversed in place when the word is the buffer.
     if (codeword == buffer) {
         rsReverseInPlace(buffer, n);
@@ -44,7 +53,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     }
     w.received.degree = n - 1;
 
-    rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+    if (!byDivision) rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
         return rsRestore(codeword, buffer, n, ruxStatusOk);
 
@@ -54,7 +63,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (w.locator.degree > w.syndromes.capacity)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
     uint8_t* indices = w.syndromes.coeffs;
-    const int32_t found = rsFindErrorPositions_8u(indices, &w.locator);
+    const int32_t found = rsFindErrorPositions_8u(indices, &w.locator, fast);
     bool accepted = (found == w.locator.degree);
     for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
     if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
@@ -63,7 +72,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (count < 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     rsDeriveLocator_8u(&w.locator);
-    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx) < 0)
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx, fast) < 0)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     // Store R: codeword[i] = R[n - 1 - i].

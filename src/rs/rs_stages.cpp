@@ -2,6 +2,8 @@
 // derivative, Forney correction) and the decoder frame that runs them in order.
 #include "rs/rs_stages.h"
 
+#include "rs/rs_kernels.h"
+
 namespace rux {
 
 uint8_t rsEvaluate_8u(const RuxsPolyGF_8u* p, uint8_t x) noexcept {
@@ -77,50 +79,34 @@ void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roo
 }
 
 void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
-                            const RuxsRSDecodeContext_8u* ctx) noexcept {
+                            const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
     const RuxsGFContext_8u* f = ctx->field;
     uint8_t* c = p->coeffs;
     for (int32_t e = 0; e < count; ++e) {
         // Position p stands for the locator value alpha^(n-1-p).
-        const uint8_t x = f->expTable[ctx->n - 1 - erasures[e]];
+        const int32_t lx = ff.log[f->expTable[ctx->n - 1 - erasures[e]]];
         const int32_t d = p->degree;
         // P * (1 + X x), from the top down so that each step reads the old P[j - 1].
-        c[d + 1] = gfMul(f, c[d], x);
-        for (int32_t j = d; j >= 1; --j) c[j] = static_cast<uint8_t>(c[j] ^ gfMul(f, c[j - 1], x));
+        c[d + 1] = ff.mulExp(c[d], lx);
+        for (int32_t j = d; j >= 1; --j) c[j] = static_cast<uint8_t>(c[j] ^ ff.mulExp(c[j - 1], lx));
         p->degree = lowerDegree(c, d + 1);
     }
 }
 
-int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator) noexcept {
-    const int32_t deg = locator->degree;
-    if (deg == 0) return 0;
-    const RuxsGFContext_8u* f = locator->field;
-    const int32_t q1 = f->q - 1;
-    // Chien search: the term c_i x^i at x = alpha^j is alpha^(log c_i + i j); stepping j by
-    // one adds i to each term's exponent. Only the non-zero coefficients take part.
-    int32_t exponent[kRsMaxLength + 1];
-    int32_t step[kRsMaxLength + 1];
-    int32_t terms = 0;
-    for (int32_t i = 0; i <= deg; ++i) {
-        const uint8_t v = locator->coeffs[i];
-        if (v == 0) continue;
-        exponent[terms] = f->logTable[v];
-        step[terms] = i % q1;
-        ++terms;
-    }
-    int32_t found = 0;
-    for (int32_t j = 1; j <= q1 && found < deg; ++j) {
-        uint8_t value = 0;
-        for (int32_t t = 0; t < terms; ++t) {
-            int32_t e = exponent[t] + step[t];
-            if (e >= q1) e -= q1;
-            exponent[t] = e;
-            value = static_cast<uint8_t>(value ^ f->expTable[e]);
-        }
-        // A root alpha^j is the inverse of the locator value alpha^(q-1-j).
-        if (value == 0) indices[found++] = static_cast<uint8_t>(q1 - j);
-    }
-    return found;
+void rsSyndromesOfWord_8u(RuxsPolyGF_8u* s, const uint8_t* word, const RuxsRSDecodeContext_8u* ctx,
+                          int32_t count, const RsFastField& ff) noexcept {
+    uint8_t* c = s->coeffs;
+    rsWordSyndromes(word, ctx->n, ctx->roots, count, ff, c + 1);
+    c[0] = 1;
+    s->degree = lowerDegree(c, count);
+}
+
+int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
+                                const RsFastField& ff) noexcept {
+    // A locator of degree 0 has no roots to look for.
+    if (locator->degree == 0) return 0;
+    // Chien search by the kernel of this build (rs_root_search_*.cpp).
+    return rsRootSearch(locator->coeffs, locator->degree, ff, indices);
 }
 
 void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
@@ -138,30 +124,22 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
 
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
-                           const RuxsRSDecodeContext_8u* ctx) noexcept {
+                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
     if (count > kRsMaxErrata) return -1;
-    const RuxsGFContext_8u* f = ctx->field;
-    const int32_t q1 = f->q - 1;
+    const int32_t q1 = ff.q1;
     // roots[0] = alpha^b; the factor X^(2-b) is alpha^(j * c) with c = (2 - b) mod (q - 1).
-    const int32_t b = f->logTable[ctx->roots[0]];
+    const int32_t b = ctx->field->logTable[ctx->roots[0]];
     int32_t c = 2 - b;
     while (c < 0) c += q1;
-    // Every value is found before any byte of R changes: when the derivative vanishes at
-    // some index (a repeated position, or a word beyond the code's capacity) the word is
-    // left exactly as it was.
+    // Every value is found (rs_correct_*.cpp) before any byte of R changes: when the
+    // derivative vanishes at some index (a repeated position, or a word beyond the code's
+    // capacity) the word is left exactly as it was.
     uint8_t values[kRsMaxErrata];
-    for (int32_t t = 0; t < count; ++t) {
-        const int32_t j = indices[t];
-        const uint8_t xInv = f->expTable[q1 - j];
-        const uint8_t delta = rsEvaluate_8u(derivative, xInv);
-        if (delta == 0) return -1;
-        const uint8_t factor = (c == 0) ? uint8_t{1} : f->expTable[(j * c) % q1];
-        const uint8_t omega = rsEvaluate_8u(evaluator, xInv);
-        values[t] = gfDiv(f, gfMul(f, factor, omega), delta);
-    }
+    if (rsErrorValues(derivative->coeffs, derivative->degree, evaluator->coeffs, evaluator->degree,
+                      indices, count, c, ff, values) < 0)
+        return -1;
     uint8_t* rc = r->coeffs;
-    for (int32_t t = 0; t < count; ++t)
-        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+    for (int32_t t = 0; t < count; ++t) rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
     return count;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "rs/rs_context.h"
+#include "rs/rs_fast_field.h"
 
 namespace rux {
 
@@ -66,16 +67,28 @@ bool rsCheckErasures_8u(const int32_t* erasures, int32_t count, int32_t n,
 void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
                     int32_t count) noexcept;
 
+// The same syndromes from the received word in codeword order (word[i] the coefficient
+// of x^(n-1-i)), through its remainder modulo the generator (rsWordSyndromes): S = 1 +
+// s_1 x + ... with s_i = word(roots[i - 1]), degree lowered. S needs capacity >= count + 1.
+void rsSyndromesOfWord_8u(RuxsPolyGF_8u* s, const uint8_t* word, const RuxsRSDecodeContext_8u* ctx,
+                          int32_t count, const RsFastField& ff) noexcept;
+
+// True when rsSyndromesOfWord_8u is the cheaper way for a code of length n with d = n - k
+// check symbols: the division and the evaluations of the remainder cost about
+// d (n - d) / 8 + d^2 products against n d for evaluating the word at each root.
+inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n; }
+
 // P = P * prod(1 + X_p x) over the listed positions p in list order, X_p = alpha^(n-1-p).
 // The positions must be checked (0 ... n - 1) and P must have room for its degree plus
 // count plus one coefficients. count <= 0 changes nothing.
 void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
-                            const RuxsRSDecodeContext_8u* ctx) noexcept;
+                            const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
 
 // Chien search: for j = 1 ... q - 1 while fewer than deg(locator) roots are found,
 // a root alpha^j gives the index q - 1 - j. Writes at most deg(locator) bytes into
 // indices (in decreasing index order) and returns how many were found.
-int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator) noexcept;
+int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
+                                const RsFastField& ff) noexcept;
 
 // Replaces the locator by its formal derivative in its own storage (odd powers move down
 // by one, even ones vanish); a constant becomes the zero polynomial. Coefficient d is
@@ -89,7 +102,7 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept;
 // count <= kRsMaxErrata.
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
-                           const RuxsRSDecodeContext_8u* ctx) noexcept;
+                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
 
 // Most indices the correction takes: found roots (distinct, below n) plus erasures.
 inline constexpr int32_t kRsMaxErrata = 2 * kRsMaxLength;
@@ -107,6 +120,7 @@ struct RsDecodeWork {
     int32_t e;                // number of erasures, 0 ... n - k
     uint8_t* buffer;          // the caller's work buffer
     int32_t next;             // first buffer offset after R and S
+    const RsFastField* fast;  // the field's tables laid out for this call
     RuxsPolyGF_8u received;   // R: region 0, capacity n, degree n - 1
     RuxsPolyGF_8u syndromes;  // S: region 1; after the root search, the indices
     RuxsPolyGF_8u locator;    // laid out by the decoder

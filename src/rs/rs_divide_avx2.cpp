@@ -1,0 +1,54 @@
+// Remainder of a division by a monic divisor of degree d <= 32, AVX2 version, four
+// symbols per step (see rs_divide_simd.h). The remainder lives in one register (16 bytes
+// when d <= 16).
+#include "rs/rs_kernels.h"
+
+#if RUXDI_RS_X86
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "rs/rs_divide_simd.h"
+
+namespace rux {
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i sliceRow(const RsSliceTables& t, int32_t s,
+                                                        uint32_t c) noexcept {
+    return _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.lo[s][c & 15])),
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(t.hi[s][c >> 4])));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void rsRemainder_avx2(const uint8_t* g, int32_t d,
+                                                      const RsFastField& ff, const uint8_t* head,
+                                                      int32_t count, uint8_t* rem) noexcept {
+    if (d > 32) return rsRemainder_portable(g, d, ff, head, count, rem);
+    RsSliceTables t;
+    rsBuildSliceTables(t, g, d, ff);
+    __m256i r = _mm256_setzero_si256();
+    int32_t i = 0;
+    // Single steps until the rest is a multiple of four.
+    for (; i < count % 4; ++i) {
+        const uint32_t c = (static_cast<uint32_t>(_mm256_cvtsi256_si32(r)) ^ head[i]) & 0xFFu;
+        const __m256i up = _mm256_alignr_epi8(_mm256_permute2x128_si256(r, r, 0x81), r, 1);
+        r = _mm256_xor_si256(up, sliceRow(t, 3, c));
+    }
+    for (; i < count; i += 4) {
+        uint32_t in;
+        std::memcpy(&in, head + i, 4);
+        const uint32_t c = static_cast<uint32_t>(_mm256_cvtsi256_si32(r)) ^ in;
+        const __m256i up = _mm256_alignr_epi8(_mm256_permute2x128_si256(r, r, 0x81), r, 4);
+        const __m256i a = _mm256_xor_si256(sliceRow(t, 0, c & 0xFFu), sliceRow(t, 1, (c >> 8) & 0xFFu));
+        const __m256i b = _mm256_xor_si256(sliceRow(t, 2, (c >> 16) & 0xFFu), sliceRow(t, 3, c >> 24));
+        r = _mm256_xor_si256(up, _mm256_xor_si256(a, b));
+    }
+    alignas(32) uint8_t out[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), r);
+    std::memcpy(rem, out, static_cast<size_t>(d));
+}
+
+}  // namespace rux
+#endif

@@ -1,0 +1,79 @@
+// Long division by a monic divisor, portable version: the division rows built from the
+// field's tables, and a division that adds each feedback symbol's row to the word eight
+// bytes at a time.
+#include <cstring>
+#include <initializer_list>
+
+#include "rs/rs_kernels.h"
+
+namespace rux {
+
+void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
+                         const RsFastField& ff) noexcept {
+    const int32_t stride = (d + 31) & ~31;
+    rows.d = d;
+    rows.stride = stride;
+    // The rows of the basis elements 1, 2, 4, ..., 2^(m-1): row(2^b)[s] = 2^b * g[d-1-s].
+    // Bits at or above m are not elements' bits; their rows stay zero.
+    uint8_t* basis[8];
+    for (int32_t b = 0; b < 8; ++b) {
+        basis[b] = (b < 4 ? rows.lo + (1 << b) * stride : rows.hi + (1 << (b - 4)) * stride);
+        std::memset(basis[b], 0, static_cast<size_t>(stride));
+    }
+    for (int32_t b = 0; b < ff.m; ++b) {
+        const int32_t lb = ff.log[1u << b];
+        uint8_t* row = basis[b];
+        for (int32_t s = 0; s < d; ++s) row[s] = ff.mulExp(g[d - 1 - s], lb);
+    }
+    // Every other row is the sum of the basis rows of its set bits.
+    std::memset(rows.lo, 0, static_cast<size_t>(stride));
+    std::memset(rows.hi, 0, static_cast<size_t>(stride));
+    for (int32_t v = 3; v < 16; ++v) {
+        if ((v & (v - 1)) == 0) continue;
+        const int32_t low = v & -v;
+        for (uint8_t* t : {rows.lo, rows.hi}) {
+            uint8_t* dst = t + v * stride;
+            const uint8_t* a = t + (v - low) * stride;
+            const uint8_t* b = t + low * stride;
+            for (int32_t i = 0; i < stride; ++i) dst[i] = static_cast<uint8_t>(a[i] ^ b[i]);
+        }
+    }
+}
+
+void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
+                       const RsDivisionRows& rows, uint8_t* rem) noexcept {
+    const int32_t d = rows.d;
+    const int32_t stride = rows.stride;
+    const int32_t span = (d + 7) & ~7;  // bytes of a row that can be non-zero, in words
+    // The word and room for the last row to reach past its end.
+    uint8_t w[255 + kRsRowMax];
+    std::memcpy(w, head, static_cast<size_t>(headLen));
+    std::memset(w + headLen, 0, static_cast<size_t>(len - headLen + span));
+    // Step t removes the term of x^(len-1-t): feedback w[t] times x^(len-1-t-d) g is added,
+    // which leaves w[t] itself (g is monic) and changes the next d coefficients.
+    for (int32_t t = 0; t < len - d; ++t) {
+        const uint8_t fb = w[t];
+        if (fb == 0) continue;
+        const uint8_t* a = rows.lo + (fb & 15) * stride;
+        const uint8_t* b = rows.hi + (fb >> 4) * stride;
+        uint8_t* p = w + t + 1;
+        for (int32_t i = 0; i < span; i += 8) {
+            uint64_t x, y, z;
+            std::memcpy(&x, p + i, 8);
+            std::memcpy(&y, a + i, 8);
+            std::memcpy(&z, b + i, 8);
+            x ^= y ^ z;
+            std::memcpy(p + i, &x, 8);
+        }
+    }
+    std::memcpy(rem, w + len - d, static_cast<size_t>(d));
+}
+
+void rsRemainder_portable(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                          int32_t count, uint8_t* rem) noexcept {
+    RsDivisionRows rows;
+    rsBuildDivisionRows(rows, g, d, ff);
+    rsDivide_portable(head, count, count + d, rows, rem);
+}
+
+}  // namespace rux

@@ -1,0 +1,55 @@
+// Per-call copies of a field's tables laid out so that a product needs no test and no
+// reduction: the logarithm of 0 is a mark 2(q - 1) beyond every real logarithm, and the
+// exponent table runs over 0 ... 4(q - 1) with alpha^(i mod (q - 1)) below 2(q - 1) and 0
+// from there on. A sum of two logarithms then indexes the product directly, 0 included.
+// Built on the stack by each codec call from the context's own tables (about 1.5 KiB),
+// so every product equals the table rule of the field context (zero factor 0, otherwise
+// logarithms added and reduced once).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "gf/gf_context.h"
+
+namespace rux {
+
+struct RsFastField {
+    int32_t m;     // degree of the field
+    int32_t q1;    // q - 1, the order of alpha
+    int32_t zero;  // the logarithm mark of 0: 2(q - 1)
+    uint16_t log[256];
+    uint8_t exp[4 * 256];
+    int32_t logBit[8];  // the logarithm of 2^b for b < m, the mark of 0 above
+
+    // c * 2^b, 0 for b >= m.
+    uint8_t mulBit(uint8_t c, int32_t b) const noexcept { return exp[log[c] + logBit[b]]; }
+
+    // a * b.
+    uint8_t mul(uint8_t a, uint8_t b) const noexcept { return exp[log[a] + log[b]]; }
+    // a * alpha^e for 0 <= e <= 2(q - 1) + ... (e a logarithm or a reduced exponent).
+    uint8_t mulExp(uint8_t a, int32_t e) const noexcept { return exp[log[a] + e]; }
+    // alpha^e for 0 <= e < 2(q - 1).
+    uint8_t pow(int32_t e) const noexcept { return exp[e]; }
+    // e + step reduced into 0 ... q - 2 again, for 0 <= e, step < q - 1.
+    int32_t advance(int32_t e, int32_t step) const noexcept {
+        const int32_t x = e + step;
+        return x >= q1 ? x - q1 : x;
+    }
+};
+
+inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f) noexcept {
+    const int32_t q = f->q;
+    const int32_t q1 = q - 1;
+    ff.m = f->m;
+    ff.q1 = q1;
+    ff.zero = 2 * q1;
+    for (int32_t a = 1; a < q; ++a) ff.log[a] = f->logTable[a];
+    ff.log[0] = static_cast<uint16_t>(2 * q1);
+    std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
+    std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
+    std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
+    for (int32_t b = 0; b < 8; ++b) ff.logBit[b] = b < f->m ? ff.log[1u << b] : 2 * q1;
+}
+
+}  // namespace rux

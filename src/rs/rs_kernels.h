@@ -1,0 +1,222 @@
+// Hot stages of the Reed-Solomon codec as kernels: the division by the generator (the
+// encoder's parity and the decoder's check of a received word) and the root search.
+// Each stage has a portable version, which is the reference, and SIMD versions for x86
+// (SSSE3, AVX2) beside it that write exactly the bytes the portable version writes.
+//
+// Which version the codec runs is fixed when the library is built (RUXDI_SIMD in CMake):
+// probing the CPU on every call costs more than a whole decode on a virtual machine,
+// where CPUID traps to the hypervisor, and caching the answer would be mutable global
+// state. All versions are always compiled, so the differential tests run every kernel
+// that the test machine supports against the portable one.
+//
+// The kernels take plain arrays and a field context; they check nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "rs/rs_fast_field.h"
+
+// RUXDI_RS_ISA: 0 portable, 1 SSSE3, 2 AVX2. Without it the build's target flags decide
+// (-march=... setting __AVX2__ or __SSSE3__).
+#if !defined(RUXDI_RS_ISA)
+#  if defined(__AVX2__)
+#    define RUXDI_RS_ISA 2
+#  elif defined(__SSSE3__)
+#    define RUXDI_RS_ISA 1
+#  else
+#    define RUXDI_RS_ISA 0
+#  endif
+#endif
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#  define RUXDI_RS_X86 1
+#else
+#  define RUXDI_RS_X86 0
+#endif
+
+namespace rux {
+
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2 };
+
+// The version this build of the library runs.
+inline constexpr RsIsa kRsIsa = RUXDI_RS_X86 ? static_cast<RsIsa>(RUXDI_RS_ISA) : RsIsa::Portable;
+
+// ---------------------------------------------------------------------------------------
+// Division by a monic divisor g of degree d, 1 <= d <= 254
+// ---------------------------------------------------------------------------------------
+
+// Widest row: d rounded up to a multiple of 32.
+inline constexpr int32_t kRsRowMax = 256;
+
+// Multiples of the divisor's tail: row c of `lo` is c * (g[d-1], g[d-2], ..., g[0]) and row
+// c of `hi` is (16 c) * (the same), c = 0 ... 15, each `stride` bytes (d rounded up to a
+// multiple of 32, zero after the first d). A feedback symbol f of the long division
+// contributes lo[f & 15] XOR hi[f >> 4] to the d positions after it. Built per call on
+// the stack from the field's tables.
+struct RsDivisionRows {
+    int32_t d;
+    int32_t stride;
+    alignas(32) uint8_t lo[16 * kRsRowMax];
+    alignas(32) uint8_t hi[16 * kRsRowMax];
+};
+
+// Fills rows for the monic divisor whose coefficients are g[0 ... d] (g[i] of x^i,
+// g[d] = 1) over the field ff.
+void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
+                         const RsFastField& ff) noexcept;
+
+// Remainder of w(x) modulo g, for the word w of `len` coefficients (d < len <= 255),
+// highest power first: w = head[0 ... headLen-1] followed by len - headLen zeros
+// (1 <= headLen <= len). Writes the d coefficients of the remainder into rem, highest
+// power first (rem[0] is the coefficient of x^(d-1)); reads head and rows only.
+void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
+                       const RsDivisionRows& rows, uint8_t* rem) noexcept;
+
+// rem = (h(x) x^d) mod g for the monic divisor g[0 ... d] (g[d] = 1, 1 <= d <= 254) and
+// h = head[0 ... count-1] (count >= 1, highest power first); rem[0 ... d-1] highest power
+// first. The encoder's parity (h the message) and, with the word's last d symbols added,
+// a received word's remainder (h its first n - d symbols). The SIMD versions take d <= 32
+// and hand larger divisors to the portable one.
+void rsRemainder_portable(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                          int32_t count, uint8_t* rem) noexcept;
+void rsRemainder_ssse3(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                       int32_t count, uint8_t* rem) noexcept;
+void rsRemainder_avx2(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                      int32_t count, uint8_t* rem) noexcept;
+
+// The version of this build.
+inline void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                        int32_t count, uint8_t* rem) noexcept {
+    if constexpr (kRsIsa == RsIsa::Avx2) {
+        rsRemainder_avx2(g, d, ff, head, count, rem);
+    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
+        rsRemainder_ssse3(g, d, ff, head, count, rem);
+    } else {
+        rsRemainder_portable(g, d, ff, head, count, rem);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Syndromes
+// ---------------------------------------------------------------------------------------
+
+// s[i] = w(roots[i]) for i = 0 ... d-1 (1 <= d < n <= 255), w the received word of n
+// symbols in codeword order (word[0] the coefficient of x^(n-1)), through its remainder
+// modulo the generator prod (x + roots[i]). Reads word and roots only, writes s[0 ... d-1].
+void rsWordSyndromes_portable(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                              const RsFastField& ff, uint8_t* s) noexcept;
+void rsWordSyndromes_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                           const RsFastField& ff, uint8_t* s) noexcept;
+
+inline void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                            const RsFastField& ff, uint8_t* s) noexcept {
+    if constexpr (kRsIsa == RsIsa::Portable) {
+        rsWordSyndromes_portable(word, n, roots, d, ff, s);
+    } else {
+        rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
+    }
+}
+
+// rem += tail (the word's last d symbols), completing the word's remainder. When the
+// remainder is zero (a codeword) all d syndromes are zero: writes them and returns false.
+inline bool rsAddWordTail(uint8_t* rem, const uint8_t* tail, int32_t d, uint8_t* s) noexcept {
+    uint8_t any = 0;
+    for (int32_t i = 0; i < d; ++i) {
+        rem[i] = static_cast<uint8_t>(rem[i] ^ tail[i]);
+        any = static_cast<uint8_t>(any | rem[i]);
+    }
+    if (any != 0) return true;
+    for (int32_t i = 0; i < d; ++i) s[i] = 0;
+    return false;
+}
+
+// c[0] + c[1] x + ... + c[degree] x^degree, summed term by term: the same value as
+// Horner's rule, without its chain of dependent lookups.
+inline uint8_t rsEvaluateTerms(const uint8_t* c, int32_t degree, uint8_t x, const RsFastField& ff) noexcept {
+    if (x == 0) return c[0];
+    const int32_t lx = ff.log[x];
+    // Term s is c[s] x^s; its exponent s log x advances by log x per term.
+    uint8_t v = c[0];
+    int32_t e = 0;
+    for (int32_t s = 1; s <= degree; ++s) {
+        e = ff.advance(e, lx);
+        v = static_cast<uint8_t>(v ^ ff.mulExp(c[s], e));
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------
+// Root search
+// ---------------------------------------------------------------------------------------
+
+// Searches the roots of the locator lam[0 ... degree] (lam[degree] != 0, degree >= 1) over
+// the field ff: for j = 1, 2, ..., q - 1 in increasing order, while fewer than `degree` roots
+// are found, a root alpha^j writes the index q - 1 - j into indices[found++]. Returns the
+// number found; writes nothing else.
+int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                              uint8_t* indices) noexcept;
+int32_t rsRootSearch_ssse3(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                           uint8_t* indices) noexcept;
+int32_t rsRootSearch_avx2(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                          uint8_t* indices) noexcept;
+
+inline int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                            uint8_t* indices) noexcept {
+    if constexpr (kRsIsa == RsIsa::Avx2) {
+        return rsRootSearch_avx2(lam, degree, ff, indices);
+    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
+        return rsRootSearch_ssse3(lam, degree, ff, indices);
+    } else {
+        return rsRootSearch_portable(lam, degree, ff, indices);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Error values
+// ---------------------------------------------------------------------------------------
+
+// (factor * omega) / delta for delta != 0; a zero numerator falls into the zero region.
+inline uint8_t rsErrorValue(uint8_t factor, uint8_t omega, uint8_t delta, const RsFastField& ff) noexcept {
+    return ff.exp[ff.log[ff.mul(factor, omega)] + ff.q1 - ff.log[delta]];
+}
+
+// Forney's values for indices[0 ... count-1]: with X^-1 = alpha^(q-1-j) for index j,
+// values[t] = X^c * Omega(X^-1) / D(X^-1), c = (2 - b) mod (q - 1) (roots[0] = alpha^b),
+// D the locator's derivative derivative[0 ... dDeg] and Omega evaluator[0 ... oDeg].
+// Returns 0, or -1 as soon as D vanishes at an index (values then partly written).
+int32_t rsErrorValues_portable(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                               int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                               const RsFastField& ff, uint8_t* values) noexcept;
+int32_t rsErrorValues_ssse3(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                            int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                            const RsFastField& ff, uint8_t* values) noexcept;
+
+inline int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                             int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                             const RsFastField& ff, uint8_t* values) noexcept {
+    if constexpr (kRsIsa == RsIsa::Portable) {
+        return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+    } else {
+        return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers shared by the kernels
+// ---------------------------------------------------------------------------------------
+
+// c * v for every v < 16 (lo) and c * 16v (hi): the two 16-entry tables of a
+// multiplication by the constant c with nibble lookups.
+inline void rsNibbleTables(const RsFastField& ff, uint8_t c, uint8_t* lo, uint8_t* hi) noexcept {
+    uint8_t p[8];
+    for (int32_t b = 0; b < 8; ++b) p[b] = ff.mulBit(c, b);
+    lo[0] = 0;
+    hi[0] = 0;
+    for (int32_t v = 1; v < 16; ++v) {
+        const int32_t low = __builtin_ctz(static_cast<unsigned>(v));
+        lo[v] = static_cast<uint8_t>(lo[v & (v - 1)] ^ p[low]);
+        hi[v] = static_cast<uint8_t>(hi[v & (v - 1)] ^ p[low + 4]);
+    }
+}
+
+}  // namespace rux
