@@ -1,0 +1,393 @@
+// Differential tests of the Reed-Solomon kernels: every SIMD version that this machine
+// supports against the portable version on random inputs over every field size, and the
+// portable version against plain bit-serial arithmetic (reftest::refMul). A version the
+// CPU lacks is skipped, so CI checks all that its machine can run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rs/rs_kernels.h"
+#include "support/ref_field.h"
+
+namespace {
+
+using reftest::refMul;
+using rux::RsFastField;
+
+// Irreducible field polynomials for m = 2 ... 8, primitive ones and, where they exist,
+// ones whose root x is not primitive (0x1F, 0x49, 0x11B), so that alpha is not 2.
+struct FieldCase {
+    int m;
+    int poly;
+};
+const FieldCase kFields[] = {{2, 0x7},  {3, 0xB},  {3, 0xD},  {4, 0x13},  {4, 0x1F},
+                             {5, 0x25}, {5, 0x3D}, {6, 0x43}, {6, 0x49},  {7, 0x89},
+                             {7, 0x83}, {8, 0x11D}, {8, 0x11B}, {8, 0x12B}};
+
+// A reference field context and its per-call fast tables.
+struct TestField {
+    explicit TestField(const FieldCase& c) : ref(c.poly, c.m) { rux::rsFastFieldInit(ff, ref.ctx()); }
+    reftest::RefField ref;
+    RsFastField ff;
+    int m() const { return ref.m(); }
+    int q1() const { return ref.q() - 1; }
+    uint8_t mul(uint8_t a, uint8_t b) const { return refMul(a, b, ref.poly(), ref.m()); }
+    uint8_t pow(uint8_t a, int e) const {
+        uint8_t r = 1;
+        for (int i = 0; i < e; ++i) r = mul(r, a);
+        return r;
+    }
+    uint8_t alpha() const { return ref.ctx()->primitive; }
+};
+
+bool cpuHas(const char* isa) {
+#if RUXDI_RS_X86
+    __builtin_cpu_init();
+    if (std::string(isa) == "ssse3") return __builtin_cpu_supports("ssse3");
+    if (std::string(isa) == "avx2") return __builtin_cpu_supports("avx2");
+#endif
+    (void)isa;
+    return false;
+}
+
+// A SIMD version of a stage and the instruction set it needs. The AVX2 build runs the
+// SSSE3 syndromes and error values, so those two have SSSE3 versions only.
+template <typename Fn>
+struct Version {
+    const char* isa;
+    Fn fn;
+};
+template <typename Fn>
+void PrintTo(const Version<Fn>& v, std::ostream* os) {
+    *os << v.isa;
+}
+template <typename Fn>
+std::string isaName(const ::testing::TestParamInfo<Version<Fn>>& p) {
+    return p.param.isa;
+}
+using RemainderFn = decltype(&rux::rsRemainder_portable);
+using SyndromesFn = decltype(&rux::rsWordSyndromes_portable);
+using RootSearchFn = decltype(&rux::rsRootSearch_portable);
+using ErrorValuesFn = decltype(&rux::rsErrorValues_portable);
+
+using Bytes = std::vector<uint8_t>;
+
+// Uniform in 0 ... bound - 1.
+int below(std::mt19937& rng, int bound) { return static_cast<int>(rng() % static_cast<unsigned>(bound)); }
+
+Bytes randomElements(std::mt19937& rng, int count, int q, bool nonzero = false) {
+    Bytes v(static_cast<size_t>(count));
+    for (auto& b : v) b = static_cast<uint8_t>(nonzero ? 1 + below(rng, q - 1) : below(rng, q));
+    return v;
+}
+
+// rem = (head x^d) mod g by schoolbook long division with bit-serial products; g monic of
+// degree d, g[i] the coefficient of x^i; head and rem highest power first.
+Bytes refRemainder(const TestField& f, const Bytes& g, const Bytes& head) {
+    const int d = static_cast<int>(g.size()) - 1;
+    Bytes w = head;
+    w.resize(head.size() + static_cast<size_t>(d), 0);
+    for (size_t t = 0; t < head.size(); ++t) {
+        const uint8_t fb = w[t];
+        for (int i = 1; i <= d; ++i) w[t + static_cast<size_t>(i)] ^= f.mul(fb, g[static_cast<size_t>(d - i)]);
+    }
+    return Bytes(w.end() - d, w.end());
+}
+
+// Horner's rule with bit-serial products, c[0] the coefficient of the highest power.
+uint8_t refEvalHighFirst(const TestField& f, const Bytes& c, uint8_t x) {
+    uint8_t v = 0;
+    for (uint8_t b : c) v = static_cast<uint8_t>(f.mul(v, x) ^ b);
+    return v;
+}
+uint8_t refEvalLowFirst(const TestField& f, const uint8_t* c, int degree, uint8_t x) {
+    uint8_t v = 0;
+    for (int i = degree; i >= 0; --i) v = static_cast<uint8_t>(f.mul(v, x) ^ c[i]);
+    return v;
+}
+
+// (x + r_0) ... (x + r_{d-1}), lowest power first.
+Bytes refGenerator(const TestField& f, const Bytes& roots) {
+    Bytes g{1};
+    for (uint8_t r : roots) {
+        Bytes next(g.size() + 1, 0);
+        for (size_t i = 0; i < g.size(); ++i) {
+            next[i + 1] ^= g[i];
+            next[i] ^= f.mul(g[i], r);
+        }
+        g = next;
+    }
+    return g;
+}
+
+// Output arrays end in guard bytes that no kernel may touch.
+constexpr uint8_t kGuard = 0xA5;
+constexpr size_t kGuardBytes = 16;
+
+Bytes guarded(size_t n) { return Bytes(n + kGuardBytes, kGuard); }
+void expectGuards(const Bytes& v, size_t n, const std::string& where) {
+    for (size_t i = n; i < v.size(); ++i) ASSERT_EQ(v[i], kGuard) << where << " wrote past its output";
+}
+
+// ---------------------------------------------------------------------------------------
+// Portable versions against the bit-serial reference
+// ---------------------------------------------------------------------------------------
+
+TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
+    std::mt19937 rng(1);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d < f.q1() && d <= 40; d += (d < 6 ? 1 : 7)) {
+            for (int trial = 0; trial < 6; ++trial) {
+                const int n = d + 1 + static_cast<int>(below(rng, f.q1() - d));
+                const Bytes roots = randomElements(rng, d, q, true);
+                const Bytes g = refGenerator(f, roots);
+                const Bytes word = randomElements(rng, n, q);
+                const Bytes head(word.begin(), word.end() - d);
+
+                Bytes rem = guarded(static_cast<size_t>(d));
+                rux::rsRemainder_portable(g.data(), d, f.ff, head.data(), n - d, rem.data());
+                expectGuards(rem, static_cast<size_t>(d), "remainder");
+                EXPECT_EQ(Bytes(rem.begin(), rem.begin() + d), refRemainder(f, g, head))
+                    << "m=" << f.m() << " d=" << d << " n=" << n;
+
+                Bytes s = guarded(static_cast<size_t>(d));
+                rux::rsWordSyndromes_portable(word.data(), n, roots.data(), d, f.ff, s.data());
+                expectGuards(s, static_cast<size_t>(d), "syndromes");
+                for (int i = 0; i < d; ++i)
+                    ASSERT_EQ(s[static_cast<size_t>(i)], refEvalHighFirst(f, word, roots[static_cast<size_t>(i)]))
+                        << "m=" << f.m() << " d=" << d << " n=" << n << " root " << i;
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, RootSearchFindsEveryRootOfASplitLocator) {
+    std::mt19937 rng(2);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        for (int degree = 1; degree < f.q1() && degree <= 70; degree += 1 + degree / 4) {
+            // prod (1 + X_i x) over distinct locator values X_i = alpha^(e_i).
+            std::vector<int> exps(static_cast<size_t>(f.q1()));
+            for (int i = 0; i < f.q1(); ++i) exps[static_cast<size_t>(i)] = i;
+            std::shuffle(exps.begin(), exps.end(), rng);
+            Bytes lam{1};
+            for (int i = 0; i < degree; ++i) {
+                const uint8_t x = f.pow(f.alpha(), exps[static_cast<size_t>(i)]);
+                Bytes next(lam.size() + 1, 0);
+                for (size_t k = 0; k < lam.size(); ++k) {
+                    next[k] ^= lam[k];
+                    next[k + 1] ^= f.mul(lam[k], x);
+                }
+                lam = next;
+            }
+            Bytes idx = guarded(static_cast<size_t>(degree));
+            const int found = rux::rsRootSearch_portable(lam.data(), degree, f.ff, idx.data());
+            ASSERT_EQ(found, degree) << "m=" << f.m() << " degree=" << degree;
+            expectGuards(idx, static_cast<size_t>(degree), "root search");
+            // Decreasing indices, each one of the locator values' exponents.
+            std::vector<int> want(exps.begin(), exps.begin() + degree);
+            std::sort(want.rbegin(), want.rend());
+            for (int i = 0; i < degree; ++i) EXPECT_EQ(idx[static_cast<size_t>(i)], want[static_cast<size_t>(i)]);
+        }
+    }
+}
+
+TEST(RsKernelsPortable, ErrorValuesMatchForneyWithBitSerialArithmetic) {
+    std::mt19937 rng(3);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int trial = 0; trial < 20; ++trial) {
+            const int dDeg = below(rng, 20), oDeg = below(rng, 20);
+            Bytes dc = randomElements(rng, dDeg + 1, q), oc = randomElements(rng, oDeg + 1, q);
+            const int count = 1 + below(rng, 40);
+            const Bytes idx = randomElements(rng, count, f.q1());
+            const int c = static_cast<int>(below(rng, f.q1()));
+            Bytes values(static_cast<size_t>(count));
+            const int status = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(),
+                                                           count, c, f.ff, values.data());
+            bool vanishes = false;
+            for (int t = 0; t < count; ++t) {
+                const uint8_t xInv = f.pow(f.alpha(), f.q1() - idx[static_cast<size_t>(t)]);
+                const uint8_t delta = refEvalLowFirst(f, dc.data(), dDeg, xInv);
+                if (delta == 0) {
+                    vanishes = true;
+                    break;
+                }
+                const uint8_t factor = f.pow(f.alpha(), (idx[static_cast<size_t>(t)] * c) % f.q1());
+                const uint8_t num = f.mul(factor, refEvalLowFirst(f, oc.data(), oDeg, xInv));
+                // num / delta: the element e with e * delta = num.
+                uint8_t e = 0;
+                while (f.mul(e, delta) != num) ++e;
+                ASSERT_EQ(values[static_cast<size_t>(t)], e) << "m=" << f.m() << " index " << t;
+            }
+            EXPECT_EQ(status, vanishes ? -1 : 0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// SIMD versions against the portable ones
+// ---------------------------------------------------------------------------------------
+
+#if RUXDI_RS_X86
+
+template <typename Fn>
+class SimdVersion : public ::testing::TestWithParam<Version<Fn>> {
+protected:
+    void SetUp() override {
+        if (!cpuHas(this->GetParam().isa)) GTEST_SKIP() << "CPU lacks " << this->GetParam().isa;
+    }
+};
+class RsRemainderKernel : public SimdVersion<RemainderFn> {};
+class RsSyndromeKernel : public SimdVersion<SyndromesFn> {};
+class RsRootSearchKernel : public SimdVersion<RootSearchFn> {};
+class RsErrorValueKernel : public SimdVersion<ErrorValuesFn> {};
+
+TEST_P(RsRemainderKernel, MatchesPortable) {
+    const auto& k = GetParam();
+    std::mt19937 rng(10);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every divisor degree up to 40 (above 32 the kernel hands over to the portable
+        // version), every dividend length modulo 4 near the ends.
+        for (int d = 1; d <= 40 && d < f.q1(); ++d) {
+            for (int count : {1, 2, 3, 4, 5, 6, 7, f.q1() - d - 1, f.q1() - d, 250 - d}) {
+                if (count < 1 || count > f.q1() - d) continue;
+                Bytes g = randomElements(rng, d + 1, q);
+                g[static_cast<size_t>(d)] = 1;
+                const Bytes head = randomElements(rng, count, q);
+                Bytes want = guarded(static_cast<size_t>(d)), got = guarded(static_cast<size_t>(d));
+                rux::rsRemainder_portable(g.data(), d, f.ff, head.data(), count, want.data());
+                k.fn(g.data(), d, f.ff, head.data(), count, got.data());
+                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " d=" << d << " count=" << count;
+            }
+        }
+    }
+}
+
+TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
+    const auto& k = GetParam();
+    std::mt19937 rng(11);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d <= 36 && d < f.q1(); ++d) {
+            for (int trial = 0; trial < 4; ++trial) {
+                // Full-length and shortened codes with consecutive roots r alpha^i.
+                const int n = trial == 0 ? f.q1() : d + 1 + static_cast<int>(below(rng, f.q1() - d));
+                const uint8_t r = static_cast<uint8_t>(1 + below(rng, f.q1()));
+                Bytes roots(static_cast<size_t>(d));
+                for (int i = 0; i < d; ++i) roots[static_cast<size_t>(i)] = f.mul(r, f.pow(f.alpha(), i));
+                // A codeword (all syndromes zero), then the same word with errors beyond
+                // the code's capacity too.
+                const Bytes head = randomElements(rng, n - d, q);
+                Bytes word = head;
+                const Bytes rem = refRemainder(f, refGenerator(f, roots), head);
+                word.insert(word.end(), rem.begin(), rem.end());
+                for (int errors : {0, 1, d / 2 + 1, d + 3}) {
+                    Bytes damaged = word;
+                    for (int e = 0; e < errors; ++e) damaged[static_cast<size_t>(below(rng, n))] ^= static_cast<uint8_t>(1 + below(rng, f.q1()));
+                    Bytes want = guarded(static_cast<size_t>(d)), got = guarded(static_cast<size_t>(d));
+                    rux::rsWordSyndromes_portable(damaged.data(), n, roots.data(), d, f.ff, want.data());
+                    k.fn(damaged.data(), n, roots.data(), d, f.ff, got.data());
+                    ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " n=" << n << " d=" << d << " errors=" << errors;
+                    if (errors == 0) {
+                        for (int i = 0; i < d; ++i) {
+                            ASSERT_EQ(want[static_cast<size_t>(i)], 0) << "codeword syndrome " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_P(RsRootSearchKernel, MatchesPortable) {
+    const auto& k = GetParam();
+    std::mt19937 rng(12);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Random locators (some roots, or none), a zero constant term, degrees past the
+        // SIMD versions' own limit of 64 terms.
+        for (int degree = 1; degree <= 80 && degree < f.q1(); degree += (degree < 10 ? 1 : 9)) {
+            for (int trial = 0; trial < 8; ++trial) {
+                Bytes lam = randomElements(rng, degree + 1, q);
+                lam[static_cast<size_t>(degree)] = static_cast<uint8_t>(1 + below(rng, f.q1()));
+                if (trial == 1) lam[0] = 0;
+                if (trial == 2) {
+                    // Split into linear factors: every root is found.
+                    lam.assign(1, 1);
+                    for (int i = 0; i < degree; ++i) {
+                        const uint8_t x = f.pow(f.alpha(), (i * 7 + trial) % f.q1());
+                        Bytes next(lam.size() + 1, 0);
+                        for (size_t j = 0; j < lam.size(); ++j) {
+                            next[j] ^= lam[j];
+                            next[j + 1] ^= f.mul(lam[j], x);
+                        }
+                        lam = next;
+                    }
+                }
+                Bytes want = guarded(static_cast<size_t>(degree)), got = guarded(static_cast<size_t>(degree));
+                const int nw = rux::rsRootSearch_portable(lam.data(), degree, f.ff, want.data());
+                const int ng = k.fn(lam.data(), degree, f.ff, got.data());
+                ASSERT_EQ(ng, nw) << k.isa << " m=" << f.m() << " degree=" << degree;
+                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " degree=" << degree;
+            }
+        }
+    }
+}
+
+TEST_P(RsErrorValueKernel, MatchesPortable) {
+    const auto& k = GetParam();
+    std::mt19937 rng(13);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int trial = 0; trial < 40; ++trial) {
+            const int dDeg = below(rng, 34), oDeg = below(rng, 34);
+            const Bytes dc = randomElements(rng, dDeg + 1, q), oc = randomElements(rng, oDeg + 1, q);
+            // Up to 80 indices: more than one pass of 32 lanes, and a partial last one.
+            const int count = 1 + below(rng, 80);
+            const Bytes idx = randomElements(rng, count, f.q1());
+            const int c = static_cast<int>(below(rng, f.q1()));
+            Bytes want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+            const int sw = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, want.data());
+            const int sg = k.fn(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, got.data());
+            ASSERT_EQ(sg, sw) << k.isa << " m=" << f.m() << " trial " << trial;
+            if (sw == 0) {
+                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " trial " << trial;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Isa, RsRemainderKernel,
+                         ::testing::Values(Version<RemainderFn>{"ssse3", rux::rsRemainder_ssse3},
+                                           Version<RemainderFn>{"avx2", rux::rsRemainder_avx2}),
+                         isaName<RemainderFn>);
+INSTANTIATE_TEST_SUITE_P(Isa, RsSyndromeKernel,
+                         ::testing::Values(Version<SyndromesFn>{"ssse3", rux::rsWordSyndromes_ssse3}),
+                         isaName<SyndromesFn>);
+INSTANTIATE_TEST_SUITE_P(Isa, RsRootSearchKernel,
+                         ::testing::Values(Version<RootSearchFn>{"ssse3", rux::rsRootSearch_ssse3},
+                                           Version<RootSearchFn>{"avx2", rux::rsRootSearch_avx2}),
+                         isaName<RootSearchFn>);
+INSTANTIATE_TEST_SUITE_P(Isa, RsErrorValueKernel,
+                         ::testing::Values(Version<ErrorValuesFn>{"ssse3", rux::rsErrorValues_ssse3}),
+                         isaName<ErrorValuesFn>);
+
+#endif
+
+}  // namespace
