@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (preset `bench`: Release, Google Benchmark and libfec) and runs
-# them. Installs libbenchmark-dev, libfec-dev and, for instruction counts, valgrind when
-# they are missing.
+# Builds the benchmarks and runs them. Two builds: preset `bench` (Release, the fastest
+# kernels this machine runs, RUXDI_SIMD=native) and `bench-portable` (the portable path,
+# RUXDI_SIMD=portable). Installs libbenchmark-dev, libfec-dev and, for instruction
+# counts, valgrind when they are missing.
 #
-#   tools/bench.sh                     side-by-side table against libfec, every code
+#   tools/bench.sh                     side-by-side tables against libfec, both builds
 #   tools/bench.sh side [ARGS]         the same with ruxdi_vs_libfec's own options,
 #                                      e.g. --code=255,223 --reps=15 --decoder=bm
-#   tools/bench.sh gbench [ARGS]       the Google Benchmark suite, e.g.
+#   tools/bench.sh gbench [ARGS]       the Google Benchmark suite of the fastest build, e.g.
 #                                      --benchmark_filter='Decode.*RS\(255'
-#   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, ours and
-#                                      libfec, for CODE (default 255,223)
+#   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, both
+#                                      builds and libfec, for CODE (default 255,223)
 #   tools/bench.sh all                 side-by-side, callgrind, then the suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,46 +35,59 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
-bin=build/bench/bench
+presets=(bench bench-portable)
+for p in "${presets[@]}"; do
+    cmake --preset "$p" >/dev/null
+    cmake --build --preset "$p" -j "$(nproc)" >/dev/null
+done
+bin() { echo "build/$1/bench"; }
+
+side() {
+    for p in "${presets[@]}"; do
+        echo "=== build $p"
+        "$(bin "$p")/ruxdi_vs_libfec" "$@"
+        echo
+    done
+}
 
 # Instructions per codeword: callgrind collects only inside the codec's entry point
 # (--toggle-collect), over one pass of 200 prepared words; the program reports how many
 # times that entry point ran, preparation included, and the count is divided by it.
 callgrind() {
-    local code="${1:-255,223}" words=200
-    local tmp
+    local code="${1:-255,223}" words=200 tmp
     tmp="$(mktemp -d)"
-    printf '%-12s %-10s %14s\n' "codec" "workload" "instr/codeword"
-    for row in "encode encode ruxsRSEncode_8u" "libfec-encode encode encode_rs_char" \
-               "bm clean ruxsRSDecodeBM_8u" "ee clean ruxsRSDecodeEE_8u" "libfec clean decode_rs_char" \
-               "bm full ruxsRSDecodeBM_8u" "ee full ruxsRSDecodeEE_8u" "libfec full decode_rs_char" \
-               "bm erasures ruxsRSDecodeBM_8u" "ee erasures ruxsRSDecodeEE_8u" "libfec erasures decode_rs_char" \
-               "bm mixed ruxsRSDecodeBM_8u" "ee mixed ruxsRSDecodeEE_8u" "libfec mixed decode_rs_char"; do
-        set -- $row
-        local out="$tmp/cg.$1.$2"
-        local calls
-        calls=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$3" \
-                    "$bin/ruxdi_vs_libfec" --once --codec="$1" --code="$code" --workload="$2" \
-                    --words=$words 2>/dev/null | sed -n 's/^calls=//p')
-        local ir
-        ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out" | head -1)
-        printf '%-12s %-10s %14d\n' "$1" "$2" $(( ir / calls ))
+    printf '%-16s %-14s %-10s %14s\n' "build" "codec" "workload" "instr/codeword"
+    for p in "${presets[@]}"; do
+        for row in "encode encode ruxsRSEncode_8u" "libfec-encode encode encode_rs_char" \
+                   "bm clean ruxsRSDecodeBM_8u" "ee clean ruxsRSDecodeEE_8u" "libfec clean decode_rs_char" \
+                   "bm half ruxsRSDecodeBM_8u" "ee half ruxsRSDecodeEE_8u" "libfec half decode_rs_char" \
+                   "bm full ruxsRSDecodeBM_8u" "ee full ruxsRSDecodeEE_8u" "libfec full decode_rs_char" \
+                   "bm erasures ruxsRSDecodeBM_8u" "ee erasures ruxsRSDecodeEE_8u" "libfec erasures decode_rs_char" \
+                   "bm mixed ruxsRSDecodeBM_8u" "ee mixed ruxsRSDecodeEE_8u" "libfec mixed decode_rs_char"; do
+            set -- $row
+            # libfec is the same in both builds.
+            [[ "$1" == libfec* && "$p" != "${presets[0]}" ]] && continue
+            local out="$tmp/cg.$p.$1.$2" calls ir
+            calls=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$3" \
+                        "$(bin "$p")/ruxdi_vs_libfec" --once --codec="$1" --code="$code" \
+                        --workload="$2" --words=$words 2>/dev/null | sed -n 's/^calls=//p')
+            ir=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out" | head -1)
+            printf '%-16s %-14s %-10s %14d\n' "$([[ "$1" == libfec* ]] && echo libfec || echo "$p")" \
+                "$1" "$2" $(( ir / calls ))
+        done
     done
     rm -rf "$tmp"
 }
 
 case "$mode" in
-    side) "$bin/ruxdi_vs_libfec" "$@" ;;
-    gbench) "$bin/ruxdi_bench" "$@" ;;
+    side) side "$@" ;;
+    gbench) "$(bin bench)/ruxdi_bench" "$@" ;;
     callgrind) callgrind "$@" ;;
     all)
-        "$bin/ruxdi_vs_libfec"
-        echo
+        side
         callgrind 255,223
         echo
-        "$bin/ruxdi_bench"
+        "$(bin bench)/ruxdi_bench"
         ;;
     *) echo "bench.sh: unknown mode '$mode' (side, gbench, callgrind, all)" >&2; exit 2 ;;
 esac
