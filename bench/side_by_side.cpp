@@ -31,8 +31,10 @@
 #include "bench_support.h"
 #include "libfec_peer.h"
 
-#ifndef RUXDI_BENCH_PATH
-#define RUXDI_BENCH_PATH "default build"
+// The kernels the library of this build runs (RUXDI_SIMD, see cmake/RuxdiSimd.cmake).
+#ifndef RUXDI_BENCH_SIMD
+#define RUXDI_BENCH_SIMD "unknown"
+#define RUXDI_BENCH_ISA -1
 #endif
 
 namespace {
@@ -216,8 +218,11 @@ int runTable(const Options& o) {
     if (decoders.empty()) usage();
 
     printCpu();
-    std::printf("ruxdi: %s; %d words per pass, %d repetitions, ~%.0f ms per measurement\n",
-                RUXDI_BENCH_PATH, o.words, o.reps, o.ms);
+    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels"};
+    const int isa = RUXDI_BENCH_ISA;
+    std::printf("ruxdi: %s (RUXDI_SIMD=%s); %d words per pass, %d repetitions, ~%.0f ms each\n",
+                isa >= 0 && isa <= 2 ? kKernels[isa] : "kernels the compiler flags allow",
+                RUXDI_BENCH_SIMD, o.words, o.reps, o.ms);
     for (const CodeSpec* spec : codes) {
         const Codec ours(*spec);
         const LibfecCodec fec(ours);

@@ -41,7 +41,13 @@ elseif(NOT RUXDI_SIMD STREQUAL "auto")
     message(FATAL_ERROR "RUXDI_SIMD must be auto, portable, ssse3, avx2 or native, not '${RUXDI_SIMD}'")
 endif()
 
-# What the choice means, for messages and the benchmarks' headings.
+# What the choice means, for messages and the benchmarks' headings: RUXDI_SIMD_ISA is
+# 0, 1 or 2 as RUXDI_RS_ISA, or -1 when the compiler flags decide.
+if(_ruxdi_isa STREQUAL "")
+    set(RUXDI_SIMD_ISA -1)
+else()
+    set(RUXDI_SIMD_ISA ${_ruxdi_isa})
+endif()
 if(_ruxdi_isa STREQUAL "0")
     set(RUXDI_SIMD_KERNELS "portable path")
 elseif(_ruxdi_isa STREQUAL "1")
