@@ -16,12 +16,6 @@ namespace rux {
 
 namespace {
 
-// A polynomial kept in the decoder's local storage: room for any degree up to 255.
-struct LocalPoly {
-    uint8_t c[256];
-    int32_t degree;
-};
-
 // Syndrome s_j of S = 1 + s_1 x + ... + s_(n-k) x^(n-k); S may be stored with its degree
 // lowered, and the coefficients above it count as 0.
 inline uint8_t syndrome(const RuxsPolyGF_8u* s, int32_t j) noexcept {
@@ -48,58 +42,75 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
     const int32_t d = ctx->n - ctx->k;
     uint8_t* lam = lambda->coeffs;
     uint8_t* tc = t->coeffs;
+    // Degrees in locals: the coefficient stores below cannot then make the compiler reload
+    // them, and the headers get their final values at the end.
+    int32_t lamDeg = lambda->degree;
+    int32_t tDegree = t->degree;
 
-    // B = x * Lambda.
-    LocalPoly b;
-    b.c[0] = 0;
-    for (int32_t i = 0; i <= lambda->degree; ++i) b.c[i + 1] = lam[i];
-    b.degree = lowerDegree(b.c, lambda->degree + 1);
+    // The syndromes' logarithms s_0 ... s_d (those above S's stored degree are 0), so that
+    // each product of the discrepancy is one addition and one lookup.
+    const int32_t sDeg = s->degree;
+    int32_t logS[kRsMaxLength + 1];
+    for (int32_t j = 0; j <= d; ++j) logS[j] = ff.log[syndrome(s, j)];
 
-    const int32_t e = lambda->degree;
+    // B = x * Lambda. B lives at bc = store + base; multiplying it by x moves base down
+    // one place instead of moving its coefficients (at most d times, so base stays >= 0).
+    uint8_t store[2 * kRsMaxLength + 2];
+    int32_t base = d + 1;
+    uint8_t* bc = store + base;
+    bc[0] = 0;
+    for (int32_t i = 0; i <= lamDeg; ++i) bc[i + 1] = lam[i];
+    int32_t bDeg = lowerDegree(bc, lamDeg + 1);
+
+    const int32_t e = lamDeg;
     int32_t length = e;
     for (int32_t step = e + 1; step <= d; ++step) {
         // Discrepancy of Lambda against the syndromes ending at s_step, S[0] = 1
         // included. deg Lambda <= L < step, so every index step - i is at least 1.
         uint8_t delta = 0;
-        for (int32_t i = 0; i <= lambda->degree; ++i)
-            delta = static_cast<uint8_t>(delta ^ ff.mul(lam[i], syndrome(s, step - i)));
+        for (int32_t i = 0; i <= lamDeg; ++i)
+            delta = static_cast<uint8_t>(delta ^ ff.exp[ff.log[lam[i]] + logS[step - i]]);
 
         if (delta != 0) {
             // T = Delta * B + Lambda.
             const int32_t logDelta = ff.log[delta];
-            for (int32_t i = 0; i <= b.degree; ++i) tc[i] = ff.mulExp(b.c[i], logDelta);
-            const int32_t tDeg = lowerDegree(tc, b.degree);
-            const int32_t common = tDeg < lambda->degree ? tDeg : lambda->degree;
+            for (int32_t i = 0; i <= bDeg; ++i) tc[i] = ff.mulExp(bc[i], logDelta);
+            const int32_t tDeg = lowerDegree(tc, bDeg);
+            const int32_t common = tDeg < lamDeg ? tDeg : lamDeg;
             for (int32_t i = 0; i <= common; ++i) tc[i] = static_cast<uint8_t>(tc[i] ^ lam[i]);
-            for (int32_t i = common + 1; i <= lambda->degree; ++i) tc[i] = lam[i];
-            t->degree = lowerDegree(tc, tDeg > lambda->degree ? tDeg : lambda->degree);
+            for (int32_t i = common + 1; i <= lamDeg; ++i) tc[i] = lam[i];
+            tDegree = lowerDegree(tc, tDeg > lamDeg ? tDeg : lamDeg);
 
             if (2 * length < step + e) {
                 // Lambda / Delta: a product with alpha^(q - 1 - log Delta), the inverse.
                 const int32_t logInverse = ff.q1 - logDelta;
-                for (int32_t i = 0; i <= lambda->degree; ++i) b.c[i] = ff.mulExp(lam[i], logInverse);
-                b.degree = lowerDegree(b.c, lambda->degree);
+                for (int32_t i = 0; i <= lamDeg; ++i) bc[i] = ff.mulExp(lam[i], logInverse);
+                bDeg = lowerDegree(bc, lamDeg);
                 length = step + e - length;
             }
 
-            for (int32_t i = 0; i <= t->degree; ++i) lam[i] = tc[i];
-            lambda->degree = t->degree;
+            for (int32_t i = 0; i <= tDegree; ++i) lam[i] = tc[i];
+            lamDeg = tDegree;
         }
 
         // B = x * B, whether or not Lambda changed.
-        for (int32_t i = b.degree; i >= 0; --i) b.c[i + 1] = b.c[i];
-        b.c[0] = 0;
-        b.degree = lowerDegree(b.c, b.degree + 1);
+        --base;
+        bc = store + base;
+        bc[0] = 0;
+        bDeg = lowerDegree(bc, bDeg + 1);
     }
+    lambda->degree = lamDeg;
 
     // Omega = S * Lambda mod x^(d+1).
-    int32_t top = lambda->degree + s->degree;
+    int32_t top = lamDeg + sDeg;
     if (top > d) top = d;
     for (int32_t i = 0; i <= top; ++i) tc[i] = 0;
-    for (int32_t i = 0; i <= s->degree && i <= top; ++i) {
-        const int32_t logSi = ff.log[s->coeffs[i]];
-        for (int32_t j = 0; j <= lambda->degree && i + j <= top; ++j)
-            tc[i + j] = static_cast<uint8_t>(tc[i + j] ^ ff.mulExp(lam[j], logSi));
+    int32_t logLam[kRsMaxLength + 1];
+    for (int32_t j = 0; j <= lamDeg; ++j) logLam[j] = ff.log[lam[j]];
+    for (int32_t i = 0; i <= sDeg && i <= top; ++i) {
+        const int32_t logSi = logS[i];
+        for (int32_t j = 0; j <= lamDeg && i + j <= top; ++j)
+            tc[i + j] = static_cast<uint8_t>(tc[i + j] ^ ff.exp[logLam[j] + logSi]);
     }
     t->degree = lowerDegree(tc, top);
 }

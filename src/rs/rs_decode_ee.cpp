@@ -38,34 +38,42 @@ void copyInto(RuxsPolyGF_8u* dst, const uint8_t* src, int32_t degree) noexcept {
 // One division step: the remainder of a by b (deg a > deg b >= 1, b normalised) is formed
 // in rem with a shift register of deg b coefficients, the quotient in q.
 void divideStep(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* rem,
-                uint8_t* q) noexcept {
-    const RuxsGFContext_8u* f = b->field;
+                uint8_t* q, const RsFastField& ff) noexcept {
     const int32_t da = a->degree;
     const int32_t db = b->degree;
     const uint8_t* ac = a->coeffs;
     const uint8_t* bc = b->coeffs;
     uint8_t* r = rem->coeffs;
-    const uint8_t lead = bc[db];
+    // The divisor's logarithms once for all steps; each product is then one addition
+    // and one lookup (a zero coefficient or quotient lands in the zero region).
+    int32_t logB[kRsMaxLength + 1];
+    for (int32_t i = 0; i <= db; ++i) logB[i] = ff.log[bc[i]];
+    const int32_t divisor = ff.q1 - ff.log[bc[db]];  // 1 / lead as an exponent
 
     for (int32_t i = 0; i < db; ++i) r[i] = ac[da - db + 1 + i];
     for (int32_t j = da; j >= db; --j) {
-        const uint8_t c = gfDiv(f, r[db - 1], lead);
+        const uint8_t c = ff.mulExp(r[db - 1], divisor);
         q[j - db] = c;
+        const int32_t lc = ff.log[c];
         for (int32_t i = db - 1; i >= 1; --i)
-            r[i] = static_cast<uint8_t>(r[i - 1] ^ gfMul(f, bc[i], c));
-        r[0] = static_cast<uint8_t>(ac[j - db] ^ gfMul(f, bc[0], c));
+            r[i] = static_cast<uint8_t>(r[i - 1] ^ ff.exp[logB[i] + lc]);
+        r[0] = static_cast<uint8_t>(ac[j - db] ^ ff.exp[logB[0] + lc]);
     }
     rem->degree = lowerDegree(r, db - 1);
 }
 
 // next = q * cur + prev, with deg q = qDeg.
-void nextAuxiliary(LocalPoly& next, const RuxsGFContext_8u* f, const uint8_t* q, int32_t qDeg,
+void nextAuxiliary(LocalPoly& next, const RsFastField& ff, const uint8_t* q, int32_t qDeg,
                    const LocalPoly& cur, const LocalPoly& prev) noexcept {
     const int32_t top = qDeg + cur.degree;
     for (int32_t i = 0; i <= top; ++i) next.c[i] = 0;
-    for (int32_t i = 0; i <= qDeg; ++i)
+    int32_t logCur[kRsMaxLength + 1];
+    for (int32_t j = 0; j <= cur.degree; ++j) logCur[j] = ff.log[cur.c[j]];
+    for (int32_t i = 0; i <= qDeg; ++i) {
+        const int32_t lq = ff.log[q[i]];
         for (int32_t j = 0; j <= cur.degree; ++j)
-            next.c[i + j] = static_cast<uint8_t>(next.c[i + j] ^ gfMul(f, q[i], cur.c[j]));
+            next.c[i + j] = static_cast<uint8_t>(next.c[i + j] ^ ff.exp[lq + logCur[j]]);
+    }
     next.degree = lowerDegree(next.c, top);
 
     const int32_t common = next.degree < prev.degree ? next.degree : prev.degree;
@@ -88,8 +96,7 @@ void nextAuxiliary(LocalPoly& next, const RuxsGFContext_8u* f, const uint8_t* q,
 // degree below n - k, and deg t_cur = n - k + 1 - deg r_prev <= n - k - delta, so each
 // fits its region.
 void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF_8u* s,
-                         RuxsPolyGF_8u* m, int32_t delta) noexcept {
-    const RuxsGFContext_8u* f = s->field;
+                         RuxsPolyGF_8u* m, int32_t delta, const RsFastField& ff) noexcept {
     LocalPoly aux[3];
     aux[0].c[0] = 0;
     aux[0].degree = 0;
@@ -102,8 +109,8 @@ void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF
 
     while (slot[rCur]->degree > delta) {
         const int32_t qDeg = slot[rPrev]->degree - slot[rCur]->degree;
-        divideStep(slot[rPrev], slot[rCur], slot[rNext], lambda->coeffs);
-        nextAuxiliary(aux[tNext], f, lambda->coeffs, qDeg, aux[tCur], aux[tPrev]);
+        divideStep(slot[rPrev], slot[rCur], slot[rNext], lambda->coeffs, ff);
+        nextAuxiliary(aux[tNext], ff, lambda->coeffs, qDeg, aux[tCur], aux[tPrev]);
 
         const int32_t freedR = rPrev;
         rPrev = rCur;
@@ -142,7 +149,7 @@ bool eeLocate(RsDecodeWork& w) noexcept {
         s->degree = lowerDegree(s->coeffs, d);
     }
 
-    rsExtendedEuclid_8u(&w.locator, &w.evaluator, s, &mod, (w.e + d) / 2);
+    rsExtendedEuclid_8u(&w.locator, &w.evaluator, s, &mod, (w.e + d) / 2, *w.fast);
     return true;
 }
 
