@@ -58,7 +58,7 @@ bool cpuHas(const char* isa) {
 }
 
 // A SIMD version of a stage and the instruction set it needs. The AVX2 build runs the
-// SSSE3 syndromes and error values, so those two have SSSE3 versions only.
+// SSSE3 error values, which have an SSSE3 version only.
 template <typename Fn>
 struct Version {
     const char* isa;
@@ -378,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Isa, RsRemainderKernel,
                                            Version<RemainderFn>{"avx2", rux::rsRemainder_avx2}),
                          isaName<RemainderFn>);
 INSTANTIATE_TEST_SUITE_P(Isa, RsSyndromeKernel,
-                         ::testing::Values(Version<SyndromesFn>{"ssse3", rux::rsWordSyndromes_ssse3}),
+                         ::testing::Values(Version<SyndromesFn>{"ssse3", rux::rsWordSyndromes_ssse3},
+                                           Version<SyndromesFn>{"avx2", rux::rsWordSyndromes_avx2}),
                          isaName<SyndromesFn>);
 INSTANTIATE_TEST_SUITE_P(Isa, RsRootSearchKernel,
                          ::testing::Values(Version<RootSearchFn>{"ssse3", rux::rsRootSearch_ssse3},

@@ -114,12 +114,11 @@ __attribute__((target("ssse3"))) inline void rsLaneHorner(const RsLanePoints& pt
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
 }
 
-__attribute__((target("ssse3"))) inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* g,
-                                                               int32_t d, const RsFastField& ff) noexcept {
-    // p[s] = x^(d+3-s) mod g, highest power first: p[3] is g's tail, and each x * p mod g
-    // moves the coefficients up one place and folds the one leaving x^(d-1) back as a
-    // multiple of p[3].
-    alignas(16) uint8_t p[4][32] = {};
+// p[s] = x^(d+3-s) mod g, highest power first, zero after the d-th: p[3] is g's tail,
+// and each x * p mod g moves the coefficients up one place and folds the one leaving
+// x^(d-1) back as a multiple of p[3].
+inline void rsSlicePolys(uint8_t (&p)[4][32], const uint8_t* g, int32_t d, const RsFastField& ff) noexcept {
+    std::memset(p, 0, sizeof p);
     for (int32_t i = 0; i < d; ++i) p[3][i] = g[d - 1 - i];
     for (int32_t s = 2; s >= 0; --s) {
         const uint8_t top = p[s + 1][0];
@@ -128,6 +127,12 @@ __attribute__((target("ssse3"))) inline void rsBuildSliceTables(RsSliceTables& t
             p[s][i] = static_cast<uint8_t>(next ^ ff.mul(top, p[3][i]));
         }
     }
+}
+
+__attribute__((target("ssse3"))) inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* g,
+                                                               int32_t d, const RsFastField& ff) noexcept {
+    alignas(16) uint8_t p[4][32];
+    rsSlicePolys(p, g, d, ff);
     RsBasisTables basis;
     rsBuildBasisTables(basis, ff);
     for (int32_t s = 0; s < 4; ++s) {

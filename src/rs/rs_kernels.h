@@ -107,13 +107,17 @@ void rsWordSyndromes_portable(const uint8_t* word, int32_t n, const uint8_t* roo
                               const RsFastField& ff, uint8_t* s) noexcept;
 void rsWordSyndromes_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                            const RsFastField& ff, uint8_t* s) noexcept;
+void rsWordSyndromes_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                          const RsFastField& ff, uint8_t* s) noexcept;
 
 inline void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                             const RsFastField& ff, uint8_t* s) noexcept {
-    if constexpr (kRsIsa == RsIsa::Portable) {
-        rsWordSyndromes_portable(word, n, roots, d, ff, s);
-    } else {
+    if constexpr (kRsIsa == RsIsa::Avx2) {
+        rsWordSyndromes_avx2(word, n, roots, d, ff, s);
+    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
         rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
+    } else {
+        rsWordSyndromes_portable(word, n, roots, d, ff, s);
     }
 }
 
