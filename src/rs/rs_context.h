@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "gf/gf_context.h"
 #include "poly/poly_object.h"
@@ -101,10 +102,29 @@ inline uint8_t* rsRootSlot(RuxsRSDecodeContext_8u* ctx) noexcept {
 // Codeword byte order is highest power first while the arithmetic indexes coefficient i at
 // x^i, so words are reversed on the way in and out.
 inline void rsCopyReversed(uint8_t* dst, const uint8_t* src, int32_t len) noexcept {
-    for (int32_t i = 0; i < len; ++i) dst[i] = src[len - 1 - i];
+    // Eight bytes at a time, byte-swapped, then the rest one by one.
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, src + len - 8 - i, 8);
+        w = __builtin_bswap64(w);
+        std::memcpy(dst + i, &w, 8);
+    }
+    for (; i < len; ++i) dst[i] = src[len - 1 - i];
 }
 inline void rsReverseInPlace(uint8_t* v, int32_t len) noexcept {
-    for (int32_t i = 0, j = len - 1; i < j; ++i, --j) {
+    // Eight bytes from each end at a time while they do not overlap, then byte swaps.
+    int32_t i = 0, j = len;
+    for (; j - i >= 16; i += 8, j -= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, v + i, 8);
+        std::memcpy(&b, v + j - 8, 8);
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+        std::memcpy(v + i, &b, 8);
+        std::memcpy(v + j - 8, &a, 8);
+    }
+    for (--j; i < j; ++i, --j) {
         const uint8_t t = v[i];
         v[i] = v[j];
         v[j] = t;

@@ -117,15 +117,22 @@ __attribute__((target("ssse3"))) inline void rsLaneHorner(const RsLanePoints& pt
 // p[s] = x^(d+3-s) mod g, highest power first, zero after the d-th: p[3] is g's tail,
 // and each x * p mod g moves the coefficients up one place and folds the one leaving
 // x^(d-1) back as a multiple of p[3].
-inline void rsSlicePolys(uint8_t (&p)[4][32], const uint8_t* g, int32_t d, const RsFastField& ff) noexcept {
+__attribute__((target("ssse3"))) inline void rsSlicePolys(uint8_t (&p)[4][32], const uint8_t* g, int32_t d,
+                                                         const RsFastField& ff) noexcept {
     std::memset(p, 0, sizeof p);
     for (int32_t i = 0; i < d; ++i) p[3][i] = g[d - 1 - i];
+    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[3]));
+    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[3] + 16));
     for (int32_t s = 2; s >= 0; --s) {
-        const uint8_t top = p[s + 1][0];
-        for (int32_t i = 0; i < d; ++i) {
-            const uint8_t next = i + 1 < d ? p[s + 1][i + 1] : uint8_t{0};
-            p[s][i] = static_cast<uint8_t>(next ^ ff.mul(top, p[3][i]));
-        }
+        // p[s] = p[s+1] moved up one place (down one lane) + its leading coefficient * p[3].
+        __m128i lo, hi;
+        rsNibbleVectors(ff, p[s + 1][0], lo, hi);
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[s + 1]));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[s + 1] + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p[s]),
+                         _mm_xor_si128(_mm_alignr_epi8(a1, a0, 1), rsMulConst(t0, lo, hi)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p[s] + 16),
+                         _mm_xor_si128(_mm_srli_si128(a1, 1), rsMulConst(t1, lo, hi)));
     }
 }
 
