@@ -3,10 +3,9 @@
 // root alpha^fcr, consecutive roots, shortened by padding).
 //
 // Both codecs lay a codeword out the same way (message first, byte 0 the coefficient of
-// the highest power, then the parity), so the same arrays serve both. libfec numbers
-// erasure positions within the unshortened block, so they are offset by the padding, and
-// it writes the found positions back into the erasure array, which therefore needs room
-// for n - k entries and is refilled before every call.
+// the highest power, then the parity), so the same arrays and the same erasure positions
+// serve both. libfec writes the found positions back into the erasure array, which
+// therefore needs room for n - k entries and is refilled before every call.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +41,7 @@ public:
     // Decodes in place; `scratch` (n - k ints) receives the erasure positions first.
     // Returns the number of corrected symbols, or -1.
     int decode(uint8_t* word, const int32_t* erasures, int32_t count, int* scratch) const {
-        for (int32_t i = 0; i < count; ++i) scratch[i] = erasures[i] + pad_;
+        for (int32_t i = 0; i < count; ++i) scratch[i] = erasures[i];
         return decode_rs_char(rs_, word, count > 0 ? scratch : nullptr, count);
     }
 
