@@ -10,7 +10,7 @@ namespace rux {
 
 void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
                          const RsFastField& ff) noexcept {
-    const int32_t stride = (d + 31) & ~31;
+    const int32_t stride = (d + 7) & ~7;
     rows.d = d;
     rows.stride = stride;
     // The rows of the basis elements 1, 2, 4, ..., 2^(m-1): row(2^b)[s] = 2^b * g[d-1-s].

@@ -45,14 +45,14 @@ inline constexpr RsIsa kRsIsa = RUXDI_RS_X86 ? static_cast<RsIsa>(RUXDI_RS_ISA) 
 // Division by a monic divisor g of degree d, 1 <= d <= 254
 // ---------------------------------------------------------------------------------------
 
-// Widest row: d rounded up to a multiple of 32.
+// Widest row: d rounded up to a multiple of 8.
 inline constexpr int32_t kRsRowMax = 256;
 
 // Multiples of the divisor's tail: row c of `lo` is c * (g[d-1], g[d-2], ..., g[0]) and row
 // c of `hi` is (16 c) * (the same), c = 0 ... 15, each `stride` bytes (d rounded up to a
-// multiple of 32, zero after the first d). A feedback symbol f of the long division
+// multiple of 8, zero after the first d). A feedback symbol f of the long division
 // contributes lo[f & 15] XOR hi[f >> 4] to the d positions after it. Built per call on
-// the stack from the field's tables.
+// the stack from the field's tables; the portable division's own.
 struct RsDivisionRows {
     int32_t d;
     int32_t stride;
@@ -84,10 +84,15 @@ void rsRemainder_ssse3(const uint8_t* g, int32_t d, const RsFastField& ff, const
 void rsRemainder_avx2(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
                       int32_t count, uint8_t* rem) noexcept;
 
-// The version of this build.
+// The version of this build. Short dividends stay with the portable version, whose
+// tables cost less to build than the SIMD versions' four slices.
+inline constexpr int32_t kRsSimdMinDividend = 16;
+
 inline void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
                         int32_t count, uint8_t* rem) noexcept {
-    if constexpr (kRsIsa == RsIsa::Avx2) {
+    if (count < kRsSimdMinDividend) {
+        rsRemainder_portable(g, d, ff, head, count, rem);
+    } else if constexpr (kRsIsa == RsIsa::Avx2) {
         rsRemainder_avx2(g, d, ff, head, count, rem);
     } else if constexpr (kRsIsa == RsIsa::Ssse3) {
         rsRemainder_ssse3(g, d, ff, head, count, rem);
@@ -112,7 +117,9 @@ void rsWordSyndromes_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, 
 
 inline void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                             const RsFastField& ff, uint8_t* s) noexcept {
-    if constexpr (kRsIsa == RsIsa::Avx2) {
+    if (n - d < kRsSimdMinDividend) {
+        rsWordSyndromes_portable(word, n, roots, d, ff, s);
+    } else if constexpr (kRsIsa == RsIsa::Avx2) {
         rsWordSyndromes_avx2(word, n, roots, d, ff, s);
     } else if constexpr (kRsIsa == RsIsa::Ssse3) {
         rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
@@ -164,9 +171,15 @@ int32_t rsRootSearch_ssse3(const uint8_t* lam, int32_t degree, const RsFastField
 int32_t rsRootSearch_avx2(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                           uint8_t* indices) noexcept;
 
+// Fields of fewer than 64 elements have too few points to fill the SIMD versions'
+// vectors more than once.
+inline constexpr int32_t kRsSimdMinPoints = 63;
+
 inline int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                             uint8_t* indices) noexcept {
-    if constexpr (kRsIsa == RsIsa::Avx2) {
+    if (ff.q1 < kRsSimdMinPoints) {
+        return rsRootSearch_portable(lam, degree, ff, indices);
+    } else if constexpr (kRsIsa == RsIsa::Avx2) {
         return rsRootSearch_avx2(lam, degree, ff, indices);
     } else if constexpr (kRsIsa == RsIsa::Ssse3) {
         return rsRootSearch_ssse3(lam, degree, ff, indices);
@@ -195,14 +208,17 @@ int32_t rsErrorValues_ssse3(const uint8_t* derivative, int32_t dDeg, const uint8
                             int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                             const RsFastField& ff, uint8_t* values) noexcept;
 
+// A few indices cost less one by one than a pass of 32 lanes.
+inline constexpr int32_t kRsSimdMinIndices = 8;
+
 inline int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                              int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                              const RsFastField& ff, uint8_t* values) noexcept {
-    if constexpr (kRsIsa == RsIsa::Portable) {
-        return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-    } else {
-        return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+    if constexpr (kRsIsa != RsIsa::Portable) {
+        if (count >= kRsSimdMinIndices)
+            return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
+    return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
 }
 
 // ---------------------------------------------------------------------------------------
