@@ -45,7 +45,11 @@ inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f) noexcept
     ff.q1 = q1;
     ff.zero = 2 * q1;
     for (int32_t a = 1; a < q; ++a) ff.log[a] = f->logTable[a];
+    // 0, and the bytes that are not elements of a field smaller than GF(2^8) (never passed
+    // on by the codec, which refuses them), read as the zero mark: every index stays in
+    // the exponent table.
     ff.log[0] = static_cast<uint16_t>(2 * q1);
+    for (int32_t a = q; a < 256; ++a) ff.log[a] = static_cast<uint16_t>(2 * q1);
     std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
     std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
     std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
