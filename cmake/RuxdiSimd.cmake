@@ -42,20 +42,32 @@ elseif(NOT RUXDI_SIMD STREQUAL "auto")
 endif()
 
 # What the choice means, for messages and the benchmarks' headings: RUXDI_SIMD_ISA is
-# 0, 1 or 2 as RUXDI_RS_ISA, or -1 when the compiler flags decide.
+# 0, 1 or 2 as RUXDI_RS_ISA; for auto, what the compiler flags select (the header then
+# decides the same way from __AVX2__ and __SSSE3__).
 if(_ruxdi_isa STREQUAL "")
-    set(RUXDI_SIMD_ISA -1)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("#ifndef __AVX2__\n#error no AVX2\n#endif\nint main() { return 0; }"
+                              RUXDI_FLAGS_AVX2)
+    check_cxx_source_compiles("#ifndef __SSSE3__\n#error no SSSE3\n#endif\nint main() { return 0; }"
+                              RUXDI_FLAGS_SSSE3)
+    unset(CMAKE_REQUIRED_QUIET)
+    if(RUXDI_FLAGS_AVX2)
+        set(RUXDI_SIMD_ISA 2)
+    elseif(RUXDI_FLAGS_SSSE3)
+        set(RUXDI_SIMD_ISA 1)
+    else()
+        set(RUXDI_SIMD_ISA 0)
+    endif()
 else()
     set(RUXDI_SIMD_ISA ${_ruxdi_isa})
 endif()
-if(_ruxdi_isa STREQUAL "0")
-    set(RUXDI_SIMD_KERNELS "portable path")
-elseif(_ruxdi_isa STREQUAL "1")
-    set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
-elseif(_ruxdi_isa STREQUAL "2")
+if(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
+elseif(RUXDI_SIMD_ISA EQUAL 1)
+    set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
 else()
-    set(RUXDI_SIMD_KERNELS "kernels the compiler flags allow")
+    set(RUXDI_SIMD_KERNELS "portable path")
 endif()
 
 # The kernel sources, and the SIMD ones among them.
