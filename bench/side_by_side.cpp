@@ -218,10 +218,11 @@ int runTable(const Options& o) {
     if (decoders.empty()) usage();
 
     printCpu();
-    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels"};
+    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels",
+                                           "kernels probed on each call"};
     const int isa = RUXDI_BENCH_ISA;
     std::printf("ruxdi: %s (RUXDI_SIMD=%s); %d words per pass, %d repetitions, ~%.0f ms each\n",
-                isa >= 0 && isa <= 2 ? kKernels[isa] : "kernels the compiler flags allow",
+                isa >= 0 && isa <= 3 ? kKernels[isa] : "kernels the compiler flags allow",
                 RUXDI_BENCH_SIMD, o.words, o.reps, o.ms);
     for (const CodeSpec* spec : codes) {
         const Codec ours(*spec);

@@ -7,10 +7,13 @@
 #   ssse3     SSSE3 kernels (the library then needs an SSSE3 CPU)
 #   avx2      AVX2 kernels (the library then needs an AVX2 CPU)
 #   native    the best of these that the configuring machine supports
+#   probe     the best the running CPU supports, probed on every codec call (CPUID into the
+#             call's own tables): portable binaries, but CPUID traps under a hypervisor
+#             and can then cost more than a whole decode
 # Every kernel is compiled whatever the choice, so the differential tests check each one
 # the test machine supports against the portable version.
-set(RUXDI_SIMD "auto" CACHE STRING "Reed-Solomon kernels: auto, portable, ssse3, avx2 or native")
-set_property(CACHE RUXDI_SIMD PROPERTY STRINGS auto portable ssse3 avx2 native)
+set(RUXDI_SIMD "auto" CACHE STRING "Reed-Solomon kernels: auto, portable, ssse3, avx2, native or probe")
+set_property(CACHE RUXDI_SIMD PROPERTY STRINGS auto portable ssse3 avx2 native probe)
 
 set(_ruxdi_isa "")
 if(RUXDI_SIMD STREQUAL "portable")
@@ -19,6 +22,8 @@ elseif(RUXDI_SIMD STREQUAL "ssse3")
     set(_ruxdi_isa 1)
 elseif(RUXDI_SIMD STREQUAL "avx2")
     set(_ruxdi_isa 2)
+elseif(RUXDI_SIMD STREQUAL "probe")
+    set(_ruxdi_isa 3)
 elseif(RUXDI_SIMD STREQUAL "native" AND CMAKE_CROSSCOMPILING)
     message(WARNING "RUXDI_SIMD=native cannot probe the target machine when cross-compiling; using the portable path")
     set(_ruxdi_isa 0)
@@ -38,7 +43,7 @@ elseif(RUXDI_SIMD STREQUAL "native")
         set(_ruxdi_isa 0)
     endif()
 elseif(NOT RUXDI_SIMD STREQUAL "auto")
-    message(FATAL_ERROR "RUXDI_SIMD must be auto, portable, ssse3, avx2 or native, not '${RUXDI_SIMD}'")
+    message(FATAL_ERROR "RUXDI_SIMD must be auto, portable, ssse3, avx2, native or probe, not '${RUXDI_SIMD}'")
 endif()
 
 # What the choice means, for messages and the benchmarks' headings: RUXDI_SIMD_ISA is
@@ -62,7 +67,9 @@ if(_ruxdi_isa STREQUAL "")
 else()
     set(RUXDI_SIMD_ISA ${_ruxdi_isa})
 endif()
-if(RUXDI_SIMD_ISA EQUAL 2)
+if(RUXDI_SIMD_ISA EQUAL 3)
+    set(RUXDI_SIMD_KERNELS "kernels the CPU supports, probed on each call")
+elseif(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 1)
     set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
@@ -104,7 +111,7 @@ function(ruxdi_kernel_test_library)
     # The library itself once per choice, for the codec-level comparison
     # (tests/test_rs_kernels_codec.cpp loads each with dlopen).
     if(NOT WIN32)
-        foreach(variant portable:0 ssse3:1 avx2:2)
+        foreach(variant portable:0 ssse3:1 avx2:2 probe:3)
             string(REPLACE ":" ";" parts ${variant})
             list(GET parts 0 name)
             list(GET parts 1 isa)

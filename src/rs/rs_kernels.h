@@ -3,11 +3,10 @@
 // Each stage has a portable version, which is the reference, and SIMD versions for x86
 // (SSSE3, AVX2) beside it that write exactly the bytes the portable version writes.
 //
-// Which version the codec runs is fixed when the library is built (RUXDI_SIMD in CMake):
-// probing the CPU on every call costs more than a whole decode on a virtual machine,
-// where CPUID traps to the hypervisor, and caching the answer would be mutable global
-// state. All versions are always compiled, so the differential tests run every kernel
-// that the test machine supports against the portable one.
+// Which version the codec runs is fixed when the library is built, or probed on each call
+// (rs_isa.h, RUXDI_SIMD in CMake); the dispatchers below read it from the call's tables.
+// All versions are always compiled, so the differential tests run every kernel that the
+// test machine supports against the portable one.
 //
 // The kernels take plain arrays and a field context; they check nothing.
 #pragma once
@@ -16,30 +15,7 @@
 
 #include "rs/rs_fast_field.h"
 
-// RUXDI_RS_ISA: 0 portable, 1 SSSE3, 2 AVX2. Without it the build's target flags decide
-// (-march=... setting __AVX2__ or __SSSE3__).
-#if !defined(RUXDI_RS_ISA)
-#  if defined(__AVX2__)
-#    define RUXDI_RS_ISA 2
-#  elif defined(__SSSE3__)
-#    define RUXDI_RS_ISA 1
-#  else
-#    define RUXDI_RS_ISA 0
-#  endif
-#endif
-
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#  define RUXDI_RS_X86 1
-#else
-#  define RUXDI_RS_X86 0
-#endif
-
 namespace rux {
-
-enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2 };
-
-// The version this build of the library runs.
-inline constexpr RsIsa kRsIsa = RUXDI_RS_X86 ? static_cast<RsIsa>(RUXDI_RS_ISA) : RsIsa::Portable;
 
 // ---------------------------------------------------------------------------------------
 // Division by a monic divisor g of degree d, 1 <= d <= 254
@@ -90,15 +66,14 @@ inline constexpr int32_t kRsSimdMinDividend = 16;
 
 inline void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
                         int32_t count, uint8_t* rem) noexcept {
-    if (count < kRsSimdMinDividend) {
-        rsRemainder_portable(g, d, ff, head, count, rem);
-    } else if constexpr (kRsIsa == RsIsa::Avx2) {
-        rsRemainder_avx2(g, d, ff, head, count, rem);
-    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
-        rsRemainder_ssse3(g, d, ff, head, count, rem);
-    } else {
-        rsRemainder_portable(g, d, ff, head, count, rem);
+    if constexpr (kRsIsa != RsIsa::Portable) {
+        if (count >= kRsSimdMinDividend) {
+            const RsIsa isa = ff.kernels();
+            if (isa == RsIsa::Avx2) return rsRemainder_avx2(g, d, ff, head, count, rem);
+            if (isa == RsIsa::Ssse3) return rsRemainder_ssse3(g, d, ff, head, count, rem);
+        }
     }
+    rsRemainder_portable(g, d, ff, head, count, rem);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -117,15 +92,14 @@ void rsWordSyndromes_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, 
 
 inline void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                             const RsFastField& ff, uint8_t* s) noexcept {
-    if (n - d < kRsSimdMinDividend) {
-        rsWordSyndromes_portable(word, n, roots, d, ff, s);
-    } else if constexpr (kRsIsa == RsIsa::Avx2) {
-        rsWordSyndromes_avx2(word, n, roots, d, ff, s);
-    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
-        rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
-    } else {
-        rsWordSyndromes_portable(word, n, roots, d, ff, s);
+    if constexpr (kRsIsa != RsIsa::Portable) {
+        if (n - d >= kRsSimdMinDividend) {
+            const RsIsa isa = ff.kernels();
+            if (isa == RsIsa::Avx2) return rsWordSyndromes_avx2(word, n, roots, d, ff, s);
+            if (isa == RsIsa::Ssse3) return rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
+        }
     }
+    rsWordSyndromes_portable(word, n, roots, d, ff, s);
 }
 
 // rem += tail (the word's last d symbols), completing the word's remainder. When the
@@ -177,15 +151,14 @@ inline constexpr int32_t kRsSimdMinPoints = 63;
 
 inline int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                             uint8_t* indices) noexcept {
-    if (ff.q1 < kRsSimdMinPoints) {
-        return rsRootSearch_portable(lam, degree, ff, indices);
-    } else if constexpr (kRsIsa == RsIsa::Avx2) {
-        return rsRootSearch_avx2(lam, degree, ff, indices);
-    } else if constexpr (kRsIsa == RsIsa::Ssse3) {
-        return rsRootSearch_ssse3(lam, degree, ff, indices);
-    } else {
-        return rsRootSearch_portable(lam, degree, ff, indices);
+    if constexpr (kRsIsa != RsIsa::Portable) {
+        if (ff.q1 >= kRsSimdMinPoints) {
+            const RsIsa isa = ff.kernels();
+            if (isa == RsIsa::Avx2) return rsRootSearch_avx2(lam, degree, ff, indices);
+            if (isa == RsIsa::Ssse3) return rsRootSearch_ssse3(lam, degree, ff, indices);
+        }
     }
+    return rsRootSearch_portable(lam, degree, ff, indices);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -215,7 +188,7 @@ inline int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint
                              int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                              const RsFastField& ff, uint8_t* values) noexcept {
     if constexpr (kRsIsa != RsIsa::Portable) {
-        if (count >= kRsSimdMinIndices)
+        if (count >= kRsSimdMinIndices && ff.kernels() != RsIsa::Portable)
             return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
