@@ -57,8 +57,7 @@ bool cpuHas(const char* isa) {
     return false;
 }
 
-// A SIMD version of a stage and the instruction set it needs. The AVX2 build runs the
-// SSSE3 error values, which have an SSSE3 version only.
+// A SIMD version of a stage and the instruction set it needs.
 template <typename Fn>
 struct Version {
     const char* isa;
@@ -386,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(Isa, RsRootSearchKernel,
                                            Version<RootSearchFn>{"avx2", rux::rsRootSearch_avx2}),
                          isaName<RootSearchFn>);
 INSTANTIATE_TEST_SUITE_P(Isa, RsErrorValueKernel,
-                         ::testing::Values(Version<ErrorValuesFn>{"ssse3", rux::rsErrorValues_ssse3}),
+                         ::testing::Values(Version<ErrorValuesFn>{"ssse3", rux::rsErrorValues_ssse3},
+                                           Version<ErrorValuesFn>{"avx2", rux::rsErrorValues_avx2}),
                          isaName<ErrorValuesFn>);
 
 #endif

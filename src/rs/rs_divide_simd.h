@@ -70,53 +70,51 @@ __attribute__((target("ssse3"))) inline __m128i rsMulConst(__m128i v, const uint
                       _mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
 }
 
-// Points of 32 lanes, one per lane, with their multiples by the basis elements: the
-// register pair x[0], x[1] and p[b][half] = x * 2^b.
-struct RsLanePoints {
-    __m128i p[8][2];
+// Polynomials evaluated at 32 points at once, one per register lane, in two 16-byte
+// halves; the lanes' points are kept with their multiples by the basis elements,
+// p[b][half] = x * 2^b.
+struct RsLanes16 {
+    struct Points {
+        __m128i p[8][2];
+    };
+
+    __attribute__((target("ssse3"))) static void init(Points& pts, const uint8_t* x,
+                                                     const RsBasisTables& basis, int32_t m) noexcept {
+        for (int32_t half = 0; half < 2; ++half) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(x + 16 * half));
+            for (int32_t b = 0; b < m; ++b) pts.p[b][half] = rsMulConst(v, basis.lo[b], basis.hi[b]);
+        }
+    }
+
+    // v * x lane by lane for the lanes' own points x: the sum of x * 2^b over the bits b
+    // set in v.
+    __attribute__((target("ssse3"))) static __m128i mul(__m128i v, const Points& pts, int32_t half,
+                                                       int32_t m) noexcept {
+        __m128i acc = _mm_setzero_si128();
+        for (int32_t b = 0; b < m; ++b) {
+            const __m128i bit = _mm_set1_epi8(static_cast<char>(1u << b));
+            const __m128i has = _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+            acc = _mm_xor_si128(acc, _mm_and_si128(has, pts.p[b][half]));
+        }
+        return acc;
+    }
+
+    // out[l] = c[0] + c[1] x_l + ... + c[degree] x_l^degree by Horner's rule from the top.
+    __attribute__((target("ssse3"))) static void horner(const Points& pts, const uint8_t* c,
+                                                       int32_t degree, int32_t m,
+                                                       uint8_t* out) noexcept {
+        __m128i v0 = _mm_set1_epi8(static_cast<char>(c[degree]));
+        __m128i v1 = v0;
+        for (int32_t s = degree - 1; s >= 0; --s) {
+            const __m128i k = _mm_set1_epi8(static_cast<char>(c[s]));
+            v0 = _mm_xor_si128(mul(v0, pts, 0, m), k);
+            v1 = _mm_xor_si128(mul(v1, pts, 1, m), k);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
+    }
 };
 
-__attribute__((target("ssse3"))) inline void rsLanePointsInit(RsLanePoints& pts, const uint8_t* x,
-                                                             const RsBasisTables& basis,
-                                                             int32_t m) noexcept {
-    for (int32_t half = 0; half < 2; ++half) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(x + 16 * half));
-        for (int32_t b = 0; b < m; ++b) pts.p[b][half] = rsMulConst(v, basis.lo[b], basis.hi[b]);
-    }
-}
-
-// v * x lane by lane for the lanes' own points x: the sum of x * 2^b over the bits b set
-// in v.
-__attribute__((target("ssse3"))) inline __m128i rsMulLanes(__m128i v, const RsLanePoints& pts,
-                                                          int32_t half, int32_t m) noexcept {
-    __m128i acc = _mm_setzero_si128();
-    for (int32_t b = 0; b < m; ++b) {
-        const __m128i bit = _mm_set1_epi8(static_cast<char>(1u << b));
-        const __m128i has = _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
-        acc = _mm_xor_si128(acc, _mm_and_si128(has, pts.p[b][half]));
-    }
-    return acc;
-}
-
-// out[l] = c[0] + c[1] x_l + ... + c[degree] x_l^degree for the 32 lanes' points, by
-// Horner's rule from the top coefficient.
-__attribute__((target("ssse3"))) inline void rsLaneHorner(const RsLanePoints& pts, const uint8_t* c,
-                                                         int32_t degree, int32_t m,
-                                                         uint8_t* out) noexcept {
-    __m128i v0 = _mm_set1_epi8(static_cast<char>(c[degree]));
-    __m128i v1 = v0;
-    for (int32_t s = degree - 1; s >= 0; --s) {
-        const __m128i k = _mm_set1_epi8(static_cast<char>(c[s]));
-        v0 = _mm_xor_si128(rsMulLanes(v0, pts, 0, m), k);
-        v1 = _mm_xor_si128(rsMulLanes(v1, pts, 1, m), k);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
-}
-
-// p[s] = x^(d+3-s) mod g, highest power first, zero after the d-th: p[3] is g's tail,
-// and each x * p mod g moves the coefficients up one place and folds the one leaving
-// x^(d-1) back as a multiple of p[3].
 __attribute__((target("ssse3"))) inline void rsSlicePolys(uint8_t (&p)[4][32], const uint8_t* g, int32_t d,
                                                          const RsFastField& ff) noexcept {
     std::memset(p, 0, sizeof p);

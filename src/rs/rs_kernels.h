@@ -180,6 +180,9 @@ int32_t rsErrorValues_portable(const uint8_t* derivative, int32_t dDeg, const ui
 int32_t rsErrorValues_ssse3(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                             int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                             const RsFastField& ff, uint8_t* values) noexcept;
+int32_t rsErrorValues_avx2(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                           int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                           const RsFastField& ff, uint8_t* values) noexcept;
 
 // A few indices cost less one by one than a pass of 32 lanes.
 inline constexpr int32_t kRsSimdMinIndices = 8;
@@ -188,8 +191,13 @@ inline int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint
                              int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                              const RsFastField& ff, uint8_t* values) noexcept {
     if constexpr (kRsIsa != RsIsa::Portable) {
-        if (count >= kRsSimdMinIndices && ff.kernels() != RsIsa::Portable)
-            return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+        if (count >= kRsSimdMinIndices) {
+            const RsIsa isa = ff.kernels();
+            if (isa == RsIsa::Avx2)
+                return rsErrorValues_avx2(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+            if (isa == RsIsa::Ssse3)
+                return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+        }
     }
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
 }

@@ -3,6 +3,7 @@
 #include "rs/rs_kernels.h"
 
 #if RUXDI_RS_X86
+#include "rs/rs_lanes_avx2.h"
 #include "rs/rs_syndromes_simd.h"
 
 namespace rux {
@@ -11,7 +12,7 @@ __attribute__((target("avx2"))) void rsWordSyndromes_avx2(const uint8_t* word, i
                                                            const uint8_t* roots, int32_t d,
                                                            const RsFastField& ff,
                                                            uint8_t* s) noexcept {
-    rsWordSyndromesSimd<rsRemainder_avx2>(word, n, roots, d, ff, s);
+    rsWordSyndromesSimd<rsRemainder_avx2, RsLanes32>(word, n, roots, d, ff, s);
 }
 
 }  // namespace rux

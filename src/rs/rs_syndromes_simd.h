@@ -17,7 +17,7 @@ namespace rux {
 using RsRemainderFn = void (*)(const uint8_t*, int32_t, const RsFastField&, const uint8_t*, int32_t,
                                uint8_t*) noexcept;
 
-template <RsRemainderFn Remainder>
+template <RsRemainderFn Remainder, typename Lanes>
 __attribute__((target("ssse3"))) inline void rsWordSyndromesSimd(const uint8_t* word, int32_t n,
                                                                 const uint8_t* roots, int32_t d,
                                                                 const RsFastField& ff,
@@ -52,13 +52,13 @@ __attribute__((target("ssse3"))) inline void rsWordSyndromesSimd(const uint8_t* 
     std::memcpy(x, roots, static_cast<size_t>(d));
     RsBasisTables basis;
     rsBuildBasisTables(basis, ff);
-    RsLanePoints pts;
-    rsLanePointsInit(pts, x, basis, ff.m);
-    // The remainder lowest power first for rsLaneHorner.
+    typename Lanes::Points pts;
+    Lanes::init(pts, x, basis, ff.m);
+    // The remainder lowest power first for the lanes' Horner rule.
     uint8_t low[32] = {};
     for (int32_t i = 0; i < d; ++i) low[i] = rem[d - 1 - i];
     alignas(16) uint8_t out[32];
-    rsLaneHorner(pts, low, d - 1, ff.m, out);
+    Lanes::horner(pts, low, d - 1, ff.m, out);
     std::memcpy(s, out, static_cast<size_t>(d));
 }
 

@@ -10,7 +10,7 @@ __attribute__((target("ssse3"))) void rsWordSyndromes_ssse3(const uint8_t* word,
                                                            const uint8_t* roots, int32_t d,
                                                            const RsFastField& ff,
                                                            uint8_t* s) noexcept {
-    rsWordSyndromesSimd<rsRemainder_ssse3>(word, n, roots, d, ff, s);
+    rsWordSyndromesSimd<rsRemainder_ssse3, RsLanes16>(word, n, roots, d, ff, s);
 }
 
 }  // namespace rux
