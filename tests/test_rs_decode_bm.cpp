@@ -51,9 +51,11 @@ const WorkedCase kCases[] = {
      ruxStatusOk, kCodeword, {1, 5, 5}, {1, 4, 6}, {5, 1}},
     {"null list with count -1", 7, 3, {1, 5, 3, 0, 0, 0, 3}, Erasures::nullWithCount(-1),
      ruxStatusOk, kCodeword, {1, 5, 5}, {1, 4, 6}, {5, 1}},
-    // s1 = 6, s2 = 0: the locator comes out as the constant 1, with no roots, and the word
-    // is returned as received.
-    {"RS(7,5) constant locator", 7, 5, {0, 0, 0, 0, 0, 1, 4}, Erasures::none(), ruxStatusOk,
+    // s1 = 6, s2 = 0: the locator comes out as the constant 1, with no roots. The word is
+    // not a codeword and nothing can be corrected, so the call fails with the word as
+    // received.
+    {"RS(7,5) constant locator", 7, 5, {0, 0, 0, 0, 0, 1, 4}, Erasures::none(),
+     ruxStatusDecodeFailure,
      {0, 0, 0, 0, 0, 1, 4}, {1}, {1, 6}, {}},
     // One syndrome: the locator is 1 + s1 x.
     {"RS(7,6) one error", 7, 6, {0, 0, 0, 0, 0, 1, 0}, Erasures::none(), ruxStatusOk, kZero,

@@ -48,8 +48,10 @@ const WorkedCase kCases[] = {
      {}, {}, {}},
     {"null list with count 3", 7, 3, {1, 5, 3, 0, 0, 0, 3}, Erasures::nullWithCount(3),
      ruxStatusOk, kCodeword, {6, 3, 3}, {6, 5, 2}, {5, 1}},
-    // S = 1 + 6x already has degree delta = 1: Lambda = 1, no roots, word as received.
-    {"RS(7,5) constant locator", 7, 5, {0, 0, 0, 0, 0, 1, 4}, Erasures::none(), ruxStatusOk,
+    // S = 1 + 6x already has degree delta = 1: Lambda = 1, no roots. The word is not a
+    // codeword and nothing can be corrected: the call fails with the word as received.
+    {"RS(7,5) constant locator", 7, 5, {0, 0, 0, 0, 0, 1, 4}, Erasures::none(),
+     ruxStatusDecodeFailure,
      {0, 0, 0, 0, 0, 1, 4}, {1}, {1, 6}, {}},
     {"RS(7,6) one error", 7, 6, {0, 0, 0, 0, 0, 1, 0}, Erasures::none(), ruxStatusOk, kZero,
      {}, {}, {1}},

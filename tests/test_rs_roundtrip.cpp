@@ -218,6 +218,10 @@ TEST_P(RSRoundTrip, BeyondCapacityWritesOnlyCodewordAndBufferAndFailsCleanly) {
                 for (int32_t p = 0; p < n(); ++p)
                     changed += run.word[static_cast<size_t>(p)] != received[static_cast<size_t>(p)];
                 ASSERT_LE(changed, d());
+                // Success without a change is only for a word that already is a codeword.
+                if (changed == 0) {
+                    ASSERT_TRUE(isCodeword(received));
+                }
             }
         }
 

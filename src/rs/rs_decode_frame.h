@@ -68,11 +68,14 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
     if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
+    // The syndromes are not all zero here, so the word is not a codeword: a correction that
+    // would leave it unchanged (a constant locator without erasures, or only zero error
+    // values) has found nothing, and the word is not reported as decoded.
     const int32_t count = Steps::errata(w, found);
-    if (count < 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    if (count <= 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     rsDeriveLocator_8u(&w.locator);
-    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx, fast) < 0)
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx, fast) <= 0)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     // Store R: codeword[i] = R[n - 1 - i].

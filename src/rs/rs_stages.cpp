@@ -139,8 +139,12 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                       indices, count, c, ff, values) < 0)
         return -1;
     uint8_t* rc = r->coeffs;
-    for (int32_t t = 0; t < count; ++t) rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
-    return count;
+    int32_t changed = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+        changed += (values[t] != 0);
+    }
+    return changed;
 }
 
 }  // namespace rux

@@ -98,7 +98,8 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept;
 // Forney correction: for each index j < n in indices[0 ... count - 1], the error value
 // e_j = X^(2-b) * Omega(X^-1) / D(X^-1), X = alpha^j, roots[0] = alpha^b, D the locator's
 // derivative. All values are computed first; R is changed only when D is non-zero at
-// every index, so either every index is corrected (returns count) or none is (returns -1).
+// every index, so either every index is corrected or none is (returns -1). On success it
+// returns how many of the values were non-zero, that is how many bytes of R changed.
 // count <= kRsMaxErrata.
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
