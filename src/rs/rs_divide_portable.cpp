@@ -2,7 +2,6 @@
 // field's tables, and a division that adds each feedback symbol's row to the word eight
 // bytes at a time.
 #include <cstring>
-#include <initializer_list>
 
 #include "rs/rs_kernels.h"
 
@@ -25,18 +24,31 @@ void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
         uint8_t* row = basis[b];
         for (int32_t s = 0; s < d; ++s) row[s] = ff.mulExp(g[d - 1 - s], lb);
     }
-    // Every other row is the sum of the basis rows of its set bits.
+    // Every other row is the sum of the basis rows of its set bits, eight bytes at a time;
+    // the high table has rows only when the field has more than four bits.
     std::memset(rows.lo, 0, static_cast<size_t>(stride));
     std::memset(rows.hi, 0, static_cast<size_t>(stride));
-    for (int32_t v = 3; v < 16; ++v) {
-        if ((v & (v - 1)) == 0) continue;
-        const int32_t low = v & -v;
-        for (uint8_t* t : {rows.lo, rows.hi}) {
+    auto combine = [stride](uint8_t* t) noexcept {
+        for (int32_t v = 3; v < 16; ++v) {
+            const int32_t low = v & -v;
+            if (low == v) continue;
             uint8_t* dst = t + v * stride;
             const uint8_t* a = t + (v - low) * stride;
             const uint8_t* b = t + low * stride;
-            for (int32_t i = 0; i < stride; ++i) dst[i] = static_cast<uint8_t>(a[i] ^ b[i]);
+            for (int32_t i = 0; i < stride; i += 8) {
+                uint64_t x, y;
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                x ^= y;
+                std::memcpy(dst + i, &x, 8);
+            }
         }
+    };
+    combine(rows.lo);
+    if (ff.m > 4) {
+        combine(rows.hi);
+    } else {
+        std::memset(rows.hi + stride, 0, static_cast<size_t>(15 * stride));
     }
 }
 
