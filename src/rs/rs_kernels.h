@@ -1,14 +1,15 @@
 // Hot stages of the Reed-Solomon codec as kernels: the division by the generator (the
-// encoder's parity and the decoder's check of a received word) and the root search.
-// Each stage has a portable version, which is the reference, and SIMD versions for x86
-// (SSSE3, AVX2) beside it that write exactly the bytes the portable version writes.
+// encoder's parity), the syndromes (through the received word's remainder), the root
+// search and the error values. Each stage has a portable version, which is the
+// reference, and SIMD versions for x86 (SSSE3, AVX2) beside it, rs_<stage>_<isa>.cpp,
+// that return and write exactly what the portable version does.
 //
 // Which version the codec runs is fixed when the library is built, or probed on each call
 // (rs_isa.h, RUXDI_SIMD in CMake); the dispatchers below read it from the call's tables.
 // All versions are always compiled, so the differential tests run every kernel that the
 // test machine supports against the portable one.
 //
-// The kernels take plain arrays and a field context; they check nothing.
+// The kernels take plain arrays and the call's product tables; they check nothing.
 #pragma once
 
 #include <cstdint>
