@@ -75,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!accepted || !inField) return 0;
 
+    // Success always hands back a codeword.
+    for (int dec = 0; dec < 2; ++dec)
+        FUZZ_CHECK(results[2 * dec].status != ruxStatusOk || code.isCodeword(results[2 * dec].word));
+
     // A codeword within capacity of the received word is unique: both decoders find it.
     const int32_t e = (nullList || count == 0) ? 0 : count;
     const std::set<int32_t> erased(list.begin(), list.begin() + e);

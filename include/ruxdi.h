@@ -419,9 +419,10 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEGetBufferSize_8u(const RuxsRSDecode
  * n - k, or a position outside 0 ... n-1); ruxStatusOutOfRange (a codeword byte not below
  * 2^m); then ruxStatusDecodeFailure with the codeword exactly as passed, or ruxStatusOk
  * with the corrected word in codeword (unchanged when it was a codeword).
- * ruxStatusOk never leaves a word unchanged that is not a codeword. A word beyond the
- * capacity gives ruxStatusDecodeFailure, or is changed at 1 ... n - k positions, not
- * necessarily into a codeword, and reported ruxStatusOk. A list that
+ * ruxStatusOk always leaves a codeword: a correction whose error values do not account for
+ * the word's syndromes is a decoding failure. A word beyond the capacity gives
+ * ruxStatusDecodeFailure, or is changed at 1 ... n - k positions into another codeword (a
+ * miscorrection, which no decoder can tell apart) and reported ruxStatusOk. A list that
  * names a position twice decodes only a codeword; any other word gives
  * ruxStatusDecodeFailure. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBM_8u(const int32_t* erasures, int32_t erasureCount,

@@ -208,6 +208,10 @@ TEST(CodecExhaustive, EveryWordOfLength7OverGf8AgainstTheNearestCodeword) {
         if (r[0].status == r[1].status && r[0].word == r[1].word) ++beyondAgree;
     }
     EXPECT_EQ(within, 512L * 1079L);
+    // A decoder that reports success hands back a codeword, never a word it merely altered.
+    for (int dec = 0; dec < 2; ++dec) {
+        EXPECT_EQ(beyondOkCodeword[dec], beyondOk[dec]) << "decoder " << dec;
+    }
     std::printf("RS(7,3) GF(8), all %u words: %ld within capacity (all corrected), %ld beyond\n", kWords, within, beyond);
     const char* names[2] = {"Berlekamp-Massey", "extended Euclid"};
     for (int dec = 0; dec < 2; ++dec)

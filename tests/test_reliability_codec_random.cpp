@@ -166,6 +166,8 @@ TEST_P(CodecRandom, WordsBeyondCapacityGiveOnlyTheAllowedOutcomes) {
                 ++ok[dec];
                 if (code.isCodeword(r.word)) ++okCodeword[dec];
                 else if (r.word == received) ++okUnchanged[dec];
+                // Success hands back a codeword, however far the word was damaged.
+                ASSERT_TRUE(code.isCodeword(r.word)) << "decoder " << dec;
             }
         }
         if (sep[0].status == sep[1].status && sep[0].word == sep[1].word) ++agree;

@@ -218,10 +218,8 @@ TEST_P(RSRoundTrip, BeyondCapacityWritesOnlyCodewordAndBufferAndFailsCleanly) {
                 for (int32_t p = 0; p < n(); ++p)
                     changed += run.word[static_cast<size_t>(p)] != received[static_cast<size_t>(p)];
                 ASSERT_LE(changed, d());
-                // Success without a change is only for a word that already is a codeword.
-                if (changed == 0) {
-                    ASSERT_TRUE(isCodeword(received));
-                }
+                // Success always hands back a codeword, whatever the damage.
+                ASSERT_TRUE(isCodeword(run.word));
             }
         }
 

@@ -57,6 +57,11 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
         return rsRestore(codeword, buffer, n, ruxStatusOk);
 
+    // The syndromes, kept for the correction's final check: S's storage takes the indices.
+    uint8_t syndromes[kRsMaxLength];
+    for (int32_t i = 1; i <= d; ++i)
+        syndromes[i - 1] = i <= w.syndromes.degree ? w.syndromes.coeffs[i] : uint8_t{0};
+
     if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     // The indices go into S's storage, which must hold one per degree of the locator.
@@ -75,7 +80,8 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (count <= 0) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     rsDeriveLocator_8u(&w.locator);
-    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, ctx, fast) <= 0)
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, syndromes, ctx,
+                           fast) <= 0)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     // Store R: codeword[i] = R[n - 1 - i].

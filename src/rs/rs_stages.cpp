@@ -122,9 +122,39 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
     locator->degree = lowerDegree(c, d - 1);
 }
 
+namespace {
+
+// True when the error pattern values[t] at coefficient indices[t] has the received word's
+// syndromes, that is when removing it leaves a codeword: E(roots[i]) = s_(i+1) for every
+// root, E(x) = sum of values[t] x^indices[t]. Costs (n - k) * count products, far less than
+// the syndromes of the whole word.
+bool rsPatternHasSyndromes(const uint8_t* values, const uint8_t* indices, int32_t count,
+                           const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
+                           const RsFastField& ff) noexcept {
+    const int32_t d = ctx->n - ctx->k;
+    const int32_t q1 = ff.q1;
+    // roots[i] = roots[0] * alpha^i, so roots[i]^j = roots[0]^j * (alpha^j)^i: the exponent
+    // of each term starts at log(roots[0]) * j and advances by j per root.
+    const int32_t lr = ff.log[ctx->roots[0]];
+    int32_t exponent[kRsMaxErrata];
+    for (int32_t t = 0; t < count; ++t) exponent[t] = (lr * indices[t]) % q1;
+    for (int32_t i = 0; i < d; ++i) {
+        uint8_t sum = 0;
+        for (int32_t t = 0; t < count; ++t) {
+            sum = static_cast<uint8_t>(sum ^ ff.mulExp(values[t], exponent[t]));
+            exponent[t] = ff.advance(exponent[t], indices[t] % q1);
+        }
+        if (sum != syndromes[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
-                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
+                           const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
+                           const RsFastField& ff) noexcept {
     if (count > kRsMaxErrata) return -1;
     const int32_t q1 = ff.q1;
     // roots[0] = alpha^b; the factor X^(2-b) is alpha^(j * c) with c = (2 - b) mod (q - 1).
@@ -138,6 +168,9 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
     if (rsErrorValues(derivative->coeffs, derivative->degree, evaluator->coeffs, evaluator->degree,
                       indices, count, c, ff, values) < 0)
         return -1;
+    // Beyond the code's capacity the values found need not account for the syndromes; the
+    // corrected word would then not be a codeword, and nothing is changed.
+    if (!rsPatternHasSyndromes(values, indices, count, syndromes, ctx, ff)) return -1;
     uint8_t* rc = r->coeffs;
     int32_t changed = 0;
     for (int32_t t = 0; t < count; ++t) {

@@ -98,12 +98,14 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept;
 // Forney correction: for each index j < n in indices[0 ... count - 1], the error value
 // e_j = X^(2-b) * Omega(X^-1) / D(X^-1), X = alpha^j, roots[0] = alpha^b, D the locator's
 // derivative. All values are computed first; R is changed only when D is non-zero at
-// every index, so either every index is corrected or none is (returns -1). On success it
-// returns how many of the values were non-zero, that is how many bytes of R changed.
+// every index and the values account for the received word's syndromes (syndromes[i] =
+// s_(i+1), i = 0 ... n-k-1), so that the corrected word is a codeword; either every index
+// is corrected or none is (returns -1). On success it returns how many of the values were
+// non-zero, that is how many bytes of R changed.
 // count <= kRsMaxErrata.
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
-                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
+                           const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
 
 // Most indices the correction takes: found roots (distinct, below n) plus erasures.
 inline constexpr int32_t kRsMaxErrata = 2 * kRsMaxLength;
