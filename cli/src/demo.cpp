@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,10 +139,12 @@ public:
     }
 
 private:
-    template <typename... Args>
-    void say(const char* format, Args... args) {
+    __attribute__((format(printf, 2, 3))) void say(const char* format, ...) {
         if (quiet_) return;
-        std::printf(format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vprintf(format, args);
+        va_end(args);
         std::fflush(stdout);
     }
 

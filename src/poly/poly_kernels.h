@@ -12,8 +12,10 @@ namespace rux {
 // each block's tag.
 template <typename... Polys>
 inline RuxStatus polyCheckBlocks(const Polys*... p) noexcept {
-    if (((p == nullptr) || ...)) return ruxStatusNullPointer;
-    if ((!hasTag(p, kTagPoly) || ...)) return ruxStatusContextMismatch;
+    const bool anyNull = (... || (p == nullptr));
+    if (anyNull) return ruxStatusNullPointer;
+    const bool anyWrongTag = (... || !hasTag(p, kTagPoly));
+    if (anyWrongTag) return ruxStatusContextMismatch;
     return ruxStatusOk;
 }
 
