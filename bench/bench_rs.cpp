@@ -20,17 +20,17 @@ using namespace ruxbench;
 constexpr int32_t kPool = 256;  // prepared words per benchmark, used round-robin
 
 // One codec pair and sample pool per code, built on first use.
-const Codec& codecFor(const CodeSpec& spec) {
+const Codec& codecFor(const CodeSpec& code) {
     static std::map<std::string, std::unique_ptr<Codec>> cache;
-    auto& slot = cache[spec.name];
-    if (!slot) slot = std::make_unique<Codec>(spec);
+    auto& slot = cache[code.name];
+    if (!slot) slot = std::make_unique<Codec>(code);
     return *slot;
 }
 
-const LibfecCodec& libfecFor(const CodeSpec& spec) {
+const LibfecCodec& libfecFor(const CodeSpec& code) {
     static std::map<std::string, std::unique_ptr<LibfecCodec>> cache;
-    auto& slot = cache[spec.name];
-    if (!slot) slot = std::make_unique<LibfecCodec>(codecFor(spec));
+    auto& slot = cache[code.name];
+    if (!slot) slot = std::make_unique<LibfecCodec>(codecFor(code));
     return *slot;
 }
 
@@ -43,15 +43,15 @@ std::string slug(const std::string& name) {
     return s;
 }
 
-void finish(benchmark::State& state, const CodeSpec& spec) {
+void finish(benchmark::State& state, const CodeSpec& code) {
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * spec.k);
+    state.SetBytesProcessed(state.iterations() * code.k);
 }
 
-void runEncode(benchmark::State& state, const CodeSpec& spec) {
-    const Codec& codec = codecFor(spec);
+void runEncode(benchmark::State& state, const CodeSpec& code) {
+    const Codec& codec = codecFor(code);
     const auto samples = makeSamples(codec, {"encode", true, 0, 0}, kPool, 1);
-    std::vector<uint8_t> cw(static_cast<size_t>(spec.n));
+    std::vector<uint8_t> cw(static_cast<size_t>(code.n));
     std::vector<uint8_t> buf(static_cast<size_t>(codec.encodeBufferSize()));
     size_t i = 0;
     for (auto _ : state) {
@@ -63,13 +63,13 @@ void runEncode(benchmark::State& state, const CodeSpec& spec) {
         benchmark::ClobberMemory();
         i = (i + 1) % samples.size();
     }
-    finish(state, spec);
+    finish(state, code);
 }
 
-void runLibfecEncode(benchmark::State& state, const CodeSpec& spec) {
-    const LibfecCodec& fec = libfecFor(spec);
-    const auto samples = makeSamples(codecFor(spec), {"encode", true, 0, 0}, kPool, 1);
-    std::vector<uint8_t> cw(static_cast<size_t>(spec.n));
+void runLibfecEncode(benchmark::State& state, const CodeSpec& code) {
+    const LibfecCodec& fec = libfecFor(code);
+    const auto samples = makeSamples(codecFor(code), {"encode", true, 0, 0}, kPool, 1);
+    std::vector<uint8_t> cw(static_cast<size_t>(code.n));
     size_t i = 0;
     for (auto _ : state) {
         std::memcpy(cw.data(), samples[i].message.data(), samples[i].message.size());
@@ -77,7 +77,7 @@ void runLibfecEncode(benchmark::State& state, const CodeSpec& spec) {
         benchmark::ClobberMemory();
         i = (i + 1) % samples.size();
     }
-    finish(state, spec);
+    finish(state, code);
 }
 
 using Decoder = RuxStatus(RUXDI_CALL*)(const int32_t*, int32_t, uint8_t*,
@@ -87,9 +87,9 @@ using Decoder = RuxStatus(RUXDI_CALL*)(const int32_t*, int32_t, uint8_t*,
 // that fails or does not restore the codeword (checked once per word before timing)
 // stops the benchmark with an error.
 template <typename Call>
-void runDecodeWith(benchmark::State& state, const CodeSpec& spec, const Workload& w, Call call) {
-    const auto samples = makeSamples(codecFor(spec), w, kPool, 2);
-    std::vector<uint8_t> word(static_cast<size_t>(spec.n));
+void runDecodeWith(benchmark::State& state, const CodeSpec& code, const Workload& w, Call call) {
+    const auto samples = makeSamples(codecFor(code), w, kPool, 2);
+    std::vector<uint8_t> word(static_cast<size_t>(code.n));
     for (const Sample& s : samples) {
         word = s.received;
         if (!call(s, word.data()) || word != s.codeword) {
@@ -108,53 +108,53 @@ void runDecodeWith(benchmark::State& state, const CodeSpec& spec, const Workload
         benchmark::ClobberMemory();
         i = (i + 1) % samples.size();
     }
-    finish(state, spec);
+    finish(state, code);
 }
 
-void runDecode(benchmark::State& state, const CodeSpec& spec, const Workload& w, Decoder dec,
+void runDecode(benchmark::State& state, const CodeSpec& code, const Workload& w, Decoder dec,
                int32_t bufferSize) {
-    const Codec& codec = codecFor(spec);
+    const Codec& codec = codecFor(code);
     std::vector<uint8_t> buf(static_cast<size_t>(bufferSize));
-    runDecodeWith(state, spec, w, [&](const Sample& s, uint8_t* word) {
+    runDecodeWith(state, code, w, [&](const Sample& s, uint8_t* word) {
         return dec(s.erasures.data(), static_cast<int32_t>(s.erasures.size()), word,
                    codec.decoder(), buf.data()) == ruxStatusOk;
     });
 }
 
-void runLibfecDecode(benchmark::State& state, const CodeSpec& spec, const Workload& w) {
-    const LibfecCodec& fec = libfecFor(spec);
-    std::vector<int> scratch(static_cast<size_t>(spec.n - spec.k));
-    runDecodeWith(state, spec, w, [&](const Sample& s, uint8_t* word) {
+void runLibfecDecode(benchmark::State& state, const CodeSpec& code, const Workload& w) {
+    const LibfecCodec& fec = libfecFor(code);
+    std::vector<int> scratch(static_cast<size_t>(code.n - code.k));
+    runDecodeWith(state, code, w, [&](const Sample& s, uint8_t* word) {
         return fec.decode(word, s.erasures.data(), static_cast<int32_t>(s.erasures.size()),
                           scratch.data()) >= 0;
     });
 }
 
 const bool registered = [] {
-    for (const CodeSpec& spec : standardCodes()) {
-        for (const Workload& w : standardWorkloads(spec)) {
-            std::string tail = std::string("/").append(spec.name);
+    for (const CodeSpec& code : standardCodes()) {
+        for (const Workload& w : standardWorkloads(code)) {
+            std::string tail = std::string("/").append(code.name);
             if (!w.encode) tail.append("/").append(slug(w.name));
             auto name = [&tail](const char* codec) { return std::string(codec).append(tail); };
             if (w.encode) {
-                benchmark::RegisterBenchmark(name("Encode").c_str(), runEncode, spec);
+                benchmark::RegisterBenchmark(name("Encode").c_str(), runEncode, code);
                 benchmark::RegisterBenchmark(name("LibfecEncode").c_str(), runLibfecEncode,
-                                             spec);
+                                             code);
                 continue;
             }
             benchmark::RegisterBenchmark(name("DecodeBM").c_str(),
-                                         [spec, w](benchmark::State& s) {
-                                             runDecode(s, spec, w, ruxsRSDecodeBM_8u,
-                                                       codecFor(spec).bmBufferSize());
+                                         [code, w](benchmark::State& s) {
+                                             runDecode(s, code, w, ruxsRSDecodeBM_8u,
+                                                       codecFor(code).bmBufferSize());
                                          });
             benchmark::RegisterBenchmark(name("DecodeEE").c_str(),
-                                         [spec, w](benchmark::State& s) {
-                                             runDecode(s, spec, w, ruxsRSDecodeEE_8u,
-                                                       codecFor(spec).eeBufferSize());
+                                         [code, w](benchmark::State& s) {
+                                             runDecode(s, code, w, ruxsRSDecodeEE_8u,
+                                                       codecFor(code).eeBufferSize());
                                          });
             benchmark::RegisterBenchmark(name("LibfecDecode").c_str(),
-                                         [spec, w](benchmark::State& s) {
-                                             runLibfecDecode(s, spec, w);
+                                         [code, w](benchmark::State& s) {
+                                             runLibfecDecode(s, code, w);
                                          });
         }
     }

@@ -84,26 +84,26 @@ const CodeSpec& findCode(const std::string& key) {
     die("unknown code '" + key + "' (try 255,223 64,48 15,11)");
 }
 
-Codec::Codec(const CodeSpec& spec) : spec_(spec), field_(spec.m, spec.poly) {
+Codec::Codec(const CodeSpec& code) : code_(code), field_(code.m, code.poly) {
     int32_t size = 0;
-    check(ruxsRSEncodeGetSize_8u(spec.n, spec.k, &size), "ruxsRSEncodeGetSize_8u");
+    check(ruxsRSEncodeGetSize_8u(code.n, code.k, &size), "ruxsRSEncodeGetSize_8u");
     enc_ = reinterpret_cast<RuxsRSEncodeContext_8u*>(allocate(encStorage_, size));
-    check(ruxsRSEncodeInit_8u(spec.n, spec.k, field_.ctx(), spec.root, enc_),
+    check(ruxsRSEncodeInit_8u(code.n, code.k, field_.ctx(), code.root, enc_),
           "ruxsRSEncodeInit_8u");
     check(ruxsRSEncodeGetBufferSize_8u(enc_, &encBuf_), "ruxsRSEncodeGetBufferSize_8u");
 
-    check(ruxsRSDecodeGetSize_8u(spec.n, spec.k, &size), "ruxsRSDecodeGetSize_8u");
+    check(ruxsRSDecodeGetSize_8u(code.n, code.k, &size), "ruxsRSDecodeGetSize_8u");
     dec_ = reinterpret_cast<RuxsRSDecodeContext_8u*>(allocate(decStorage_, size));
-    check(ruxsRSDecodeInit_8u(spec.n, spec.k, field_.ctx(), spec.root, dec_),
+    check(ruxsRSDecodeInit_8u(code.n, code.k, field_.ctx(), code.root, dec_),
           "ruxsRSDecodeInit_8u");
     check(ruxsRSDecodeBMGetBufferSize_8u(dec_, &bmBuf_), "ruxsRSDecodeBMGetBufferSize_8u");
     check(ruxsRSDecodeEEGetBufferSize_8u(dec_, &eeBuf_), "ruxsRSDecodeEEGetBufferSize_8u");
 }
 
-int32_t Codec::firstRootLog() const { return field_.log(spec_.root); }
+int32_t Codec::firstRootLog() const { return field_.log(code_.root); }
 
-std::vector<Workload> standardWorkloads(const CodeSpec& spec) {
-    const int32_t d = spec.n - spec.k;
+std::vector<Workload> standardWorkloads(const CodeSpec& code) {
+    const int32_t d = code.n - code.k;
     const int32_t t = d / 2;
     auto errs = [](int32_t e) { return std::to_string(e) + (e == 1 ? " error" : " errors"); };
     std::vector<Workload> w = {
@@ -118,12 +118,12 @@ std::vector<Workload> standardWorkloads(const CodeSpec& spec) {
     return w;
 }
 
-Workload findWorkload(const CodeSpec& spec, const std::string& key) {
-    const auto all = standardWorkloads(spec);
+Workload findWorkload(const CodeSpec& code, const std::string& key) {
+    const auto all = standardWorkloads(code);
     for (const auto& w : all) {
         if (w.name == key) return w;
     }
-    const int32_t d = spec.n - spec.k;
+    const int32_t d = code.n - code.k;
     for (const auto& w : all) {
         const bool hit = (key == "encode" && w.encode) ||
                          (key == "clean" && !w.encode && w.errors == 0 && w.erasures == 0) ||
@@ -138,7 +138,7 @@ Workload findWorkload(const CodeSpec& spec, const std::string& key) {
 
 std::vector<Sample> makeSamples(const Codec& codec, const Workload& w, int32_t count,
                                 uint32_t seed) {
-    const CodeSpec& c = codec.spec();
+    const CodeSpec& c = codec.code();
     const uint32_t q = static_cast<uint32_t>(codec.field().q());
     const uint64_t shape = static_cast<uint64_t>(c.n) << 16 | static_cast<uint64_t>(c.k);
     Rng rng(uint64_t{0x5EED0000} ^ (uint64_t{seed} << 32) ^ shape);

@@ -57,11 +57,11 @@ const CodeSpec& findCode(const std::string& key);
 // Our encoder and decoder contexts for one code, with their work-buffer sizes.
 class Codec {
 public:
-    explicit Codec(const CodeSpec& spec);
+    explicit Codec(const CodeSpec& code);
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
-    const CodeSpec& spec() const { return spec_; }
+    const CodeSpec& code() const { return code_; }
     const Field& field() const { return field_; }
     const RuxsRSEncodeContext_8u* encoder() const { return enc_; }
     const RuxsRSDecodeContext_8u* decoder() const { return dec_; }
@@ -72,7 +72,7 @@ public:
     int32_t firstRootLog() const;
 
 private:
-    CodeSpec spec_;
+    CodeSpec code_;
     Field field_;
     std::vector<uint64_t> encStorage_, decStorage_;
     RuxsRSEncodeContext_8u* enc_ = nullptr;
@@ -90,11 +90,11 @@ struct Workload {
 
 // For n - k = d, t = d / 2: encode, clean, t/2 errors, t errors, d erasures, and d/4
 // errors with d/2 erasures (for RS(255,223): 8, 16, 32, and 8 + 16).
-std::vector<Workload> standardWorkloads(const CodeSpec& spec);
+std::vector<Workload> standardWorkloads(const CodeSpec& code);
 
-// Finds a workload of standardWorkloads(spec) by name or by its short key
+// Finds a workload of standardWorkloads(code) by name or by its short key
 // (encode, clean, half, full, erasures, mixed); dies if none.
-Workload findWorkload(const CodeSpec& spec, const std::string& key);
+Workload findWorkload(const CodeSpec& code, const std::string& key);
 
 // One prepared word: the message, its codeword, the damaged copy that the decoders get
 // and the erasure list (codeword positions, in random order).

@@ -23,10 +23,10 @@ namespace ruxbench {
 class LibfecCodec {
 public:
     explicit LibfecCodec(const Codec& ours)
-        : n_(ours.spec().n), k_(ours.spec().k), pad_((1 << ours.spec().m) - 1 - ours.spec().n) {
-        rs_ = init_rs_char(ours.spec().m, ours.spec().poly, ours.firstRootLog(), 1, n_ - k_,
+        : n_(ours.code().n), k_(ours.code().k), pad_((1 << ours.code().m) - 1 - ours.code().n) {
+        rs_ = init_rs_char(ours.code().m, ours.code().poly, ours.firstRootLog(), 1, n_ - k_,
                            pad_);
-        if (rs_ == nullptr) die("libfec init_rs_char failed for " + ours.spec().name);
+        if (rs_ == nullptr) die("libfec init_rs_char failed for " + ours.code().name);
     }
     ~LibfecCodec() { free_rs_char(rs_); }
     LibfecCodec(const LibfecCodec&) = delete;

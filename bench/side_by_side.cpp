@@ -108,17 +108,17 @@ struct Bench {
 
     Bench(const Codec& c, const LibfecCodec& f, const Workload& wl, const std::vector<Sample>& s)
         : ours(c), fec(f), w(wl), samples(s),
-          out(s.size() * static_cast<size_t>(c.spec().n)), ok(s.size()),
+          out(s.size() * static_cast<size_t>(c.code().n)), ok(s.size()),
           buf(static_cast<size_t>(std::max({c.encodeBufferSize(), c.bmBufferSize(),
                                              c.eeBufferSize()}))),
-          scratch(static_cast<size_t>(c.spec().n - c.spec().k)) {}
+          scratch(static_cast<size_t>(c.code().n - c.code().k)) {}
 
-    uint8_t* word(size_t i) { return out.data() + i * static_cast<size_t>(ours.spec().n); }
+    uint8_t* word(size_t i) { return out.data() + i * static_cast<size_t>(ours.code().n); }
 
     // Kept out of line so that callgrind and profiles see one pass as one function.
     __attribute__((noinline)) void pass(Who who) {
-        const size_t n = static_cast<size_t>(ours.spec().n);
-        const size_t k = static_cast<size_t>(ours.spec().k);
+        const size_t n = static_cast<size_t>(ours.code().n);
+        const size_t k = static_cast<size_t>(ours.code().k);
         for (size_t i = 0; i < samples.size(); ++i) {
             const Sample& s = samples[i];
             uint8_t* cw = word(i);
@@ -156,7 +156,7 @@ struct Bench {
 
     // Every word of the last pass must be its codeword, reported as a success.
     bool verify() {
-        const size_t n = static_cast<size_t>(ours.spec().n);
+        const size_t n = static_cast<size_t>(ours.code().n);
         for (size_t i = 0; i < samples.size(); ++i) {
             if (!ok[i] || std::memcmp(word(i), samples[i].codeword.data(), n) != 0) return false;
         }
@@ -172,7 +172,7 @@ struct Bench {
             total += Clock::now() - t0;
             if (!verify()) {
                 std::fprintf(stderr, "%s: %s, %s did not restore every codeword\n",
-                             ours.spec().name.c_str(), w.name.c_str(), label(who));
+                             ours.code().name.c_str(), w.name.c_str(), label(who));
                 std::exit(1);
             }
         }
@@ -224,15 +224,15 @@ int runTable(const Options& o) {
     std::printf("ruxdi: %s (RUXDI_SIMD=%s); %d words per pass, %d repetitions, ~%.0f ms each\n",
                 isa >= 0 && isa <= 3 ? kKernels[isa] : "kernels the compiler flags allow",
                 RUXDI_BENCH_SIMD, o.words, o.reps, o.ms);
-    for (const CodeSpec* spec : codes) {
-        const Codec ours(*spec);
+    for (const CodeSpec* code : codes) {
+        const Codec ours(*code);
         const LibfecCodec fec(ours);
         std::printf("\n%s over GF(2^%d), field polynomial 0x%X, first root %u\n",
-                    spec->name.c_str(), spec->m, static_cast<unsigned>(spec->poly),
-                    static_cast<unsigned>(spec->root));
+                    code->name.c_str(), code->m, static_cast<unsigned>(code->poly),
+                    static_cast<unsigned>(code->root));
         std::printf("%-26s %-8s %12s %12s %12s\n", "workload", "ours", "ours kcw/s",
                     "libfec kcw/s", "ours/libfec");
-        for (const Workload& w : standardWorkloads(*spec)) {
+        for (const Workload& w : standardWorkloads(*code)) {
             const auto samples = makeSamples(ours, w, o.words, 7);
             Bench b(ours, fec, w, samples);
             std::vector<Who> who = w.encode ? std::vector<Who>{Who::OurEncoder} : decoders;
@@ -268,17 +268,17 @@ int runTable(const Options& o) {
 }
 
 int runOnce(const Options& o) {
-    const CodeSpec& spec = findCode(o.code);
-    const Codec ours(spec);
+    const CodeSpec& code = findCode(o.code);
+    const Codec ours(code);
     const LibfecCodec fec(ours);
-    Workload w = findWorkload(spec, o.workload);
+    Workload w = findWorkload(code, o.workload);
     Who who;
     if (o.codec == "encode") who = Who::OurEncoder;
     else if (o.codec == "bm") who = Who::OurBM;
     else if (o.codec == "ee") who = Who::OurEE;
     else if (o.codec == "libfec" || o.codec == "libfec-encode") who = Who::Libfec;
     else usage();
-    if (who == Who::OurEncoder || o.codec == "libfec-encode") w = findWorkload(spec, "encode");
+    if (who == Who::OurEncoder || o.codec == "libfec-encode") w = findWorkload(code, "encode");
     if (w.encode && (who == Who::OurBM || who == Who::OurEE)) usage();
     const auto samples = makeSamples(ours, w, o.words, 7);
     Bench b(ours, fec, w, samples);
