@@ -18,22 +18,9 @@ cd "$(dirname "$0")/.."
 mode="${1:-side}"
 [ $# -gt 0 ] && shift
 
-need=(cmake g++ make libbenchmark-dev libfec-dev)
-case "$mode" in callgrind|all) need+=(valgrind) ;; esac
-missing=()
-for p in "${need[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "bench.sh: need root to install: ${missing[*]}" >&2; exit 1; }
-        sudo=sudo
-    fi
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+groups=(base bench)
+case "$mode" in callgrind|all) groups+=(callgrind) ;; esac
+bash tools/setup.sh "${groups[@]}"
 
 presets=(bench bench-portable)
 for p in "${presets[@]}"; do

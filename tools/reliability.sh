@@ -42,21 +42,7 @@ fi
 if [ "$mode" = long ]; then sanitized_scale=1; native_scale=10; else sanitized_scale=0.25; fi
 
 # --- packages -----------------------------------------------------------------------------
-pkgs=(cmake g++ make gcc-multilib g++-multilib googletest libgtest-dev clang-14 libclang-rt-14-dev llvm-14)
-missing=()
-for p in "${pkgs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "reliability.sh: need root to install: ${missing[*]}" >&2; exit 1; }
-        sudo=sudo
-    fi
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash tools/setup.sh base i686 fuzz
 if command -v llvm-symbolizer-14 >/dev/null; then
     export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14)}
 fi

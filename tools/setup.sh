@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are missing.
-# Usage: tools/setup.sh [group ...]   groups: base (default), i686, libfec, windows
+# Usage: tools/setup.sh [group ...]
+#   groups: base (default), i686, libfec, windows, fuzz (clang and its sanitizer runtimes),
+#   bench (Google Benchmark, libfec), callgrind (valgrind)
 set -euo pipefail
 
 groups=("${@:-base}")
@@ -11,6 +13,9 @@ for g in "${groups[@]}"; do
         base) ;;
         i686) pkgs+=(gcc-multilib g++-multilib) ;;
         libfec) pkgs+=(libfec-dev) ;;
+        fuzz) pkgs+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+        bench) pkgs+=(libbenchmark-dev libfec-dev) ;;
+        callgrind) pkgs+=(valgrind) ;;
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.
         windows) pkgs+=(g++-mingw-w64-i686 wine wine32:i386); needs_i386=1 ;;
