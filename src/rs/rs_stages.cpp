@@ -133,19 +133,23 @@ bool rsPatternHasSyndromes(const uint8_t* values, const uint8_t* indices, int32_
                            const RsFastField& ff) noexcept {
     const int32_t d = ctx->n - ctx->k;
     const int32_t q1 = ff.q1;
-    // roots[i] = roots[0] * alpha^i, so roots[i]^j = roots[0]^j * (alpha^j)^i: the exponent
-    // of each term starts at log(roots[0]) * j and advances by j per root.
+    // roots[i] = roots[0] * alpha^i, so values[t] * roots[i]^j has the logarithm
+    // log(values[t]) + log(roots[0]) * j + i * j: each term starts at its own exponent and
+    // advances by j from one root to the next. Terms are added root by root into sums.
     const int32_t lr = ff.log[ctx->roots[0]];
-    int32_t exponent[kRsMaxErrata];
-    for (int32_t t = 0; t < count; ++t) exponent[t] = (lr * indices[t]) % q1;
-    for (int32_t i = 0; i < d; ++i) {
-        uint8_t sum = 0;
-        for (int32_t t = 0; t < count; ++t) {
-            sum = static_cast<uint8_t>(sum ^ ff.mulExp(values[t], exponent[t]));
-            exponent[t] = ff.advance(exponent[t], indices[t] % q1);
+    uint8_t sums[kRsMaxLength] = {};
+    for (int32_t t = 0; t < count; ++t) {
+        if (values[t] == 0) continue;
+        const int32_t lv = ff.log[values[t]];
+        const int32_t step = indices[t] % q1;
+        int32_t e = (lr * indices[t]) % q1;
+        for (int32_t i = 0; i < d; ++i) {
+            sums[i] = static_cast<uint8_t>(sums[i] ^ ff.exp[lv + e]);
+            e = ff.advance(e, step);
         }
-        if (sum != syndromes[i]) return false;
     }
+    for (int32_t i = 0; i < d; ++i)
+        if (sums[i] != syndromes[i]) return false;
     return true;
 }
 
