@@ -31,7 +31,7 @@
 #include "bench_support.h"
 #include "libfec_peer.h"
 
-// The kernels the library of this build runs (RUXDI_SIMD, see cmake/RuxdiSimd.cmake).
+// The kernels the library of this build runs (RUXDI_SIMD, see cmake/RuxdiKernels.cmake).
 #ifndef RUXDI_BENCH_SIMD
 #define RUXDI_BENCH_SIMD "unknown"
 #define RUXDI_BENCH_ISA -1
@@ -218,11 +218,10 @@ int runTable(const Options& o) {
     if (decoders.empty()) usage();
 
     printCpu();
-    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels",
-                                           "kernels probed on each call"};
+    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels"};
     const int isa = RUXDI_BENCH_ISA;
     std::printf("ruxdi: %s (RUXDI_SIMD=%s); %d words per pass, %d repetitions, ~%.0f ms each\n",
-                isa >= 0 && isa <= 3 ? kKernels[isa] : "kernels the compiler flags allow",
+                isa >= 0 && isa <= 2 ? kKernels[isa] : "the fastest kernels this CPU runs, chosen at run time",
                 RUXDI_BENCH_SIMD, o.words, o.reps, o.ms);
     for (const CodeSpec* code : codes) {
         const Codec ours(*code);

@@ -1,6 +1,7 @@
 // The built library's image, read from the file the test process loaded it from:
-//  - it imports nothing beyond the core library's ruxMalloc and ruxFree and the C
-//    runtime's basics (memory copies and the toolchain's start-up hooks), and depends on
+//  - it imports nothing beyond the core library's ruxMalloc and ruxFree, the C runtime's
+//    basics (memory copies and the toolchain's start-up hooks) and the system's read-only
+//    answer about the processor's usable features (the kernels' run-time choice), and depends on
 //    no shared library beyond the core library and the C and C++ runtimes;
 //  - it has no writable data of its own: every data object in a writable section lies in
 //    the part that becomes read-only after relocation, apart from the toolchain's own
@@ -140,10 +141,12 @@ ElfImage loadElf(const std::vector<uint8_t>& img) {
 }
 
 // The C runtime's basics a freestanding C++ library may need: the memory routines the
-// compiler emits for copies and fills, and the weak start-up hooks of the toolchain.
+// compiler emits for copies and fills, and the weak start-up hooks of the toolchain; and
+// the dynamic loader's record of the usable CPU features, which the kernels' choice reads.
 const std::set<std::string> kAllowedImports = {
     "ruxMalloc", "ruxFree", "memcpy", "memmove", "memset", "memcmp", "__cxa_finalize", "__gmon_start__",
-    "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__stack_chk_fail"};
+    "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__stack_chk_fail",
+    "__x86_get_cpuid_feature_leaf"};
 
 // Start-up data of the toolchain's crtbegin/crtend objects, not of the library.
 const std::set<std::string> kToolchainData = {"__dso_handle", "__TMC_END__", "completed.0", "completed.1",

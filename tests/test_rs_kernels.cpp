@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 #include "support/ref_field.h"
 
 namespace {

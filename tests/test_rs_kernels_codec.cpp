@@ -1,5 +1,5 @@
 // The whole codec with each kernel set against the portable path: the library built once
-// per RUXDI_SIMD choice (ruxdi_variant_portable, _ssse3, _avx2, _probe beside the tests), each
+// per RUXDI_SIMD choice (ruxdi_variant_portable, _ssse3, _avx2, _runtime beside the tests), each
 // loaded on its own, runs the same random encodings and decodings, and every status,
 // codeword byte and work-buffer byte must agree. Covers every field size, full-length and
 // shortened codes, erasure lists, words beyond the code's capacity, both decoders, and
@@ -119,7 +119,7 @@ const FieldCase kFields[] = {{2, 0x7},  {3, 0xB},  {4, 0x13}, {4, 0x1F},  {5, 0x
 int below(std::mt19937& rng, int bound) { return static_cast<int>(rng() % static_cast<unsigned>(bound)); }
 
 bool cpuHas(const std::string& isa) {
-    if (isa == "probe") return true;  // runs what the CPU has
+    if (isa == "runtime") return true;  // runs what the CPU has
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (isa == "ssse3") return __builtin_cpu_supports("ssse3");
@@ -194,7 +194,7 @@ TEST_P(RsCodecVariant, EncodesAndDecodesByteForByteLikeThePortablePath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::Values("ssse3", "avx2", "probe"),
+INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::Values("ssse3", "avx2", "runtime"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 #else

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rs/rs_context.h"
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t* codeword,
                                                 const RuxsRSEncodeContext_8u* ctx,

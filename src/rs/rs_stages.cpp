@@ -2,7 +2,7 @@
 // derivative, Forney correction) and the decoder frame that runs them in order.
 #include "rs/rs_stages.h"
 
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "rs/rs_context.h"
-#include "rs/rs_fast_field.h"
+#include "rs/kernels/rs_fast_field.h"
 
 namespace rux {
 

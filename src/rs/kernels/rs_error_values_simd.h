@@ -4,7 +4,7 @@
 // rule. Included by rs_correct_ssse3.cpp and rs_correct_avx2.cpp only.
 #pragma once
 
-#include "rs/rs_divide_simd.h"
+#include "rs/kernels/rs_simd.h"
 
 namespace rux {
 

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "rs/rs_divide_simd.h"
+#include "rs/kernels/rs_simd.h"
 
 namespace rux {
 

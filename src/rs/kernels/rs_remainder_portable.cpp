@@ -3,7 +3,7 @@
 // bytes at a time.
 #include <cstring>
 
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 

@@ -1,8 +1,8 @@
 // Syndromes of a received word by division, SSSE3 version (see rs_syndromes_simd.h).
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
-#include "rs/rs_syndromes_simd.h"
+#include "rs/kernels/rs_syndromes_simd.h"
 
 namespace rux {
 

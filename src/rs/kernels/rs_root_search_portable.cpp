@@ -2,7 +2,7 @@
 // (a chain of dependent lookups), each non-zero term lam[i] x^i is kept as its logarithm
 // at the current point alpha^j and advanced by i per point, so the terms are independent
 // and each costs one addition, one reduction and one lookup.
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 

@@ -3,7 +3,7 @@
 // exactly when the word is a codeword, and otherwise has the same values at the roots as
 // the word itself (g vanishes there). The division costs about an eighth of evaluating
 // the word at every root, and the evaluations then run over d coefficients instead of n.
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 

@@ -1,13 +1,13 @@
 // Remainder of a division by a monic divisor of degree d <= 32, SSSE3 version, four
 // symbols per step (see rs_divide_simd.h). The remainder lives in two 16-byte registers.
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
 #include <immintrin.h>
 
 #include <cstring>
 
-#include "rs/rs_divide_simd.h"
+#include "rs/kernels/rs_simd.h"
 
 namespace rux {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "rs/rs_divide_simd.h"
+#include "rs/kernels/rs_simd.h"
 
 namespace rux {
 

@@ -1,10 +1,10 @@
 // Root search of a locator, AVX2 version: 32 points per step (see rs_root_search_simd.h).
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
 #include <immintrin.h>
 
-#include "rs/rs_root_search_simd.h"
+#include "rs/kernels/rs_root_search_simd.h"
 
 namespace rux {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #include <immintrin.h>
 

@@ -4,7 +4,7 @@
 
 #include <immintrin.h>
 
-#include "rs/rs_divide_simd.h"
+#include "rs/kernels/rs_simd.h"
 
 namespace rux {
 

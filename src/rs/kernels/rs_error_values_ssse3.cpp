@@ -1,8 +1,8 @@
 // Forney's error values, SSSE3 version (see rs_correct_simd.h).
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
-#include "rs/rs_correct_simd.h"
+#include "rs/kernels/rs_error_values_simd.h"
 
 namespace rux {
 

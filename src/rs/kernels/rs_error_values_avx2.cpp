@@ -1,9 +1,9 @@
 // Forney's error values, AVX2 version (see rs_correct_simd.h).
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
-#include "rs/rs_correct_simd.h"
-#include "rs/rs_lanes_avx2.h"
+#include "rs/kernels/rs_error_values_simd.h"
+#include "rs/kernels/rs_lanes_avx2.h"
 
 namespace rux {
 

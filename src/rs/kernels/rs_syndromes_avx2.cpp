@@ -1,10 +1,10 @@
 // Syndromes of a received word by division, AVX2 version, the division in one
 // 32-byte register (see rs_syndromes_simd.h).
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
-#include "rs/rs_lanes_avx2.h"
-#include "rs/rs_syndromes_simd.h"
+#include "rs/kernels/rs_lanes_avx2.h"
+#include "rs/kernels/rs_syndromes_simd.h"
 
 namespace rux {
 

@@ -1,6 +1,6 @@
 // Forney's error values, portable version: for each index j, X^-1 = alpha^-j, and
 // e_j = X^c * Omega(X^-1) / D(X^-1) with c = 2 - b, both polynomials summed term by term.
-#include "rs/rs_kernels.h"
+#include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 

@@ -4,17 +4,18 @@
 // reference, and SIMD versions for x86 (SSSE3, AVX2) beside it, rs_<stage>_<isa>.cpp,
 // that return and write exactly what the portable version does.
 //
-// Which version the codec runs is fixed when the library is built, or probed on each call
-// (rs_isa.h, RUXDI_SIMD in CMake); the dispatchers below read it from the call's tables.
-// All versions are always compiled, so the differential tests run every kernel that the
-// test machine supports against the portable one.
+// The stage functions without a suffix (rsRemainder, rsWordSyndromes, rsRootSearch,
+// rsErrorValues) choose the version, all in one place (rs_dispatch.cpp), from the call's
+// choice in its tables (rs_isa.h) and the size of the work. All versions are always
+// compiled, so the differential tests run every kernel that the test machine supports
+// against the portable one.
 //
 // The kernels take plain arrays and the call's product tables; they check nothing.
 #pragma once
 
 #include <cstdint>
 
-#include "rs/rs_fast_field.h"
+#include "rs/kernels/rs_fast_field.h"
 
 namespace rux {
 
@@ -61,21 +62,9 @@ void rsRemainder_ssse3(const uint8_t* g, int32_t d, const RsFastField& ff, const
 void rsRemainder_avx2(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
                       int32_t count, uint8_t* rem) noexcept;
 
-// The version of this build. Short dividends stay with the portable version, whose
-// tables cost less to build than the SIMD versions' four slices.
-inline constexpr int32_t kRsSimdMinDividend = 16;
 
-inline void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
-                        int32_t count, uint8_t* rem) noexcept {
-    if constexpr (kRsIsa != RsIsa::Portable) {
-        if (count >= kRsSimdMinDividend) {
-            const RsIsa isa = ff.kernels();
-            if (isa == RsIsa::Avx2) return rsRemainder_avx2(g, d, ff, head, count, rem);
-            if (isa == RsIsa::Ssse3) return rsRemainder_ssse3(g, d, ff, head, count, rem);
-        }
-    }
-    rsRemainder_portable(g, d, ff, head, count, rem);
-}
+void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                        int32_t count, uint8_t* rem) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Syndromes
@@ -91,17 +80,8 @@ void rsWordSyndromes_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots,
 void rsWordSyndromes_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                           const RsFastField& ff, uint8_t* s) noexcept;
 
-inline void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                            const RsFastField& ff, uint8_t* s) noexcept {
-    if constexpr (kRsIsa != RsIsa::Portable) {
-        if (n - d >= kRsSimdMinDividend) {
-            const RsIsa isa = ff.kernels();
-            if (isa == RsIsa::Avx2) return rsWordSyndromes_avx2(word, n, roots, d, ff, s);
-            if (isa == RsIsa::Ssse3) return rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
-        }
-    }
-    rsWordSyndromes_portable(word, n, roots, d, ff, s);
-}
+void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                            const RsFastField& ff, uint8_t* s) noexcept;
 
 // rem += tail (the word's last d symbols), completing the word's remainder. When the
 // remainder is zero (a codeword) all d syndromes are zero: writes them and returns false.
@@ -146,21 +126,9 @@ int32_t rsRootSearch_ssse3(const uint8_t* lam, int32_t degree, const RsFastField
 int32_t rsRootSearch_avx2(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                           uint8_t* indices) noexcept;
 
-// Fields of fewer than 64 elements have too few points to fill the SIMD versions'
-// vectors more than once.
-inline constexpr int32_t kRsSimdMinPoints = 63;
 
-inline int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
-                            uint8_t* indices) noexcept {
-    if constexpr (kRsIsa != RsIsa::Portable) {
-        if (ff.q1 >= kRsSimdMinPoints) {
-            const RsIsa isa = ff.kernels();
-            if (isa == RsIsa::Avx2) return rsRootSearch_avx2(lam, degree, ff, indices);
-            if (isa == RsIsa::Ssse3) return rsRootSearch_ssse3(lam, degree, ff, indices);
-        }
-    }
-    return rsRootSearch_portable(lam, degree, ff, indices);
-}
+int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                            uint8_t* indices) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Error values
@@ -185,23 +153,10 @@ int32_t rsErrorValues_avx2(const uint8_t* derivative, int32_t dDeg, const uint8_
                            int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                            const RsFastField& ff, uint8_t* values) noexcept;
 
-// A few indices cost less one by one than a pass of 32 lanes.
-inline constexpr int32_t kRsSimdMinIndices = 8;
 
-inline int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                              int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
-                             const RsFastField& ff, uint8_t* values) noexcept {
-    if constexpr (kRsIsa != RsIsa::Portable) {
-        if (count >= kRsSimdMinIndices) {
-            const RsIsa isa = ff.kernels();
-            if (isa == RsIsa::Avx2)
-                return rsErrorValues_avx2(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-            if (isa == RsIsa::Ssse3)
-                return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-        }
-    }
-    return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-}
+                             const RsFastField& ff, uint8_t* values) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Helpers shared by the kernels

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "gf/gf_context.h"
-#include "rs/rs_isa.h"
+#include "rs/kernels/rs_isa.h"
 
 namespace rux {
 
@@ -22,10 +22,7 @@ struct RsFastField {
     uint16_t log[256];
     uint8_t exp[4 * 256];
     int32_t logBit[8];  // the logarithm of 2^b for b < m, the mark of 0 above
-    RsIsa isa;          // the kernels this call runs
-
-    // The kernels this call runs, a constant unless the build probes the CPU.
-    RsIsa kernels() const noexcept { return kRsProbe ? isa : kRsIsa; }
+    RsIsa isa;          // the kernels this call runs (rs_isa.h), chosen once per call
 
     // c * 2^b, 0 for b >= m.
     uint8_t mulBit(uint8_t c, int32_t b) const noexcept { return exp[log[c] + logBit[b]]; }
@@ -59,11 +56,7 @@ inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f) noexcept
     std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
     std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
     for (int32_t b = 0; b < 8; ++b) ff.logBit[b] = b < f->m ? ff.log[1u << b] : 2 * q1;
-    if constexpr (kRsProbe) {
-        ff.isa = rsProbeIsa();
-    } else {
-        ff.isa = kRsIsa;
-    }
+    ff.isa = rsKernelIsa();
 }
 
 }  // namespace rux

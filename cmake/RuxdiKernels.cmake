@@ -1,0 +1,100 @@
+# Reed-Solomon kernels (src/rs/kernels/rs_<stage>_<isa>.cpp) and the choice between them.
+#
+# By default every build chooses at run time, on each codec call, the fastest version the
+# processor and its operating system support (src/rs/kernels/rs_isa.h): the presets, a
+# plain build, the installed package and the Windows DLL alike. RUXDI_SIMD forces one
+# version instead, for the tests and for builds aimed at a known CPU:
+#   runtime   the run-time choice (default)
+#   portable  the portable path only (the reference the differential tests compare with)
+#   ssse3     SSSE3 kernels (the library then needs an SSSE3 CPU)
+#   avx2      AVX2 kernels (the library then needs an AVX2 CPU)
+# Every kernel is compiled whatever the choice, so the differential tests check each one
+# the test machine supports against the portable version.
+set(RUXDI_SIMD "runtime" CACHE STRING "Reed-Solomon kernels: runtime, portable, ssse3 or avx2")
+set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2)
+
+set(_ruxdi_isa_runtime -1)
+set(_ruxdi_isa_portable 0)
+set(_ruxdi_isa_ssse3 1)
+set(_ruxdi_isa_avx2 2)
+if(NOT DEFINED _ruxdi_isa_${RUXDI_SIMD})
+    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3 or avx2, not '${RUXDI_SIMD}'")
+endif()
+set(RUXDI_SIMD_ISA ${_ruxdi_isa_${RUXDI_SIMD}})
+if(RUXDI_SIMD_ISA EQUAL -1)
+    set(RUXDI_SIMD_KERNELS "fastest kernels the running CPU supports, chosen at run time")
+elseif(RUXDI_SIMD_ISA EQUAL 2)
+    set(RUXDI_SIMD_KERNELS "AVX2 kernels")
+elseif(RUXDI_SIMD_ISA EQUAL 1)
+    set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
+else()
+    set(RUXDI_SIMD_KERNELS "portable path")
+endif()
+
+set(_ruxdi_kernels ${CMAKE_CURRENT_SOURCE_DIR}/src/rs/kernels)
+set(RUXDI_RS_SIMD_SOURCES
+    ${_ruxdi_kernels}/rs_error_values_avx2.cpp
+    ${_ruxdi_kernels}/rs_error_values_ssse3.cpp
+    ${_ruxdi_kernels}/rs_remainder_avx2.cpp
+    ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
+    ${_ruxdi_kernels}/rs_root_search_avx2.cpp
+    ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
+    ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
+    ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
+set(RUXDI_RS_KERNEL_SOURCES
+    ${_ruxdi_kernels}/rs_dispatch.cpp
+    ${_ruxdi_kernels}/rs_error_values_portable.cpp
+    ${_ruxdi_kernels}/rs_remainder_portable.cpp
+    ${_ruxdi_kernels}/rs_root_search_portable.cpp
+    ${_ruxdi_kernels}/rs_syndromes_portable.cpp
+    ${RUXDI_RS_SIMD_SOURCES})
+# The SIMD functions enable their instruction sets with target attributes. A 32-bit
+# Windows caller may call the DLL with a stack aligned to 4 bytes only, so 32-bit builds
+# realign the stack in these files, where vector registers are spilled.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set_source_files_properties(${RUXDI_RS_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS -mstackrealign)
+endif()
+
+# Applies the choice to a target built from the kernel sources.
+function(ruxdi_kernel_choice target)
+    if(NOT RUXDI_SIMD_ISA EQUAL -1)
+        target_compile_definitions(${target} PRIVATE RUXDI_RS_ISA=${RUXDI_SIMD_ISA})
+    endif()
+endfunction()
+message(STATUS "ruxdi: Reed-Solomon codec runs the ${RUXDI_SIMD_KERNELS} (RUXDI_SIMD=${RUXDI_SIMD})")
+
+# The kernels once more as a static library for the differential tests, which call the
+# versions directly (the shared library exports none of them).
+function(ruxdi_kernel_test_library)
+    add_library(ruxdi_rs_kernels STATIC ${RUXDI_RS_KERNEL_SOURCES})
+    target_include_directories(ruxdi_rs_kernels PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    ruxdi_strict_warnings(ruxdi_rs_kernels)
+    ruxdi_no_exceptions(ruxdi_rs_kernels)
+    ruxdi_kernel_choice(ruxdi_rs_kernels)
+    # The library itself once per choice, for the codec-level comparison
+    # (tests/test_rs_kernels_codec.cpp loads each with dlopen).
+    if(NOT WIN32)
+        foreach(variant portable:0 ssse3:1 avx2:2 runtime:-1)
+            string(REPLACE ":" ";" parts ${variant})
+            list(GET parts 0 name)
+            list(GET parts 1 isa)
+            set(t ruxdi_variant_${name})
+            add_library(${t} MODULE ${RUXDI_SOURCES})
+            target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                                    ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                    ${CMAKE_CURRENT_BINARY_DIR}/generated)
+            target_compile_definitions(${t} PRIVATE RUXDI_BUILDING RUXDI_RS_ISA=${isa})
+            target_link_libraries(${t} PRIVATE ruxcore)
+            target_link_options(${t} PRIVATE -Wl,-Bsymbolic)
+            ruxdi_strict_warnings(${t})
+            ruxdi_no_exceptions(${t})
+            set_target_properties(${t} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                                  PREFIX "" SUFFIX ".so"
+                                  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/variants)
+            add_dependencies(ruxdi_rs_kernels ${t})
+        endforeach()
+        target_compile_definitions(ruxdi_rs_kernels PUBLIC
+                                   RUXDI_VARIANT_DIR="${CMAKE_CURRENT_BINARY_DIR}/variants")
+    endif()
+endfunction()

@@ -1,0 +1,81 @@
+// The one place where a codec call's choice of kernels (RsFastField::isa, rs_isa.h) turns
+// into a version of each stage. Work too small to pay for a SIMD version's tables stays
+// with the portable one; everything else goes to the chosen instruction set. A new
+// instruction set adds its case to each stage here and one file per stage beside it.
+#include "rs/kernels/rs_kernels.h"
+
+namespace rux {
+
+namespace {
+
+// Short dividends cost less with the portable division, whose tables are smaller than
+// the SIMD versions' four slices.
+constexpr int32_t kSimdMinDividend = 16;
+// Fields of fewer than 64 elements have too few points to fill the SIMD root search's
+// vectors more than once.
+constexpr int32_t kSimdMinPoints = 63;
+// A few indices cost less one by one than a pass of 32 lanes.
+constexpr int32_t kSimdMinIndices = 8;
+
+}  // namespace
+
+void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+                 int32_t count, uint8_t* rem) noexcept {
+    if (count >= kSimdMinDividend) {
+#if RUXDI_RS_X86
+        switch (ff.isa) {
+            case RsIsa::Avx2: return rsRemainder_avx2(g, d, ff, head, count, rem);
+            case RsIsa::Ssse3: return rsRemainder_ssse3(g, d, ff, head, count, rem);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    rsRemainder_portable(g, d, ff, head, count, rem);
+}
+
+void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                     const RsFastField& ff, uint8_t* s) noexcept {
+    if (n - d >= kSimdMinDividend) {
+#if RUXDI_RS_X86
+        switch (ff.isa) {
+            case RsIsa::Avx2: return rsWordSyndromes_avx2(word, n, roots, d, ff, s);
+            case RsIsa::Ssse3: return rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    rsWordSyndromes_portable(word, n, roots, d, ff, s);
+}
+
+int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                     uint8_t* indices) noexcept {
+    if (ff.q1 >= kSimdMinPoints) {
+#if RUXDI_RS_X86
+        switch (ff.isa) {
+            case RsIsa::Avx2: return rsRootSearch_avx2(lam, degree, ff, indices);
+            case RsIsa::Ssse3: return rsRootSearch_ssse3(lam, degree, ff, indices);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    return rsRootSearch_portable(lam, degree, ff, indices);
+}
+
+int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                      int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                      const RsFastField& ff, uint8_t* values) noexcept {
+    if (count >= kSimdMinIndices) {
+#if RUXDI_RS_X86
+        switch (ff.isa) {
+            case RsIsa::Avx2:
+                return rsErrorValues_avx2(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+            case RsIsa::Ssse3:
+                return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+}
+
+}  // namespace rux

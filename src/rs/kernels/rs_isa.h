@@ -1,0 +1,75 @@
+// Which version of the Reed-Solomon kernels a codec call runs.
+//
+// By default the choice is made at run time, once per codec call, from the answer the
+// operating system keeps about the processor: on Linux the dynamic loader's record of the
+// CPU features it found usable at start-up (glibc's CPU_FEATURE_ACTIVE, which already
+// accounts for the vector state the kernel saves), on Windows IsProcessorFeaturePresent,
+// which reads the system's shared page. Neither executes CPUID (which traps under a
+// hypervisor) and the library keeps nothing between calls. A system that gives no such
+// answer gets the portable path.
+//
+// RUXDI_RS_ISA (set by RUXDI_SIMD in CMake) forces one version instead: 0 the portable
+// path, 1 SSSE3, 2 AVX2 -- for the tests and for builds aimed at a known CPU.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#  define RUXDI_RS_X86 1
+#else
+#  define RUXDI_RS_X86 0
+#endif
+
+#if !defined(RUXDI_RS_ISA)
+#  define RUXDI_RS_ISA (-1)
+#endif
+
+#if RUXDI_RS_X86 && RUXDI_RS_ISA < 0
+#  if defined(_WIN32)
+#    define RUXDI_RS_ISA_QUERY 2
+#  elif defined(__has_include)
+#    if __has_include(<sys/platform/x86.h>)
+#      define RUXDI_RS_ISA_QUERY 1
+#    endif
+#  endif
+#endif
+#if !defined(RUXDI_RS_ISA_QUERY)
+#  define RUXDI_RS_ISA_QUERY 0
+#endif
+
+#if RUXDI_RS_ISA_QUERY == 1
+#  include <sys/platform/x86.h>
+#elif RUXDI_RS_ISA_QUERY == 2
+extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigned long feature);
+#endif
+
+namespace rux {
+
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2 };
+
+// True when the build chooses at run time.
+inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_X86 && RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
+
+// The kernels a call runs: the forced version, or the best the processor and its operating
+// system support.
+inline RsIsa rsKernelIsa() noexcept {
+#if !RUXDI_RS_X86
+    return RsIsa::Portable;
+#elif RUXDI_RS_ISA >= 0
+    return static_cast<RsIsa>(RUXDI_RS_ISA);
+#elif RUXDI_RS_ISA_QUERY == 1
+    if (CPU_FEATURE_ACTIVE(AVX2)) return RsIsa::Avx2;
+    if (CPU_FEATURE_ACTIVE(SSSE3)) return RsIsa::Ssse3;
+    return RsIsa::Portable;
+#elif RUXDI_RS_ISA_QUERY == 2
+    // PF_AVX2_INSTRUCTIONS_AVAILABLE (40) and PF_SSSE3_INSTRUCTIONS_AVAILABLE (36); systems
+    // that predate them answer no.
+    if (IsProcessorFeaturePresent(40) != 0) return RsIsa::Avx2;
+    if (IsProcessorFeaturePresent(36) != 0) return RsIsa::Ssse3;
+    return RsIsa::Portable;
+#else
+    return RsIsa::Portable;
+#endif
+}
+
+}  // namespace rux
