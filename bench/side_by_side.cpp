@@ -4,7 +4,10 @@
 // turns within each repetition, in rotating order, so slow drift of the machine hits all
 // of them alike. Each line gives the median throughput over the repetitions and the
 // median of the per-repetition ratios ours/libfec. Every decode of every pass is checked
-// to have restored the codeword; a mismatch ends the program with status 1.
+// to have restored the codeword; a mismatch ends the program with status 1. The heading
+// names the kernels the library's run-time choice takes on this machine (or the version
+// the build forces); the last line gives what that choice costs per codec call, against
+// a clean RS(255,223) decode of the same run.
 //
 //   ruxdi_vs_libfec [--code=255,223|64,48|15,11|all] [--reps=N] [--words=N] [--ms=T]
 //                   [--decoder=bm|ee|both]
@@ -29,12 +32,12 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "kernel_choice.h"
 #include "libfec_peer.h"
 
-// The kernels the library of this build runs (RUXDI_SIMD, see cmake/RuxdiKernels.cmake).
+// The build's RUXDI_SIMD setting (cmake/RuxdiKernels.cmake), for the heading.
 #ifndef RUXDI_BENCH_SIMD
 #define RUXDI_BENCH_SIMD "unknown"
-#define RUXDI_BENCH_ISA -1
 #endif
 
 namespace {
@@ -218,11 +221,11 @@ int runTable(const Options& o) {
     if (decoders.empty()) usage();
 
     printCpu();
-    static const char* const kKernels[] = {"portable path", "SSSE3 kernels", "AVX2 kernels"};
-    const int isa = RUXDI_BENCH_ISA;
-    std::printf("ruxdi: %s (RUXDI_SIMD=%s); %d words per pass, %d repetitions, ~%.0f ms each\n",
-                isa >= 0 && isa <= 2 ? kKernels[isa] : "the fastest kernels this CPU runs, chosen at run time",
-                RUXDI_BENCH_SIMD, o.words, o.reps, o.ms);
+    std::printf("ruxdi: RUXDI_SIMD=%s, kernels %s: %s; %d words per pass, %d repetitions, "
+                "~%.0f ms each\n",
+                RUXDI_BENCH_SIMD, kernelChoiceHow(), kernelName(rux::rsKernelIsa()), o.words,
+                o.reps, o.ms);
+    double cleanDecodeNs = 0;  // RS(255,223), clean words, BM: the choice's yardstick
     for (const CodeSpec* code : codes) {
         const Codec ours(*code);
         const LibfecCodec fec(ours);
@@ -259,10 +262,19 @@ int runTable(const Options& o) {
                                     rates[lf][static_cast<size_t>(r)]);
                 std::printf("%-26s %-8s %12.1f %12.1f %11.2fx\n", w.name.c_str(), label(who[c]),
                             median(rates[c]) / 1e3, median(rates[lf]) / 1e3, median(ratio));
+                if (code->n == 255 && code->k == 223 && w.name == "clean" && who[c] == Who::OurBM)
+                    cleanDecodeNs = 1e9 / median(rates[c]);
             }
         }
     }
     std::printf("\nall decodes restored their codewords\n");
+    const double choiceNs = kernelChoiceNanoseconds();
+    std::printf("kernel choice: %.2f ns per codec call", choiceNs);
+    if (cleanDecodeNs > 0) {
+        std::printf(", %.2f %% of a clean RS(255,223) BM decode (%.0f ns)",
+                    100.0 * choiceNs / cleanDecodeNs, cleanDecodeNs);
+    }
+    std::printf("\n");
     return 0;
 }
 

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them. Two builds: preset `bench` (Release, the fastest
-# kernels this machine runs, RUXDI_SIMD=native) and `bench-portable` (the portable path,
-# RUXDI_SIMD=portable). Installs libbenchmark-dev, libfec-dev and, for instruction
-# counts, valgrind when they are missing.
+# Builds the benchmarks and runs them. Three Release builds: preset `bench`, the default
+# build (RUXDI_SIMD=runtime: every codec call runs the fastest kernels the CPU and its
+# operating system support, chosen at run time), `bench-avx2` (the AVX2 kernels forced,
+# RUXDI_SIMD=avx2, to show what the run-time choice costs) and `bench-portable` (the
+# portable path, RUXDI_SIMD=portable). Installs libbenchmark-dev, libfec-dev and, for
+# instruction counts, valgrind when they are missing. The AVX2 build runs only on a CPU
+# with AVX2; elsewhere it is left out.
 #
-#   tools/bench.sh                     side-by-side tables against libfec, both builds
+#   tools/bench.sh                     side-by-side tables against libfec, every build
 #   tools/bench.sh side [ARGS]         the same with ruxdi_vs_libfec's own options,
 #                                      e.g. --code=255,223 --reps=15 --decoder=bm
-#   tools/bench.sh gbench [ARGS]       the Google Benchmark suite of the fastest build, e.g.
-#                                      --benchmark_filter='Decode.*RS\(255'
-#   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, both
-#                                      builds and libfec, for CODE (default 255,223)
+#   tools/bench.sh gbench [ARGS]       the Google Benchmark suite of the default build, e.g.
+#                                      --benchmark_filter='Decode.*RS\(255' or
+#                                      --benchmark_filter=KernelChoice (the choice's cost)
+#   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, every
+#                                      build and libfec, for CODE (default 255,223)
 #   tools/bench.sh all                 side-by-side, callgrind, then the suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,16 +26,25 @@ groups=(base bench)
 case "$mode" in callgrind|all) groups+=(callgrind) ;; esac
 bash tools/setup.sh "${groups[@]}"
 
-presets=(bench bench-portable)
+presets=(bench bench-avx2 bench-portable)
+grep -qw avx2 /proc/cpuinfo || presets=(bench bench-portable)
 for p in "${presets[@]}"; do
     cmake --preset "$p" >/dev/null
     cmake --build --preset "$p" -j "$(nproc)" >/dev/null
 done
 bin() { echo "build/$1/bench"; }
 
+heading() {
+    case "$1" in
+        bench) echo "=== build bench: the default build, kernels chosen at run time (RUXDI_SIMD=runtime)" ;;
+        bench-avx2) echo "=== build bench-avx2: AVX2 kernels forced (RUXDI_SIMD=avx2)" ;;
+        bench-portable) echo "=== build bench-portable: the portable path (RUXDI_SIMD=portable)" ;;
+    esac
+}
+
 side() {
     for p in "${presets[@]}"; do
-        echo "=== build $p"
+        heading "$p"
         "$(bin "$p")/ruxdi_vs_libfec" "$@"
         echo
     done
@@ -52,7 +65,7 @@ callgrind() {
                    "bm erasures ruxsRSDecodeBM_8u" "ee erasures ruxsRSDecodeEE_8u" "libfec erasures decode_rs_char" \
                    "bm mixed ruxsRSDecodeBM_8u" "ee mixed ruxsRSDecodeEE_8u" "libfec mixed decode_rs_char"; do
             set -- $row
-            # libfec is the same in both builds.
+            # libfec is the same in every build.
             [[ "$1" == libfec* && "$p" != "${presets[0]}" ]] && continue
             local out="$tmp/cg.$p.$1.$2" calls ir
             calls=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$3" \
