@@ -33,7 +33,7 @@ const FieldCase kFields[] = {{2, 0x7},  {3, 0xB},  {3, 0xD},  {4, 0x13},  {4, 0x
 
 // A reference field context and its per-call fast tables.
 struct TestField {
-    explicit TestField(const FieldCase& c) : ref(c.poly, c.m) { rux::rsFastFieldInit(ff, ref.ctx()); }
+    explicit TestField(const FieldCase& c) : ref(c.poly, c.m) { rux::rsFastFieldInit(ff, ref.ctx(), rux::RsIsa::Portable); }
     reftest::RefField ref;
     RsFastField ff;
     int m() const { return ref.m(); }
@@ -72,11 +72,18 @@ std::string isaName(const ::testing::TestParamInfo<Version<Fn>>& p) {
     return p.param.isa;
 }
 using RemainderFn = decltype(&rux::rsRemainder_portable);
-using SyndromesFn = decltype(&rux::rsWordSyndromes_portable);
+// The syndromes in two steps: the word's remainder modulo the generator, then, when it is
+// not zero, its values at the roots.
+struct SyndromesFn {
+    decltype(&rux::rsWordRemainder_portable) remainder;
+    decltype(&rux::rsRemainderSyndromes_portable) evaluate;
+};
+constexpr SyndromesFn kPortableSyndromes{rux::rsWordRemainder_portable, rux::rsRemainderSyndromes_portable};
 using RootSearchFn = decltype(&rux::rsRootSearch_portable);
 using ErrorValuesFn = decltype(&rux::rsErrorValues_portable);
 
 using Bytes = std::vector<uint8_t>;
+
 
 // Uniform in 0 ... bound - 1.
 int below(std::mt19937& rng, int bound) { return static_cast<int>(rng() % static_cast<unsigned>(bound)); }
@@ -135,6 +142,26 @@ void expectGuards(const Bytes& v, size_t n, const std::string& where) {
     for (size_t i = n; i < v.size(); ++i) ASSERT_EQ(v[i], kGuard) << where << " wrote past its output";
 }
 
+// s[0 ... d-1] of the word by the two steps of k, guard bytes after them; the remainder
+// step's answer (not a codeword) must agree with the syndromes.
+template <typename Field>
+Bytes syndromesBy(const SyndromesFn& k, const Field& f, const Bytes& word, const Bytes& roots, int d) {
+    const int n = static_cast<int>(word.size());
+    Bytes rem = guarded(static_cast<size_t>(d));
+    Bytes s = guarded(static_cast<size_t>(d));
+    const bool damaged = k.remainder(word.data(), n, roots.data(), d, f.ref.ctx(), rem.data());
+    expectGuards(rem, static_cast<size_t>(d), "remainder");
+    if (damaged) {
+        k.evaluate(rem.data(), d, roots.data(), f.ff, s.data());
+    } else {
+        for (int i = 0; i < d; ++i) s[static_cast<size_t>(i)] = 0;
+    }
+    bool any = false;
+    for (int i = 0; i < d; ++i) any = any || s[static_cast<size_t>(i)] != 0;
+    EXPECT_EQ(damaged, any) << "remainder step and syndromes disagree";
+    return s;
+}
+
 // ---------------------------------------------------------------------------------------
 // Portable versions against the bit-serial reference
 // ---------------------------------------------------------------------------------------
@@ -153,13 +180,12 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
                 const Bytes head(word.begin(), word.end() - d);
 
                 Bytes rem = guarded(static_cast<size_t>(d));
-                rux::rsRemainder_portable(g.data(), d, f.ff, head.data(), n - d, rem.data());
+                rux::rsRemainder_portable(g.data(), d, f.ff.poly, head.data(), n - d, rem.data());
                 expectGuards(rem, static_cast<size_t>(d), "remainder");
                 EXPECT_EQ(Bytes(rem.begin(), rem.begin() + d), refRemainder(f, g, head))
                     << "m=" << f.m() << " d=" << d << " n=" << n;
 
-                Bytes s = guarded(static_cast<size_t>(d));
-                rux::rsWordSyndromes_portable(word.data(), n, roots.data(), d, f.ff, s.data());
+                const Bytes s = syndromesBy(kPortableSyndromes, f, word, roots, d);
                 expectGuards(s, static_cast<size_t>(d), "syndromes");
                 for (int i = 0; i < d; ++i)
                     ASSERT_EQ(s[static_cast<size_t>(i)], refEvalHighFirst(f, word, roots[static_cast<size_t>(i)]))
@@ -258,17 +284,17 @@ TEST_P(RsRemainderKernel, MatchesPortable) {
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
         const int q = f.q1() + 1;
-        // Every divisor degree up to 40 (above 32 the kernel hands over to the portable
-        // version), every dividend length modulo 4 near the ends.
-        for (int d = 1; d <= 40 && d < f.q1(); ++d) {
+        // Every divisor degree the SIMD versions take (up to 32), every dividend length
+        // modulo 4 near the ends.
+        for (int d = 1; d <= 32 && d < f.q1(); ++d) {
             for (int count : {1, 2, 3, 4, 5, 6, 7, f.q1() - d - 1, f.q1() - d, 250 - d}) {
                 if (count < 1 || count > f.q1() - d) continue;
                 Bytes g = randomElements(rng, d + 1, q);
                 g[static_cast<size_t>(d)] = 1;
                 const Bytes head = randomElements(rng, count, q);
                 Bytes want = guarded(static_cast<size_t>(d)), got = guarded(static_cast<size_t>(d));
-                rux::rsRemainder_portable(g.data(), d, f.ff, head.data(), count, want.data());
-                k.fn(g.data(), d, f.ff, head.data(), count, got.data());
+                rux::rsRemainder_portable(g.data(), d, f.ff.poly, head.data(), count, want.data());
+                k.fn(g.data(), d, f.ff.poly, head.data(), count, got.data());
                 ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " d=" << d << " count=" << count;
             }
         }
@@ -281,7 +307,7 @@ TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
         const int q = f.q1() + 1;
-        for (int d = 1; d <= 36 && d < f.q1(); ++d) {
+        for (int d = 1; d <= 32 && d < f.q1(); ++d) {
             for (int trial = 0; trial < 4; ++trial) {
                 // Full-length and shortened codes with consecutive roots r alpha^i.
                 const int n = trial == 0 ? f.q1() : d + 1 + static_cast<int>(below(rng, f.q1() - d));
@@ -297,9 +323,8 @@ TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
                 for (int errors : {0, 1, d / 2 + 1, d + 3}) {
                     Bytes damaged = word;
                     for (int e = 0; e < errors; ++e) damaged[static_cast<size_t>(below(rng, n))] ^= static_cast<uint8_t>(1 + below(rng, f.q1()));
-                    Bytes want = guarded(static_cast<size_t>(d)), got = guarded(static_cast<size_t>(d));
-                    rux::rsWordSyndromes_portable(damaged.data(), n, roots.data(), d, f.ff, want.data());
-                    k.fn(damaged.data(), n, roots.data(), d, f.ff, got.data());
+                    const Bytes want = syndromesBy(kPortableSyndromes, f, damaged, roots, d);
+                    const Bytes got = syndromesBy(k.fn, f, damaged, roots, d);
                     ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " n=" << n << " d=" << d << " errors=" << errors;
                     if (errors == 0) {
                         for (int i = 0; i < d; ++i) {
@@ -377,8 +402,10 @@ INSTANTIATE_TEST_SUITE_P(Isa, RsRemainderKernel,
                                            Version<RemainderFn>{"avx2", rux::rsRemainder_avx2}),
                          isaName<RemainderFn>);
 INSTANTIATE_TEST_SUITE_P(Isa, RsSyndromeKernel,
-                         ::testing::Values(Version<SyndromesFn>{"ssse3", rux::rsWordSyndromes_ssse3},
-                                           Version<SyndromesFn>{"avx2", rux::rsWordSyndromes_avx2}),
+                         ::testing::Values(Version<SyndromesFn>{"ssse3", {rux::rsWordRemainder_ssse3,
+                                                                            rux::rsRemainderSyndromes_ssse3}},
+                                           Version<SyndromesFn>{"avx2", {rux::rsWordRemainder_avx2,
+                                                                           rux::rsRemainderSyndromes_avx2}}),
                          isaName<SyndromesFn>);
 INSTANTIATE_TEST_SUITE_P(Isa, RsRootSearchKernel,
                          ::testing::Values(Version<RootSearchFn>{"ssse3", rux::rsRootSearch_ssse3},

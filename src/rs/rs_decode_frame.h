@@ -5,6 +5,7 @@
 // decoder with its steps inlined.
 #pragma once
 
+#include "rs/kernels/rs_kernels.h"
 #include "rs/rs_stages.h"
 
 namespace rux {
@@ -36,14 +37,13 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     const int32_t afterR = rsLayReceived(&w.received, ctx, buffer);
     w.next = rsLayRegion(&w.syndromes, ctx, buffer, afterR, Steps::syndromeCapacity(d, w.e), 0);
 
-    // The field's tables laid out for this call, shared by every stage.
-    RsFastField fast;
-    rsFastFieldInit(fast, ctx->field);
-    w.fast = &fast;
-    // The syndromes by division read the word in the caller's order, so they are taken
-    // before the load reverses a word that lies in the buffer.
+    // The kernels this call runs. The syndromes by division read the word in the caller's
+    // order, so they are taken before the load reverses a word that lies in the buffer;
+    // a codeword found that way needs no product tables.
+    const RsIsa isa = rsKernelIsa();
     const bool byDivision = rsSyndromesByDivision(n, d);
-    if (byDivision) rsSyndromesOfWord_8u(&w.syndromes, codeword, ctx, d, fast);
+    uint8_t rem[kRsMaxLength];
+    const bool damaged = !byDivision || rsWordRemainder(isa, codeword, n, ctx->roots, d, ctx->field, rem);
 
     // Load R: R[j] = codeword[n - 1 - j], reversed in place when the word is the buffer.
     if (codeword == buffer) {
@@ -52,8 +52,20 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsCopyReversed(buffer, codeword, n);
     }
     w.received.degree = n - 1;
+    if (!damaged) {
+        rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
+        return rsRestore(codeword, buffer, n, ruxStatusOk);
+    }
 
-    if (!byDivision) rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+    // The field's tables laid out for this call, shared by every later stage.
+    RsFastField fast;
+    rsFastFieldInit(fast, ctx->field, isa);
+    w.fast = &fast;
+    if (byDivision) {
+        rsSyndromesOfRemainder_8u(&w.syndromes, rem, ctx, d, &fast);
+    } else {
+        rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+    }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
         return rsRestore(codeword, buffer, n, ruxStatusOk);
 

@@ -17,16 +17,15 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t*
     RUX_RETURN_IF(!rux::gfAllElements(ctx->field, message, k), ruxStatusOutOfRange);
 
     // The parity is the remainder of x^(n-k) u(x) modulo the generator, found by long
-    // division on the stack by the kernel of this build (rs_divide_*.cpp); it comes out
-    // highest power first, in codeword order. The division reads the whole message before
-    // the first codeword byte is written, so every permitted sharing of message, codeword
-    // and work buffer (any of them at one address) gives the same codeword, and the buffer
-    // is not needed.
+    // division on the stack by the kernel this call runs (rs/kernels/rs_remainder_*.cpp),
+    // whose tables come from the field polynomial alone; it comes out highest power
+    // first, in codeword order. The division reads the whole message before the first
+    // codeword byte is written, so every permitted sharing of message, codeword and work
+    // buffer (any of them at one address) gives the same codeword, and the buffer is not
+    // needed.
     const RuxsPolyGF_8u* gen = ctx->generator;
-    rux::RsFastField ff;
-    rux::rsFastFieldInit(ff, gen->field);
     uint8_t parity[rux::kRsMaxLength];
-    rux::rsRemainder(gen->coeffs, n - k, ff, message, k, parity);
+    rux::rsRemainder(rux::rsKernelIsa(), gen->coeffs, n - k, rux::rsFieldPoly(gen->field), message, k, parity);
     if (codeword != message) std::memcpy(codeword, message, static_cast<size_t>(k));
     std::memcpy(codeword + k, parity, static_cast<size_t>(n - k));
     return ruxStatusOk;

@@ -93,10 +93,14 @@ void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t c
     }
 }
 
-void rsSyndromesOfWord_8u(RuxsPolyGF_8u* s, const uint8_t* word, const RuxsRSDecodeContext_8u* ctx,
-                          int32_t count, const RsFastField& ff) noexcept {
+void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,
+                               int32_t count, const RsFastField* ff) noexcept {
     uint8_t* c = s->coeffs;
-    rsWordSyndromes(word, ctx->n, ctx->roots, count, ff, c + 1);
+    if (rem == nullptr) {
+        for (int32_t i = 1; i <= count; ++i) c[i] = 0;
+    } else {
+        rsRemainderSyndromes(rem, count, ctx->roots, *ff, c + 1);
+    }
     c[0] = 1;
     s->degree = lowerDegree(c, count);
 }
@@ -124,33 +128,46 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
 
 namespace {
 
+// j * b reduced modulo q - 1 = 2^m - 1 for j, b < q - 1: since 2^m = 1 modulo q - 1, the
+// bits above m fold onto the low ones; two folds and one subtraction reduce any product
+// below (q - 1)^2, with no division.
+inline int32_t rsMulModOrder(int32_t j, int32_t b, const RsFastField& ff) noexcept {
+    int32_t x = j * b;
+    x = (x & ff.q1) + (x >> ff.m);
+    x = (x & ff.q1) + (x >> ff.m);
+    return x >= ff.q1 ? x - ff.q1 : x;
+}
+
 // True when the error pattern values[t] at coefficient indices[t] has the received word's
-// syndromes, that is when removing it leaves a codeword: E(roots[i]) = s_(i+1) for every
-// root, E(x) = sum of values[t] x^indices[t]. Costs (n - k) * count products, far less than
-// the syndromes of the whole word.
+// syndromes, E(roots[i]) = s_(i+1) for every root (E(x) = sum of values[t] x^indices[t]),
+// so that removing it leaves a codeword. The values are Forney's, from the derivative of
+// an errata locator Psi whose roots are exactly the inverses of X_t = alpha^indices[t]
+// (count = deg Psi, all simple since the derivative is non-zero at each), and Omega
+// satisfies Psi S = Omega mod x^(d+1) with S(0) = 1 (d = n - k). Then the pattern has the
+// syndromes exactly when deg Omega <= count:
+//   For any values e_t at these X_t, the pattern's syndrome polynomial S_E = 1 + sum of
+//   E(roots[i]) x^(i+1) satisfies Psi S_E = Psi + U mod x^(d+1), with U = Psi(0) sum_t
+//   e_t X_t^b x prod_(u != t) (1 - X_u x), roots[0] = alpha^b: U has degree <= count,
+//   U(0) = 0, and Forney's values are the ones with U(X_t^-1) = Omega(X_t^-1). If deg
+//   Omega <= count, Omega - Psi has degree <= count and agrees with U at 0 and at the
+//   count distinct points X_t^-1 (Psi vanishes there), so Omega - Psi = U; Psi S = Psi
+//   S_E mod x^(d+1), and Psi(0) != 0 makes S_E = S mod x^(d+1). Conversely, S_E = S gives
+//   Omega = Psi + U, of degree <= count.
+// So the check costs nothing beyond the degree, whatever the number of errata. The
+// first syndrome is also summed from the values themselves (count products), which ties
+// the values that change R to the received syndromes whatever computed them.
 bool rsPatternHasSyndromes(const uint8_t* values, const uint8_t* indices, int32_t count,
-                           const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
-                           const RsFastField& ff) noexcept {
-    const int32_t d = ctx->n - ctx->k;
-    const int32_t q1 = ff.q1;
-    // roots[i] = roots[0] * alpha^i, so values[t] * roots[i]^j has the logarithm
-    // log(values[t]) + log(roots[0]) * j + i * j: each term starts at its own exponent and
-    // advances by j from one root to the next. Terms are added root by root into sums.
-    const int32_t lr = ff.log[ctx->roots[0]];
-    uint8_t sums[kRsMaxLength] = {};
-    for (int32_t t = 0; t < count; ++t) {
-        if (values[t] == 0) continue;
-        const int32_t lv = ff.log[values[t]];
-        const int32_t step = indices[t] % q1;
-        int32_t e = (lr * indices[t]) % q1;
-        for (int32_t i = 0; i < d; ++i) {
-            sums[i] = static_cast<uint8_t>(sums[i] ^ ff.exp[lv + e]);
-            e = ff.advance(e, step);
-        }
-    }
-    for (int32_t i = 0; i < d; ++i)
-        if (sums[i] != syndromes[i]) return false;
-    return true;
+                           int32_t evaluatorDegree, const uint8_t* syndromes,
+                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
+    if (evaluatorDegree > count) return false;
+    // E(roots[0]) = sum of values[t] * alpha^(b * indices[t]).
+    const int32_t b = ff.log[ctx->roots[0]];
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    uint8_t s1 = 0;
+    for (int32_t t = 0; t < count; ++t)
+        s1 = static_cast<uint8_t>(s1 ^ exp[log[values[t]] + rsMulModOrder(indices[t], b, ff)]);
+    return s1 == syndromes[0];
 }
 
 }  // namespace
@@ -174,7 +191,8 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
         return -1;
     // Beyond the code's capacity the values found need not account for the syndromes; the
     // corrected word would then not be a codeword, and nothing is changed.
-    if (!rsPatternHasSyndromes(values, indices, count, syndromes, ctx, ff)) return -1;
+    if (!rsPatternHasSyndromes(values, indices, count, evaluator->degree, syndromes, ctx, ff))
+        return -1;
     uint8_t* rc = r->coeffs;
     int32_t changed = 0;
     for (int32_t t = 0; t < count; ++t) {

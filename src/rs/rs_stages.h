@@ -67,13 +67,14 @@ bool rsCheckErasures_8u(const int32_t* erasures, int32_t count, int32_t n,
 void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
                     int32_t count) noexcept;
 
-// The same syndromes from the received word in codeword order (word[i] the coefficient
-// of x^(n-1-i)), through its remainder modulo the generator (rsWordSyndromes): S = 1 +
-// s_1 x + ... with s_i = word(roots[i - 1]), degree lowered. S needs capacity >= count + 1.
-void rsSyndromesOfWord_8u(RuxsPolyGF_8u* s, const uint8_t* word, const RuxsRSDecodeContext_8u* ctx,
-                          int32_t count, const RsFastField& ff) noexcept;
+// The same syndromes from the received word's remainder modulo the generator
+// (rsWordRemainder, rem[0 ... count-1] highest power first; null when it is zero, which
+// needs no product tables): S = 1 + s_1 x + ... with s_i = rem(roots[i - 1]), degree
+// lowered. S needs capacity >= count + 1.
+void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,
+                               int32_t count, const RsFastField* ff) noexcept;
 
-// True when rsSyndromesOfWord_8u is the cheaper way for a code of length n with d = n - k
+// True when the syndromes by division (rsWordRemainder) are the cheaper way for a code of length n with d = n - k
 // check symbols: the division and the evaluations of the remainder cost about
 // d (n - d) / 8 + d^2 products against n d for evaluating the word at each root.
 inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n; }

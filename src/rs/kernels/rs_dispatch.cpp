@@ -11,6 +11,10 @@ namespace {
 // Short dividends cost less with the portable division, whose tables are smaller than
 // the SIMD versions' four slices.
 constexpr int32_t kSimdMinDividend = 16;
+// The SIMD divisions and syndromes keep a divisor's tail in one row of 32 elements.
+constexpr int32_t kSimdMaxDivisor = 32;
+// A few syndromes cost less one by one than a pass over every bit of a row.
+constexpr int32_t kSimdMinSyndromes = 8;
 // Fields of fewer than 64 elements have too few points to fill the SIMD root search's
 // vectors more than once.
 constexpr int32_t kSimdMinPoints = 63;
@@ -19,32 +23,46 @@ constexpr int32_t kSimdMinIndices = 8;
 
 }  // namespace
 
-void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                  int32_t count, uint8_t* rem) noexcept {
-    if (count >= kSimdMinDividend) {
+    if (count >= kSimdMinDividend && d <= kSimdMaxDivisor) {
 #if RUXDI_RS_X86
-        switch (ff.isa) {
-            case RsIsa::Avx2: return rsRemainder_avx2(g, d, ff, head, count, rem);
-            case RsIsa::Ssse3: return rsRemainder_ssse3(g, d, ff, head, count, rem);
+        switch (isa) {
+            case RsIsa::Avx2: return rsRemainder_avx2(g, d, fp, head, count, rem);
+            case RsIsa::Ssse3: return rsRemainder_ssse3(g, d, fp, head, count, rem);
             case RsIsa::Portable: break;
         }
 #endif
     }
-    rsRemainder_portable(g, d, ff, head, count, rem);
+    rsRemainder_portable(g, d, fp, head, count, rem);
 }
 
-void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                     const RsFastField& ff, uint8_t* s) noexcept {
-    if (n - d >= kSimdMinDividend) {
+bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                     const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
+    if (n - d >= kSimdMinDividend && d <= kSimdMaxDivisor) {
 #if RUXDI_RS_X86
-        switch (ff.isa) {
-            case RsIsa::Avx2: return rsWordSyndromes_avx2(word, n, roots, d, ff, s);
-            case RsIsa::Ssse3: return rsWordSyndromes_ssse3(word, n, roots, d, ff, s);
+        switch (isa) {
+            case RsIsa::Avx2: return rsWordRemainder_avx2(word, n, roots, d, f, rem);
+            case RsIsa::Ssse3: return rsWordRemainder_ssse3(word, n, roots, d, f, rem);
             case RsIsa::Portable: break;
         }
 #endif
     }
-    rsWordSyndromes_portable(word, n, roots, d, ff, s);
+    return rsWordRemainder_portable(word, n, roots, d, f, rem);
+}
+
+void rsRemainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots, const RsFastField& ff,
+                          uint8_t* s) noexcept {
+    if (d >= kSimdMinSyndromes && d <= kSimdMaxDivisor) {
+#if RUXDI_RS_X86
+        switch (ff.isa) {
+            case RsIsa::Avx2: return rsRemainderSyndromes_avx2(rem, d, roots, ff, s);
+            case RsIsa::Ssse3: return rsRemainderSyndromes_ssse3(rem, d, roots, ff, s);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    rsRemainderSyndromes_portable(rem, d, roots, ff, s);
 }
 
 int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,

@@ -15,6 +15,25 @@
 
 namespace rux {
 
+// What multiplying by x needs of a field: its degree m and the low m bits of its field
+// polynomial. Products with a constant then follow from shifts and additions alone, so
+// the division kernels build their tables without the logarithm tables.
+struct RsFieldPoly {
+    int32_t m;
+    uint8_t low;   // field polynomial without its x^m term
+    uint8_t mask;  // q - 1: the bits of an element
+};
+
+inline RsFieldPoly rsFieldPoly(const RuxsGFContext_8u* f) noexcept {
+    return {f->m, static_cast<uint8_t>(f->fieldPoly & (f->q - 1)), static_cast<uint8_t>(f->q - 1)};
+}
+
+// a * x for an element a.
+inline uint8_t rsTimesX(uint8_t a, RsFieldPoly fp) noexcept {
+    const uint8_t top = static_cast<uint8_t>((a >> (fp.m - 1)) & 1u);
+    return static_cast<uint8_t>(((a << 1) & fp.mask) ^ (top != 0 ? fp.low : 0u));
+}
+
 struct RsFastField {
     int32_t m;     // degree of the field
     int32_t q1;    // q - 1, the order of alpha
@@ -22,6 +41,7 @@ struct RsFastField {
     uint16_t log[256];
     uint8_t exp[4 * 256];
     int32_t logBit[8];  // the logarithm of 2^b for b < m, the mark of 0 above
+    RsFieldPoly poly;   // the field polynomial, for products with x
     RsIsa isa;          // the kernels this call runs (rs_isa.h), chosen once per call
 
     // c * 2^b, 0 for b >= m.
@@ -40,7 +60,7 @@ struct RsFastField {
     }
 };
 
-inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f) noexcept {
+inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f, RsIsa isa) noexcept {
     const int32_t q = f->q;
     const int32_t q1 = q - 1;
     ff.m = f->m;
@@ -56,7 +76,8 @@ inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f) noexcept
     std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
     std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
     for (int32_t b = 0; b < 8; ++b) ff.logBit[b] = b < f->m ? ff.log[1u << b] : 2 * q1;
-    ff.isa = rsKernelIsa();
+    ff.poly = rsFieldPoly(f);
+    ff.isa = isa;
 }
 
 }  // namespace rux

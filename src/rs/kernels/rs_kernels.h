@@ -39,9 +39,8 @@ struct RsDivisionRows {
 };
 
 // Fills rows for the monic divisor whose coefficients are g[0 ... d] (g[i] of x^i,
-// g[d] = 1) over the field ff.
-void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
-                         const RsFastField& ff) noexcept;
+// g[d] = 1) over the field whose polynomial is fp.
+void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d, RsFieldPoly fp) noexcept;
 
 // Remainder of w(x) modulo g, for the word w of `len` coefficients (d < len <= 255),
 // highest power first: w = head[0 ... headLen-1] followed by len - headLen zeros
@@ -52,49 +51,46 @@ void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
 
 // rem = (h(x) x^d) mod g for the monic divisor g[0 ... d] (g[d] = 1, 1 <= d <= 254) and
 // h = head[0 ... count-1] (count >= 1, highest power first); rem[0 ... d-1] highest power
-// first. The encoder's parity (h the message) and, with the word's last d symbols added,
-// a received word's remainder (h its first n - d symbols). The SIMD versions take d <= 32
-// and hand larger divisors to the portable one.
-void rsRemainder_portable(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+// first. The encoder's parity (h the message). Needs only the field polynomial. The SIMD
+// versions take d <= 32.
+void rsRemainder_portable(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                           int32_t count, uint8_t* rem) noexcept;
-void rsRemainder_ssse3(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+void rsRemainder_ssse3(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                        int32_t count, uint8_t* rem) noexcept;
-void rsRemainder_avx2(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+void rsRemainder_avx2(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                       int32_t count, uint8_t* rem) noexcept;
-
-
-void rsRemainder(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
-                        int32_t count, uint8_t* rem) noexcept;
+void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
+                 int32_t count, uint8_t* rem) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Syndromes
 // ---------------------------------------------------------------------------------------
 
-// s[i] = w(roots[i]) for i = 0 ... d-1 (1 <= d < n <= 255), w the received word of n
-// symbols in codeword order (word[0] the coefficient of x^(n-1)), through its remainder
-// modulo the generator prod (x + roots[i]). Reads word and roots only, writes s[0 ... d-1].
-void rsWordSyndromes_portable(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                              const RsFastField& ff, uint8_t* s) noexcept;
-void rsWordSyndromes_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                           const RsFastField& ff, uint8_t* s) noexcept;
-void rsWordSyndromes_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                          const RsFastField& ff, uint8_t* s) noexcept;
+// rem[0 ... d-1] = w mod g (highest power first) for the received word w of n symbols in
+// codeword order (word[0] the coefficient of x^(n-1)) and the generator
+// g = (x + roots[0]) ... (x + roots[d-1]), roots[i] = roots[0] alpha^i (1 <= d < n <= 255).
+// Returns true when the remainder is not zero, that is when w is not a codeword. Needs
+// only the field context (no product tables). The SIMD versions take d <= 32.
+bool rsWordRemainder_portable(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                              const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
+bool rsWordRemainder_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                           const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
+bool rsWordRemainder_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                          const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
+bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                     const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
 
-void rsWordSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                            const RsFastField& ff, uint8_t* s) noexcept;
-
-// rem += tail (the word's last d symbols), completing the word's remainder. When the
-// remainder is zero (a codeword) all d syndromes are zero: writes them and returns false.
-inline bool rsAddWordTail(uint8_t* rem, const uint8_t* tail, int32_t d, uint8_t* s) noexcept {
-    uint8_t any = 0;
-    for (int32_t i = 0; i < d; ++i) {
-        rem[i] = static_cast<uint8_t>(rem[i] ^ tail[i]);
-        any = static_cast<uint8_t>(any | rem[i]);
-    }
-    if (any != 0) return true;
-    for (int32_t i = 0; i < d; ++i) s[i] = 0;
-    return false;
-}
+// s[i] = rem(roots[i]), i = 0 ... d-1, for the remainder rem[0 ... d-1] (highest power
+// first): the word's syndromes, since g vanishes at the roots. The SIMD versions take
+// d <= 32.
+void rsRemainderSyndromes_portable(const uint8_t* rem, int32_t d, const uint8_t* roots,
+                                   const RsFastField& ff, uint8_t* s) noexcept;
+void rsRemainderSyndromes_ssse3(const uint8_t* rem, int32_t d, const uint8_t* roots,
+                                const RsFastField& ff, uint8_t* s) noexcept;
+void rsRemainderSyndromes_avx2(const uint8_t* rem, int32_t d, const uint8_t* roots,
+                               const RsFastField& ff, uint8_t* s) noexcept;
+void rsRemainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots, const RsFastField& ff,
+                          uint8_t* s) noexcept;
 
 // c[0] + c[1] x + ... + c[degree] x^degree, summed term by term: the same value as
 // Horner's rule, without its chain of dependent lookups.

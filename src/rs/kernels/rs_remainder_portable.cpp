@@ -1,5 +1,5 @@
 // Long division by a monic divisor, portable version: the division rows built from the
-// field's tables, and a division that adds each feedback symbol's row to the word eight
+// field polynomial, and a division that adds each feedback symbol's row to the word eight
 // bytes at a time.
 #include <cstring>
 
@@ -7,22 +7,38 @@
 
 namespace rux {
 
-void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
-                         const RsFastField& ff) noexcept {
+namespace {
+
+// Eight elements times x at once: each byte shifted up, the field polynomial's low bits
+// added to the bytes whose top bit (x^(m-1)) left.
+uint64_t timesX8(uint64_t v, RsFieldPoly fp) noexcept {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    const uint64_t top = (v >> (fp.m - 1)) & kOnes;
+    return ((v << 1) & (kOnes * (fp.mask & 0xFEu))) ^ (top * fp.low);
+}
+
+}  // namespace
+
+void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d, RsFieldPoly fp) noexcept {
     const int32_t stride = (d + 7) & ~7;
     rows.d = d;
     rows.stride = stride;
-    // The rows of the basis elements 1, 2, 4, ..., 2^(m-1): row(2^b)[s] = 2^b * g[d-1-s].
-    // Bits at or above m are not elements' bits; their rows stay zero.
+    // The rows of the basis elements 1, 2, 4, ..., 2^(m-1): row(2^b)[s] = 2^b * g[d-1-s],
+    // each the one before times x. Bits at or above m are not elements' bits; their rows
+    // stay zero.
     uint8_t* basis[8];
     for (int32_t b = 0; b < 8; ++b) {
         basis[b] = (b < 4 ? rows.lo + (1 << b) * stride : rows.hi + (1 << (b - 4)) * stride);
         std::memset(basis[b], 0, static_cast<size_t>(stride));
     }
-    for (int32_t b = 0; b < ff.m; ++b) {
-        const int32_t lb = ff.log[1u << b];
-        uint8_t* row = basis[b];
-        for (int32_t s = 0; s < d; ++s) row[s] = ff.mulExp(g[d - 1 - s], lb);
+    for (int32_t s = 0; s < d; ++s) basis[0][s] = g[d - 1 - s];
+    for (int32_t b = 1; b < fp.m; ++b) {
+        for (int32_t i = 0; i < stride; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, basis[b - 1] + i, 8);
+            v = timesX8(v, fp);
+            std::memcpy(basis[b] + i, &v, 8);
+        }
     }
     // Every other row is the sum of the basis rows of its set bits, eight bytes at a time;
     // the high table has rows only when the field has more than four bits.
@@ -45,7 +61,7 @@ void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d,
         }
     };
     combine(rows.lo);
-    if (ff.m > 4) {
+    if (fp.m > 4) {
         combine(rows.hi);
     } else {
         std::memset(rows.hi + stride, 0, static_cast<size_t>(15 * stride));
@@ -81,10 +97,10 @@ void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
     std::memcpy(rem, w + len - d, static_cast<size_t>(d));
 }
 
-void rsRemainder_portable(const uint8_t* g, int32_t d, const RsFastField& ff, const uint8_t* head,
+void rsRemainder_portable(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                           int32_t count, uint8_t* rem) noexcept {
     RsDivisionRows rows;
-    rsBuildDivisionRows(rows, g, d, ff);
+    rsBuildDivisionRows(rows, g, d, fp);
     rsDivide_portable(head, count, count + d, rows, rem);
 }
 

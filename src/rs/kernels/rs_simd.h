@@ -1,9 +1,6 @@
-// Tables of the SSSE3 and AVX2 divisions, which take four symbols per step. The running
-// remainder r (d <= 32 coefficients, highest power first) takes the next four symbols u of
-// the dividend as r' = ((r + u x^(d-4)) x^4) mod g: its four top coefficients (with u
-// added) each leave the register and come back as c * (x^(d+3-s) mod g), s = 0 ... 3, the
-// rest shifts up four places. The four lookups are independent of one another, so a step
-// waits on one round of loads instead of four. Included by the two kernel files only.
+// Helpers of the SSSE3 and AVX2 root search and error values: nibble tables of constants
+// from the call's product tables, and polynomials evaluated at 32 points, one per lane.
+// Included by those kernel files only.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +11,6 @@
 #include <immintrin.h>
 
 namespace rux {
-
-// slice[s] row c: c * (x^(d+3-s) mod g), lo for c < 16 and hi for 16c, 32 bytes each,
-// coefficient of x^(d-1) first, zero after the d-th. slice[3] is the single-step row.
-struct RsSliceTables {
-    alignas(32) uint8_t lo[4][16][32];
-    alignas(32) uint8_t hi[4][16][32];
-};
 
 // The lanes of `mask` set to c * 2^b.
 __attribute__((target("ssse3"))) inline __m128i rsMultipleIn(__m128i mask, const RsFastField& ff,
@@ -114,54 +104,5 @@ struct RsLanes16 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
     }
 };
-
-__attribute__((target("ssse3"))) inline void rsSlicePolys(uint8_t (&p)[4][32], const uint8_t* g, int32_t d,
-                                                         const RsFastField& ff) noexcept {
-    std::memset(p, 0, sizeof p);
-    for (int32_t i = 0; i < d; ++i) p[3][i] = g[d - 1 - i];
-    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[3]));
-    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[3] + 16));
-    for (int32_t s = 2; s >= 0; --s) {
-        // p[s] = p[s+1] moved up one place (down one lane) + its leading coefficient * p[3].
-        __m128i lo, hi;
-        rsNibbleVectors(ff, p[s + 1][0], lo, hi);
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[s + 1]));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[s + 1] + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p[s]),
-                         _mm_xor_si128(_mm_alignr_epi8(a1, a0, 1), rsMulConst(t0, lo, hi)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p[s] + 16),
-                         _mm_xor_si128(_mm_srli_si128(a1, 1), rsMulConst(t1, lo, hi)));
-    }
-}
-
-__attribute__((target("ssse3"))) inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* g,
-                                                               int32_t d, const RsFastField& ff) noexcept {
-    alignas(16) uint8_t p[4][32];
-    rsSlicePolys(p, g, d, ff);
-    RsBasisTables basis;
-    rsBuildBasisTables(basis, ff);
-    for (int32_t s = 0; s < 4; ++s) {
-        for (int32_t half = 0; half < 2; ++half) {
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p[s] + 16 * half));
-            // Rows of the basis elements 2^b, then every row as the sum of its bits' rows.
-            __m128i lo[16], hi[16];
-            lo[0] = hi[0] = _mm_setzero_si128();
-            for (int32_t b = 0; b < 4; ++b) {
-                lo[1 << b] = rsMulConst(v, basis.lo[b], basis.hi[b]);
-                hi[1 << b] = rsMulConst(v, basis.lo[b + 4], basis.hi[b + 4]);
-            }
-            for (int32_t c = 3; c < 16; ++c) {
-                const int32_t low = c & -c;
-                if (low == c) continue;
-                lo[c] = _mm_xor_si128(lo[c - low], lo[low]);
-                hi[c] = _mm_xor_si128(hi[c - low], hi[low]);
-            }
-            for (int32_t c = 0; c < 16; ++c) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(t.lo[s][c] + 16 * half), lo[c]);
-                _mm_store_si128(reinterpret_cast<__m128i*>(t.hi[s][c] + 16 * half), hi[c]);
-            }
-        }
-    }
-}
 
 }  // namespace rux

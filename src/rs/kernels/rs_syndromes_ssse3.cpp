@@ -1,16 +1,20 @@
-// Syndromes of a received word by division, SSSE3 version (see rs_syndromes_simd.h).
+// Syndrome kernels, SSSE3 version (the bodies are rs_syndromes_simd.h over RsRow32Ssse3).
 #include "rs/kernels/rs_kernels.h"
 
 #if RUXDI_RS_X86
+#define RUX_KERNEL_TARGET __attribute__((target("ssse3")))
 #include "rs/kernels/rs_syndromes_simd.h"
 
 namespace rux {
 
-__attribute__((target("ssse3"))) void rsWordSyndromes_ssse3(const uint8_t* word, int32_t n,
-                                                           const uint8_t* roots, int32_t d,
-                                                           const RsFastField& ff,
-                                                           uint8_t* s) noexcept {
-    rsWordSyndromesSimd<rsRemainder_ssse3, RsLanes16>(word, n, roots, d, ff, s);
+RUX_KERNEL_TARGET bool rsWordRemainder_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                                           const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
+    return rsWordRemainderSimd<RsRow32Ssse3>(word, n, roots, d, rsFieldPoly(f), f->primitive, rem);
+}
+
+RUX_KERNEL_TARGET void rsRemainderSyndromes_ssse3(const uint8_t* rem, int32_t d, const uint8_t* roots,
+                                                const RsFastField& ff, uint8_t* s) noexcept {
+    rsRemainderSyndromesSimd<RsRow32Ssse3>(rem, d, roots, ff.poly, s);
 }
 
 }  // namespace rux

@@ -1,0 +1,117 @@
+// The SIMD division by a monic divisor g of degree d <= 32, written once over the row type
+// (rs_row32.h), four symbols per step. The running remainder r (coefficient of x^(d-1)
+// first) takes the next four symbols u of the dividend as r' = ((r + u x^(d-4)) x^4) mod g:
+// its four top coefficients (with u added) each leave the register and come back as
+// c * (x^(d+3-s) mod g), s = 0 ... 3, while the rest moves up four places. The four
+// lookups are independent of one another, so a step waits on one round of loads instead
+// of four.
+//
+// The tables hold, for each slice s, the multiples of p_s = x^(d+3-s) mod g by every
+// nibble value: c p_s and 16c p_s. They are built from the field polynomial alone: the
+// multiples of p_s by x^b follow from one another by element-wise products with x.
+//
+// Included by rs_remainder_<isa>.cpp and rs_syndromes_<isa>.cpp after they define
+// RUX_KERNEL_TARGET.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "rs/kernels/rs_row32.h"
+
+namespace rux {
+namespace {
+
+struct RsSliceTables {
+    alignas(32) uint8_t lo[4][16][32];
+    alignas(32) uint8_t hi[4][16][32];
+};
+
+// The rows of slice s from its polynomial p.
+template <typename Row>
+RUX_KERNEL_TARGET inline void rsSliceRows(RsSliceTables& t, int32_t s, Row p, const RsRowField<Row>& f) noexcept {
+    Row b[8];
+    b[0] = p;
+    for (int32_t k = 1; k < 8; ++k) b[k] = f.timesX(b[k - 1]);
+    Row lo[16], hi[16];
+    lo[0] = hi[0] = Row::zero();
+    for (int32_t c = 1; c < 16; ++c) {
+        const int32_t low = __builtin_ctz(static_cast<unsigned>(c));
+        lo[c] = Row::add(lo[c & (c - 1)], b[low]);
+        hi[c] = Row::add(hi[c & (c - 1)], b[low + 4]);
+    }
+    for (int32_t c = 0; c < 16; ++c) {
+        Row::storeAligned(t.lo[s][c], lo[c]);
+        Row::storeAligned(t.hi[s][c], hi[c]);
+    }
+}
+
+template <typename Row>
+RUX_KERNEL_TARGET inline Row rsSliceRow(const RsSliceTables& t, int32_t s, uint32_t c) noexcept {
+    return Row::add(Row::loadAligned(t.lo[s][c & 15u]), Row::loadAligned(t.hi[s][(c >> 4) & 15u]));
+}
+
+// Tables for the divisor whose tail is gHigh[0 ... d-1] = g[d-1], g[d-2], ..., g[0]
+// (zero from index d on, 32 bytes).
+template <typename Row>
+RUX_KERNEL_TARGET inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* gHigh, RsFieldPoly fp) noexcept {
+    const RsRowField<Row> f(fp);
+    Row p = Row::load(gHigh);  // x^d mod g
+    rsSliceRows(t, 3, p, f);
+    for (int32_t s = 2; s >= 0; --s) {
+        // x p mod g: p moved up one place, its leading coefficient coming back through slice 3.
+        const uint32_t lead = Row::first4(p) & 0xFFu;
+        p = Row::add(Row::template down<1>(p), rsSliceRow<Row>(t, 3, lead));
+        rsSliceRows(t, s, p, f);
+    }
+}
+
+// Row `scaled` / 4 of slice s of a table (lo or hi), for an offset in units of 8 bytes.
+template <typename Row>
+RUX_KERNEL_TARGET inline Row rsScaledRow(const uint8_t* table, int32_t s, uint32_t scaled) noexcept {
+    return Row::loadAligned(table + s * 512 + 8 * static_cast<size_t>(scaled));
+}
+
+// rem[0 ... d-1] = (head(x) x^d) mod g, head = head[0 ... count-1] highest power first.
+template <typename Row>
+RUX_KERNEL_TARGET inline Row rsDivideRows(const RsSliceTables& t, const uint8_t* head, int32_t count) noexcept {
+    Row r = Row::zero();
+    int32_t i = 0;
+    // Single steps until the rest is a multiple of four.
+    for (; i < count % 4; ++i) {
+        const uint32_t c = (Row::first4(r) ^ head[i]) & 0xFFu;
+        r = Row::add(Row::template down<1>(r), rsSliceRow<Row>(t, 3, c));
+    }
+    // The eight nibbles of the four feedback symbols, each as its row's offset in units of
+    // 8 bytes (nibble * 4, one byte each), so that an address is one scaled index.
+    const uint8_t* lo = &t.lo[0][0][0];
+    const uint8_t* hi = &t.hi[0][0][0];
+    for (; i < count; i += 4) {
+        uint32_t in;
+        std::memcpy(&in, head + i, 4);
+        const uint32_t c = Row::first4(r) ^ in;
+        const uint32_t l = (c << 2) & 0x3C3C3C3Cu;
+        const uint32_t h = (c >> 2) & 0x3C3C3C3Cu;
+        const Row a = Row::add(Row::add(rsScaledRow<Row>(lo, 0, l & 0xFFu), rsScaledRow<Row>(hi, 0, h & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 1, (l >> 8) & 0xFFu), rsScaledRow<Row>(hi, 1, (h >> 8) & 0xFFu)));
+        const Row b = Row::add(Row::add(rsScaledRow<Row>(lo, 2, (l >> 16) & 0xFFu), rsScaledRow<Row>(hi, 2, (h >> 16) & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 3, l >> 24), rsScaledRow<Row>(hi, 3, h >> 24)));
+        r = Row::add(Row::template down<4>(r), Row::add(a, b));
+    }
+    return r;
+}
+
+template <typename Row>
+RUX_KERNEL_TARGET inline void rsRemainderSimd(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
+                                              int32_t count, uint8_t* rem) noexcept {
+    alignas(32) uint8_t gHigh[32] = {};
+    for (int32_t i = 0; i < d; ++i) gHigh[i] = g[d - 1 - i];
+    RsSliceTables t;
+    rsBuildSliceTables<Row>(t, gHigh, fp);
+    alignas(32) uint8_t out[32];
+    Row::storeAligned(out, rsDivideRows<Row>(t, head, count));
+    std::memcpy(rem, out, static_cast<size_t>(d));
+}
+
+}  // namespace
+}  // namespace rux
