@@ -1,12 +1,12 @@
 // The SIMD division by a monic divisor g of degree d <= 32, written once over the row type
-// (rs_row32.h), four symbols per step. The running remainder r (coefficient of x^(d-1)
-// first) takes the next four symbols u of the dividend as r' = ((r + u x^(d-4)) x^4) mod g:
-// its four top coefficients (with u added) each leave the register and come back as
-// c * (x^(d+3-s) mod g), s = 0 ... 3, while the rest moves up four places. The four
+// (rs_row32.h), eight symbols per step. The running remainder r (coefficient of x^(d-1)
+// first) takes the next eight symbols u of the dividend as r' = ((r + u x^(d-8)) x^8) mod g:
+// its eight top coefficients (with u added) each leave the register and come back as
+// c * (x^(d+7-s) mod g), s = 0 ... 7, while the rest moves up eight places. The eight
 // lookups are independent of one another, so a step waits on one round of loads instead
-// of four.
+// of eight.
 //
-// The tables hold, for each slice s, the multiples of p_s = x^(d+3-s) mod g by every
+// The tables hold, for each slice s, the multiples of p_s = x^(d+7-s) mod g by every
 // nibble value: c p_s and 16c p_s. They are built from the field polynomial alone: the
 // multiples of p_s by x^b follow from one another by element-wise products with x.
 //
@@ -22,9 +22,11 @@
 namespace rux {
 namespace {
 
+inline constexpr int32_t kRsSlices = 8;
+
 struct RsSliceTables {
-    alignas(32) uint8_t lo[4][16][32];
-    alignas(32) uint8_t hi[4][16][32];
+    alignas(32) uint8_t lo[kRsSlices][16][32];
+    alignas(32) uint8_t hi[kRsSlices][16][32];
 };
 
 // The rows of slice s from its polynomial p.
@@ -56,12 +58,14 @@ RUX_KERNEL_TARGET inline Row rsSliceRow(const RsSliceTables& t, int32_t s, uint3
 template <typename Row>
 RUX_KERNEL_TARGET inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* gHigh, RsFieldPoly fp) noexcept {
     const RsRowField<Row> f(fp);
+    constexpr int32_t last = kRsSlices - 1;
     Row p = Row::load(gHigh);  // x^d mod g
-    rsSliceRows(t, 3, p, f);
-    for (int32_t s = 2; s >= 0; --s) {
-        // x p mod g: p moved up one place, its leading coefficient coming back through slice 3.
+    rsSliceRows(t, last, p, f);
+    for (int32_t s = last - 1; s >= 0; --s) {
+        // x p mod g: p moved up one place, its leading coefficient coming back through the
+        // last slice.
         const uint32_t lead = Row::first4(p) & 0xFFu;
-        p = Row::add(Row::template down<1>(p), rsSliceRow<Row>(t, 3, lead));
+        p = Row::add(Row::template down<1>(p), rsSliceRow<Row>(t, last, lead));
         rsSliceRows(t, s, p, f);
     }
 }
@@ -75,28 +79,35 @@ RUX_KERNEL_TARGET inline Row rsScaledRow(const uint8_t* table, int32_t s, uint32
 // rem[0 ... d-1] = (head(x) x^d) mod g, head = head[0 ... count-1] highest power first.
 template <typename Row>
 RUX_KERNEL_TARGET inline Row rsDivideRows(const RsSliceTables& t, const uint8_t* head, int32_t count) noexcept {
+    constexpr int32_t last = kRsSlices - 1;
     Row r = Row::zero();
     int32_t i = 0;
-    // Single steps until the rest is a multiple of four.
-    for (; i < count % 4; ++i) {
+    // Single steps until the rest is a multiple of eight.
+    for (; i < count % kRsSlices; ++i) {
         const uint32_t c = (Row::first4(r) ^ head[i]) & 0xFFu;
-        r = Row::add(Row::template down<1>(r), rsSliceRow<Row>(t, 3, c));
+        r = Row::add(Row::template down<1>(r), rsSliceRow<Row>(t, last, c));
     }
-    // The eight nibbles of the four feedback symbols, each as its row's offset in units of
-    // 8 bytes (nibble * 4, one byte each), so that an address is one scaled index.
+    // The sixteen nibbles of the eight feedback symbols, each as its row's offset in units
+    // of 8 bytes (nibble * 4, one byte each), so that an address is one scaled index.
     const uint8_t* lo = &t.lo[0][0][0];
     const uint8_t* hi = &t.hi[0][0][0];
-    for (; i < count; i += 4) {
-        uint32_t in;
-        std::memcpy(&in, head + i, 4);
-        const uint32_t c = Row::first4(r) ^ in;
-        const uint32_t l = (c << 2) & 0x3C3C3C3Cu;
-        const uint32_t h = (c >> 2) & 0x3C3C3C3Cu;
-        const Row a = Row::add(Row::add(rsScaledRow<Row>(lo, 0, l & 0xFFu), rsScaledRow<Row>(hi, 0, h & 0xFFu)),
-                               Row::add(rsScaledRow<Row>(lo, 1, (l >> 8) & 0xFFu), rsScaledRow<Row>(hi, 1, (h >> 8) & 0xFFu)));
-        const Row b = Row::add(Row::add(rsScaledRow<Row>(lo, 2, (l >> 16) & 0xFFu), rsScaledRow<Row>(hi, 2, (h >> 16) & 0xFFu)),
-                               Row::add(rsScaledRow<Row>(lo, 3, l >> 24), rsScaledRow<Row>(hi, 3, h >> 24)));
-        r = Row::add(Row::template down<4>(r), Row::add(a, b));
+    for (; i < count; i += kRsSlices) {
+        uint32_t in0, in1;
+        std::memcpy(&in0, head + i, 4);
+        std::memcpy(&in1, head + i + 4, 4);
+        const uint32_t c0 = Row::first4(r) ^ in0;
+        const uint32_t c1 = Row::second4(r) ^ in1;
+        const uint32_t l0 = (c0 << 2) & 0x3C3C3C3Cu, h0 = (c0 >> 2) & 0x3C3C3C3Cu;
+        const uint32_t l1 = (c1 << 2) & 0x3C3C3C3Cu, h1 = (c1 >> 2) & 0x3C3C3C3Cu;
+        const Row a = Row::add(Row::add(rsScaledRow<Row>(lo, 0, l0 & 0xFFu), rsScaledRow<Row>(hi, 0, h0 & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 1, (l0 >> 8) & 0xFFu), rsScaledRow<Row>(hi, 1, (h0 >> 8) & 0xFFu)));
+        const Row b = Row::add(Row::add(rsScaledRow<Row>(lo, 2, (l0 >> 16) & 0xFFu), rsScaledRow<Row>(hi, 2, (h0 >> 16) & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 3, l0 >> 24), rsScaledRow<Row>(hi, 3, h0 >> 24)));
+        const Row e = Row::add(Row::add(rsScaledRow<Row>(lo, 4, l1 & 0xFFu), rsScaledRow<Row>(hi, 4, h1 & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 5, (l1 >> 8) & 0xFFu), rsScaledRow<Row>(hi, 5, (h1 >> 8) & 0xFFu)));
+        const Row g = Row::add(Row::add(rsScaledRow<Row>(lo, 6, (l1 >> 16) & 0xFFu), rsScaledRow<Row>(hi, 6, (h1 >> 16) & 0xFFu)),
+                               Row::add(rsScaledRow<Row>(lo, 7, l1 >> 24), rsScaledRow<Row>(hi, 7, h1 >> 24)));
+        r = Row::add(Row::template down<8>(r), Row::add(Row::add(a, b), Row::add(e, g)));
     }
     return r;
 }

@@ -66,6 +66,10 @@ struct RsRow32Avx2 {
     __attribute__((target("avx2"), always_inline)) static inline uint32_t first4(RsRow32Avx2 a) noexcept {
         return static_cast<uint32_t>(_mm256_cvtsi256_si32(a.v));
     }
+    // Elements 4 ... 7 as one word.
+    __attribute__((target("avx2"), always_inline)) static inline uint32_t second4(RsRow32Avx2 a) noexcept {
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm256_castsi256_si128(a.v), 4)));
+    }
     // a * c element by element, for the nibble tables of c: lo[v] = c v, hi[v] = c 16v
     // (one 16-byte table each).
     __attribute__((target("avx2"), always_inline)) static inline RsRow32Avx2 mulConst(RsRow32Avx2 a, __m128i lo,
@@ -129,6 +133,9 @@ struct RsRow32Ssse3 {
     }
     __attribute__((target("ssse3"), always_inline)) static inline uint32_t first4(RsRow32Ssse3 a) noexcept {
         return static_cast<uint32_t>(_mm_cvtsi128_si32(a.v0));
+    }
+    __attribute__((target("ssse3"), always_inline)) static inline uint32_t second4(RsRow32Ssse3 a) noexcept {
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(a.v0, 4)));
     }
     __attribute__((target("ssse3"), always_inline)) static inline RsRow32Ssse3 mulConst(RsRow32Ssse3 a, __m128i lo,
                                                                                          __m128i hi) noexcept {
