@@ -77,7 +77,9 @@ void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsR
 // True when the syndromes by division (rsWordRemainder) are the cheaper way for a code of length n with d = n - k
 // check symbols: the division and the evaluations of the remainder cost about
 // d (n - d) / 8 + d^2 products against n d for evaluating the word at each root.
-inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n; }
+// A divisor of degree 8 or less divides in one machine word, cheaper than the evaluations
+// for any length.
+inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n || d <= 8; }
 
 // P = P * prod(1 + X_p x) over the listed positions p in list order, X_p = alpha^(n-1-p).
 // The positions must be checked (0 ... n - 1) and P must have room for its degree plus
@@ -101,7 +103,10 @@ void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept;
 // derivative. All values are computed first; R is changed only when D is non-zero at
 // every index and the values account for the received word's syndromes (syndromes[i] =
 // s_(i+1), i = 0 ... n-k-1), so that the corrected word is a codeword; either every index
-// is corrected or none is (returns -1). On success it returns how many of the values were
+// is corrected or none is (returns -1). The indices are the errata of the locator whose
+// derivative is given (as many as its degree, its roots their inverses), and Omega
+// satisfies locator * S = Omega mod x^(n-k+1), as both decoders ensure; the check of the
+// syndromes relies on that (rs_stages.cpp). On success it returns how many of the values were
 // non-zero, that is how many bytes of R changed.
 // count <= kRsMaxErrata.
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,

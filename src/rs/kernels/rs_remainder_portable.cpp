@@ -17,6 +17,31 @@ uint64_t timesX8(uint64_t v, RsFieldPoly fp) noexcept {
     return ((v << 1) & (kOnes * (fp.mask & 0xFEu))) ^ (top * fp.low);
 }
 
+// The division for divisors of degree d <= 8, whose remainder fits one 64-bit word
+// (coefficient of x^(d-1) in the low byte): the 32 multiples of the divisor's tail are
+// words built in registers, and a step is a shift and two lookups.
+void remainderInOneWord(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head, int32_t count,
+                        uint8_t* rem) noexcept {
+    uint64_t tail = 0;
+    for (int32_t s = 0; s < d; ++s) tail |= uint64_t{g[d - 1 - s]} << (8 * s);
+    uint64_t basis[8];
+    basis[0] = tail;
+    for (int32_t b = 1; b < 8; ++b) basis[b] = b < fp.m ? timesX8(basis[b - 1], fp) : 0;
+    uint64_t lo[16], hi[16];
+    lo[0] = hi[0] = 0;
+    for (int32_t v = 1; v < 16; ++v) {
+        const int32_t low = __builtin_ctz(static_cast<unsigned>(v));
+        lo[v] = lo[v & (v - 1)] ^ basis[low];
+        hi[v] = hi[v & (v - 1)] ^ basis[low + 4];
+    }
+    uint64_t r = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t fb = (static_cast<uint32_t>(r) ^ head[i]) & 0xFFu;
+        r = (r >> 8) ^ lo[fb & 15u] ^ hi[fb >> 4];
+    }
+    for (int32_t s = 0; s < d; ++s) rem[s] = static_cast<uint8_t>(r >> (8 * s));
+}
+
 }  // namespace
 
 void rsBuildDivisionRows(RsDivisionRows& rows, const uint8_t* g, int32_t d, RsFieldPoly fp) noexcept {
@@ -99,6 +124,7 @@ void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
 
 void rsRemainder_portable(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                           int32_t count, uint8_t* rem) noexcept {
+    if (d <= 8) return remainderInOneWord(g, d, fp, head, count, rem);
     RsDivisionRows rows;
     rsBuildDivisionRows(rows, g, d, fp);
     rsDivide_portable(head, count, count + d, rows, rem);
