@@ -16,6 +16,8 @@
 #   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, every
 #                                      build and libfec, for CODE (default 255,223)
 #   tools/bench.sh all                 side-by-side, callgrind, then the suite
+#   tools/bench.sh kernels             which kernels the shipped i686 library and Windows
+#                                      DLL run on this machine (needs gdb, mingw-w64, Wine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,15 +25,20 @@ mode="${1:-side}"
 [ $# -gt 0 ] && shift
 
 groups=(base bench)
-case "$mode" in callgrind|all) groups+=(callgrind) ;; esac
+case "$mode" in
+    callgrind|all) groups+=(callgrind) ;;
+    kernels) groups=(base i686 windows) ;;
+esac
 bash tools/setup.sh "${groups[@]}"
 
 presets=(bench bench-avx2 bench-portable)
 grep -qw avx2 /proc/cpuinfo || presets=(bench bench-portable)
-for p in "${presets[@]}"; do
-    cmake --preset "$p" >/dev/null
-    cmake --build --preset "$p" -j "$(nproc)" >/dev/null
-done
+if [ "$mode" != kernels ]; then
+    for p in "${presets[@]}"; do
+        cmake --preset "$p" >/dev/null
+        cmake --build --preset "$p" -j "$(nproc)" >/dev/null
+    done
+fi
 bin() { echo "build/$1/bench"; }
 
 heading() {
@@ -79,8 +86,51 @@ callgrind() {
     rm -rf "$tmp"
 }
 
+# Which kernels the shipped libraries take, observed from outside the library:
+# - the i686 shared library of preset i686: the C example runs under gdb with a breakpoint
+#   on every version of every kernel, and the versions that ran are counted (valgrind
+#   cannot show this: its 32-bit processor has no AVX, so there the library rightly steps
+#   down to SSSE3);
+# - the Windows DLL of preset windows: timed under Wine in one process (bench/dll_kernels.cpp)
+#   beside DLLs built with RUXDI_SIMD=avx2 and RUXDI_SIMD=portable, each under its own name.
+kernels() {
+    command -v gdb >/dev/null || { echo "bench.sh kernels: needs gdb" >&2; exit 1; }
+    local j
+    j="$(nproc)"
+    cmake --preset i686 >/dev/null
+    cmake --build --preset i686 --target ruxdi_example -j "$j" >/dev/null
+    echo "=== i686 shared library: kernel versions that ran in the C example (calls, function, library)"
+    gdb -q -batch -ex 'set pagination off' -ex 'set confirm off' -ex start \
+        -ex 'rbreak ^rux::rs[A-Za-z]*_avx2' -ex 'rbreak ^rux::rs[A-Za-z]*_ssse3' \
+        -ex 'rbreak ^rux::rs[A-Za-z]*_portable' \
+        -ex 'python
+for b in gdb.breakpoints(): b.commands = "silent\ninfo symbol $pc\ncontinue"' \
+        -ex continue build/i686/examples/ruxdi_example 2>&1 |
+        sed -n 's/^\(rux::[A-Za-z_0-9]*\)(.* of \(.*\)$/\1  \2/p' | sort | uniq -c
+
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows --target ruxdi -j "$j" >/dev/null
+    local dir=build/bench-dll simd
+    mkdir -p "$dir"
+    cp build/windows/ruxdix86-1.0.dll "$dir/ruxdi-default.dll"
+    cp build/windows/ruxcore/ruxcore.dll "$dir/"
+    for simd in avx2 portable; do
+        cmake --preset windows -B "build/bench-windows-$simd" -DRUXDI_SIMD=$simd \
+              -DRUXDI_BUILD_TESTS=OFF -DRUXDI_BUILD_EXAMPLES=OFF >/dev/null
+        cmake --build "build/bench-windows-$simd" --target ruxdi -j "$j" >/dev/null
+        cp "build/bench-windows-$simd/ruxdix86-1.0.dll" "$dir/ruxdi-$simd.dll"
+    done
+    i686-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion \
+        -Wshadow -Werror -Iinclude bench/dll_kernels.cpp -static -o "$dir/ruxdi_dll_kernels.exe"
+    echo
+    echo "=== Windows DLL under Wine: the default DLL (preset windows) beside forced builds, one process"
+    (cd "$dir" && ../windows/wine-run.sh ruxdi_dll_kernels.exe ruxdi-default.dll ruxdi-avx2.dll \
+                                          ruxdi-portable.dll)
+}
+
 case "$mode" in
     side) side "$@" ;;
+    kernels) kernels ;;
     gbench) "$(bin bench)/ruxdi_bench" "$@" ;;
     callgrind) callgrind "$@" ;;
     all)
@@ -89,5 +139,5 @@ case "$mode" in
         echo
         "$(bin bench)/ruxdi_bench"
         ;;
-    *) echo "bench.sh: unknown mode '$mode' (side, gbench, callgrind, all)" >&2; exit 2 ;;
+    *) echo "bench.sh: unknown mode '$mode' (side, gbench, callgrind, all, kernels)" >&2; exit 2 ;;
 esac
