@@ -37,7 +37,13 @@ const FieldCase kFields[] = {
 };
 
 std::string fieldName(const testing::TestParamInfo<FieldCase>& info) {
-    return "m" + std::to_string(info.param.m) + "_poly" + std::to_string(info.param.poly);
+    // Appended piece by piece: a literal in front of a temporary string ("m" + ...) makes
+    // GCC 12 at -O3 warn of an overlapping copy that cannot happen (-Wrestrict).
+    std::string name = "m";
+    name += std::to_string(info.param.m);
+    name += "_poly";
+    name += std::to_string(info.param.poly);
+    return name;
 }
 
 // b^e by repeated bit-serial multiplication, e >= 0.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -218,10 +219,11 @@ TEST(RsKernelsPortable, RootSearchFindsEveryRootOfASplitLocator) {
             const int found = rux::rsRootSearch_portable(lam.data(), degree, f.ff, idx.data());
             ASSERT_EQ(found, degree) << "m=" << f.m() << " degree=" << degree;
             expectGuards(idx, static_cast<size_t>(degree), "root search");
-            // Decreasing indices, each one of the locator values' exponents.
-            std::vector<int> want(exps.begin(), exps.begin() + degree);
-            std::sort(want.rbegin(), want.rend());
-            for (int i = 0; i < degree; ++i) EXPECT_EQ(idx[static_cast<size_t>(i)], want[static_cast<size_t>(i)]);
+            // Decreasing indices, each one of the locator values' exponents (those exponents
+            // sorted in place: GCC 12 at -O3 misreads a copied sub-range's deallocation as
+            // freeing an interior pointer).
+            std::sort(exps.begin(), exps.begin() + degree, std::greater<>());
+            for (int i = 0; i < degree; ++i) EXPECT_EQ(idx[static_cast<size_t>(i)], exps[static_cast<size_t>(i)]);
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,7 @@ public:
     static constexpr uint8_t kFill = 0xA5;
 
     explicit Guarded(size_t size, uint8_t fill = kFill)
-        : size_(size), bytes_(size + 2 * kGuard + 8, kFill) {
+        : size_(size), bytes_(storageFor(size), kFill) {
         std::memset(data(), fill, size);
     }
     // 8-byte aligned start so that blocks can be laid out in it.
@@ -36,6 +37,13 @@ public:
     }
 
 private:
+    // The guards, the block and the alignment slack. A size so large that the sum would
+    // wrap (a negative size converted by a caller) is a broken test, not a small buffer.
+    static size_t storageFor(size_t size) {
+        constexpr size_t extra = 2 * kGuard + 8;
+        if (size > SIZE_MAX / 2 - extra) std::abort();
+        return size + extra;
+    }
     uint8_t* base() {
         auto p = reinterpret_cast<uintptr_t>(bytes_.data());
         return bytes_.data() + ((8 - (p % 8)) % 8);
