@@ -23,11 +23,11 @@ endif()
 install(EXPORT ruxdiTargets NAMESPACE ruxdi:: DESTINATION ${RUXDI_CMAKE_DIR}
         FILE ruxdiTargets.cmake)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ruxdiConfig.cmake.in
-    ${CMAKE_BINARY_DIR}/package/ruxdiConfig.cmake INSTALL_DESTINATION ${RUXDI_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/ruxdiConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/package/ruxdiConfig.cmake INSTALL_DESTINATION ${RUXDI_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/ruxdiConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/package/ruxdiConfig.cmake
-              ${CMAKE_BINARY_DIR}/package/ruxdiConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/package/ruxdiConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/ruxdiConfigVersion.cmake
         DESTINATION ${RUXDI_CMAKE_DIR})
 
 # pkg-config: prefix relative to the .pc file, so the installed tree can be moved. On
@@ -41,5 +41,5 @@ else()
     set(RUXDI_PC_LIBS_PRIVATE "-lruxcore")
 endif()
 file(RELATIVE_PATH RUXDI_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/ruxdi.pc.in ${CMAKE_BINARY_DIR}/package/ruxdi.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/ruxdi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ruxdi.pc.in ${PROJECT_BINARY_DIR}/package/ruxdi.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/ruxdi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

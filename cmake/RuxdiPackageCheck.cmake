@@ -6,10 +6,14 @@
 #                     find_package(ruxdi CONFIG REQUIRED), then runs its two programs.
 #   -DSTEP=pkgconfig  compiles the same two programs with the flags pkg-config gives for
 #                     ruxdi.pc in PREFIX, then runs them.
+#   -DSTEP=subdirectory, -DSTEP=fetchcontent
+#                     builds the consumer project SOURCE_DIR in WORK_DIR, which builds ruxdi's
+#                     source tree RUXDI_SOURCE as part of itself (add_subdirectory, or
+#                     FetchContent from that tree), without GoogleTest, then runs its programs.
 # The consumers are built with the compilers, flags and toolchain file of the build under
 # test, and run through its emulator (Wine) where it has one, finding the installed DLLs
-# only (WINEPATH); on Linux the installed libraries are found through RPATH (CMake) or
-# LD_LIBRARY_PATH (pkg-config).
+# only (WINEPATH: the DLLs the consumer built, for the two in-tree steps); on Linux the
+# libraries are found through RPATH (CMake) or LD_LIBRARY_PATH (pkg-config).
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -34,7 +38,7 @@ function(run_consumers)
     if(WINEPATH)
         set(ENV{RUXDI_WINEPATH} "${WINEPATH}")
     endif()
-    if(NOT EMULATOR AND NOT WINEPATH)
+    if(PREFIX AND NOT EMULATOR AND NOT WINEPATH)
         set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
     endif()
     foreach(program consumer_c consumer_cpp)
@@ -44,6 +48,23 @@ function(run_consumers)
         endif()
         run(${EMULATOR} "${exe}")
     endforeach()
+endfunction()
+
+# Configures the consumer project SOURCE_DIR in an empty WORK_DIR with the compilers, flags
+# and toolchain of the build under test and the extra arguments given, builds it (in
+# parallel when CMAKE_BUILD_PARALLEL_LEVEL says so) and runs its programs.
+function(build_and_run_consumer)
+    file(REMOVE_RECURSE "${WORK_DIR}")
+    set(args -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
+             -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+             "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}" ${ARGN})
+    if(TOOLCHAIN_FILE)
+        list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+    endif()
+    run(${CMAKE_COMMAND} ${args})
+    run(${CMAKE_COMMAND} --build "${WORK_DIR}")
+    run_consumers()
 endfunction()
 
 if(EMULATOR OR WINEPATH)
@@ -91,19 +112,18 @@ if(STEP STREQUAL "install")
         endif()
     endif()
 elseif(STEP STREQUAL "cmake")
-    file(REMOVE_RECURSE "${WORK_DIR}")
-    set(args -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
-             -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
-             -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-             "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-             "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+    set(extra -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_BUILD_TYPE=RelWithDebInfo)
     if(TOOLCHAIN_FILE)
         # A cross build searches below its root paths only; the prefix is one of them.
-        list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_FIND_ROOT_PATH=${PREFIX})
+        list(APPEND extra -DCMAKE_FIND_ROOT_PATH=${PREFIX})
     endif()
-    run(${CMAKE_COMMAND} ${args})
-    run(${CMAKE_COMMAND} --build "${WORK_DIR}")
-    run_consumers()
+    build_and_run_consumer(${extra})
+elseif(STEP STREQUAL "subdirectory" OR STEP STREQUAL "fetchcontent")
+    # The library's own link flags as well (-m32), and the outer build's warning policy.
+    # GoogleTest disabled: a find_package(GTest REQUIRED) would fail the configuration.
+    build_and_run_consumer(-DRUXDI_CONSUMER_HOW=${STEP} -DRUXDI_SOURCE=${RUXDI_SOURCE}
+        -DCMAKE_BUILD_TYPE=${BUILD_TYPE} "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}"
+        -DRUXDI_WERROR=${WERROR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 elseif(STEP STREQUAL "pkgconfig")
     if(NOT PKG_CONFIG)
         message(FATAL_ERROR "pkg-config not found")
@@ -133,5 +153,5 @@ elseif(STEP STREQUAL "pkgconfig")
         ${ld_flags} ${flags_libs} ${dl} -o "${WORK_DIR}/consumer_cpp${SUFFIX}")
     run_consumers()
 else()
-    message(FATAL_ERROR "STEP must be install, cmake or pkgconfig")
+    message(FATAL_ERROR "STEP must be install, cmake, pkgconfig, subdirectory or fetchcontent")
 endif()

@@ -6,7 +6,10 @@
 #   consumer_cmake                a C and a C++ program built against that prefix with
 #                                 find_package(ruxdi CONFIG), then run
 #   consumer_pkgconfig            the same two programs built with pkg-config, then run
-set(RUXDI_PKG_DIR ${CMAKE_BINARY_DIR}/package-check)
+#   consumer_subdirectory         the same two programs in a project that builds this source
+#                                 tree with add_subdirectory, then run
+#   consumer_fetchcontent         the same with FetchContent from this source tree
+set(RUXDI_PKG_DIR ${PROJECT_BINARY_DIR}/package-check)
 set(RUXDI_PKG_PREFIX ${RUXDI_PKG_DIR}/prefix)
 
 # --- Exports --------------------------------------------------------------------------
@@ -65,7 +68,7 @@ file(MAKE_DIRECTORY ${RUXDI_PKG_DIR})
 
 # --- Install and consume --------------------------------------------------------------
 add_test(NAME package_install
-         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${CMAKE_BINARY_DIR}
+         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
                  -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
                  -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
                  -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
@@ -82,19 +85,47 @@ else()
     set(consumer_winepath "")
 endif()
 find_program(RUXDI_PKG_CONFIG NAMES pkg-config pkgconf)
+# The compilers, flags and toolchain of this build, for every consumer project.
+set(consumer_build -DGENERATOR=${CMAKE_GENERATOR}
+    -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+    "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
+    "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
+    "-DEMULATOR=${consumer_emulator}")
 foreach(kind cmake pkgconfig)
     add_test(NAME consumer_${kind}
              COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DPREFIX=${RUXDI_PKG_PREFIX}
                      -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
                      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/consumer
-                     -DWORK_DIR=${RUXDI_PKG_DIR}/consumer-${kind}
-                     -DGENERATOR=${CMAKE_GENERATOR}
-                     -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
-                     "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
-                     "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
-                     "-DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
-                     "-DEMULATOR=${consumer_emulator}" "-DWINEPATH=${consumer_winepath}"
-                     -DPKG_CONFIG=${RUXDI_PKG_CONFIG}
+                     -DWORK_DIR=${RUXDI_PKG_DIR}/consumer-${kind} ${consumer_build}
+                     "-DWINEPATH=${consumer_winepath}" -DPKG_CONFIG=${RUXDI_PKG_CONFIG}
                      -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
     set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_REQUIRED ruxdi_package)
+endforeach()
+
+# --- Built from this source tree inside another project -------------------------------
+# Each builds the library once more, in its own scratch directory. The binary directory
+# ruxdi gets there: <work>/ruxdi (add_subdirectory) or <work>/_deps/ruxdi-build.
+if(CMAKE_CONFIGURATION_TYPES)
+    set(consumer_build_type Release)
+else()
+    set(consumer_build_type ${CMAKE_BUILD_TYPE})
+endif()
+foreach(kind subdirectory fetchcontent)
+    set(work ${RUXDI_PKG_DIR}/consumer-${kind})
+    if(kind STREQUAL "subdirectory")
+        set(ruxdi_binary ${work}/ruxdi)
+    else()
+        set(ruxdi_binary ${work}/_deps/ruxdi-build)
+    endif()
+    set(winepath "")
+    if(WIN32)
+        ruxdi_wine_path(winepath ${ruxdi_binary} ${ruxdi_binary}/ruxcore)
+    endif()
+    add_test(NAME consumer_${kind}
+             COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DRUXDI_SOURCE=${PROJECT_SOURCE_DIR}
+                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/in_tree
+                     -DWORK_DIR=${work} ${consumer_build} "-DWINEPATH=${winepath}"
+                     "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
+                     -DBUILD_TYPE=${consumer_build_type} -DWERROR=${RUXDI_WERROR}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
 endforeach()

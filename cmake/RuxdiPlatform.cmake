@@ -1,6 +1,6 @@
-# Platform files, installation and the package checks. Included near the top of the
-# project, before any target exists; the part that needs the library, the core library and
-# the test suites runs at the end of the top-level directory (ruxdi_platform_finish).
+# Platform files. Included near the top of the project, before any target exists (the
+# Windows build's program runner must be set before the first program target); the
+# top-level CMakeLists.txt calls ruxdi_platform_libraries() once both libraries exist.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/RuxdiHeaderFunctions.cmake)
 
@@ -28,22 +28,10 @@ function(ruxdi_platform_libraries)
         ruxdi_windows_exports(ruxcore ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
                               RUXCORE_API RUXCORE_CALL)
     else()
-        set(map "${CMAKE_BINARY_DIR}/exports/ruxdi.map")
+        set(map "${PROJECT_BINARY_DIR}/exports/ruxdi.map")
         configure_file(${PROJECT_SOURCE_DIR}/cmake/ruxdi.map.in "${map}" @ONLY)
         target_link_options(ruxdi PRIVATE "LINKER:--version-script=${map}")
         set_property(TARGET ruxdi APPEND PROPERTY LINK_DEPENDS "${map}")
         set_target_properties(ruxdi PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
 endfunction()
-
-function(ruxdi_platform_finish)
-    ruxdi_platform_libraries()
-    include(${PROJECT_SOURCE_DIR}/cmake/RuxdiInstall.cmake)
-    if(RUXDI_BUILD_TESTS)
-        if(WIN32 AND TARGET ruxdi_testsupport)
-            ruxdi_windows_core_double(ruxdi_testsupport ${CMAKE_BINARY_DIR}/tests)
-        endif()
-        include(${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageTests.cmake)
-    endif()
-endfunction()
-cmake_language(DEFER CALL ruxdi_platform_finish)
