@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
-#   groups: base (default), i686, libfec, windows, fuzz (clang and its sanitizer runtimes),
-#   bench (Google Benchmark, libfec), callgrind (valgrind)
+#   groups: base (default), i686, libfec, windows, clang (clang 14), fuzz (clang and its
+#   sanitizer runtimes), bench (Google Benchmark, libfec), callgrind (valgrind)
 set -euo pipefail
 
 groups=("${@:-base}")
@@ -13,6 +13,7 @@ for g in "${groups[@]}"; do
         base) ;;
         i686) pkgs+=(gcc-multilib g++-multilib) ;;
         libfec) pkgs+=(libfec-dev) ;;
+        clang) pkgs+=(clang-14) ;;
         fuzz) pkgs+=(clang-14 libclang-rt-14-dev llvm-14) ;;
         bench) pkgs+=(libbenchmark-dev libfec-dev) ;;
         callgrind) pkgs+=(valgrind) ;;
