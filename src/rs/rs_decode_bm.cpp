@@ -147,7 +147,8 @@ bool bmLocate(RsDecodeWork& w) noexcept {
     const int32_t cap = w.ctx->n - w.ctx->k + 1;
     int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, cap, 0);
     rsLayRegion(&w.locator, w.ctx, w.buffer, at, cap, 1);
-    if (w.e > 0) rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx, *w.fast);
+    // Lambda starts as the erasure locator (the constant 1 without erasures).
+    if (w.e > 0) w.locator.degree = rsErasureLocator_8u(w.locator.coeffs, w.erasures, w.e, w.ctx->n, *w.fast);
     rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx, *w.fast);
     return true;
 }

@@ -144,9 +144,15 @@ bool eeLocate(RsDecodeWork& w) noexcept {
 
     RuxsPolyGF_8u* s = &w.syndromes;
     if (w.e > 0) {
-        rsMulErasureLocator_8u(s, w.erasures, w.e, w.ctx, *w.fast);
+        // The modified syndromes S * Gamma mod x^(n-k+1): the product's higher powers are
+        // not formed. Gamma[1 ... e] is kept in S's storage above them (coefficients
+        // n-k+1 ... n-k+e, which nothing else uses) for the errata locator.
+        uint8_t gamma[kRsMaxLength + 1];
+        rsErasureLocator_8u(gamma, w.erasures, w.e, w.ctx->n, *w.fast);
+        rsMulErasureLocator_8u(s, gamma, w.e, d, *w.fast);
         for (int32_t i = s->degree + 1; i <= d; ++i) s->coeffs[i] = 0;
         s->degree = lowerDegree(s->coeffs, d);
+        for (int32_t i = 1; i <= w.e; ++i) s->coeffs[d + i] = gamma[i];
     }
 
     rsExtendedEuclid_8u(&w.locator, &w.evaluator, s, &mod, (w.e + d) / 2, *w.fast);
@@ -159,10 +165,16 @@ bool eeLocate(RsDecodeWork& w) noexcept {
 // n - k - delta, so found + e <= ceil((n - k + e) / 2) <= n - k, inside both S (n - k +
 // e + 1 bytes) and Lambda (n - k + 1 bytes).
 int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
+    if (w.e == 0) return found;
+    const int32_t d = w.ctx->n - w.ctx->k;
     uint8_t* indices = w.syndromes.coeffs;
     for (int32_t i = 0; i < w.e; ++i)
         indices[found + i] = static_cast<uint8_t>(w.ctx->n - 1 - w.erasures[i]);
-    rsMulErasureLocator_8u(&w.locator, w.erasures, w.e, w.ctx, *w.fast);
+    // Gamma as eeLocate left it above the modified syndromes; the indices end below n-k.
+    uint8_t gamma[kRsMaxLength + 1];
+    gamma[0] = 1;
+    for (int32_t i = 1; i <= w.e; ++i) gamma[i] = w.syndromes.coeffs[d + i];
+    rsMulErasureLocator_8u(&w.locator, gamma, w.e, d, *w.fast);
     return found + w.e;
 }
 

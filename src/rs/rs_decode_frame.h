@@ -64,7 +64,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (byDivision) {
         rsSyndromesOfRemainder_8u(&w.syndromes, rem, ctx, d, &fast);
     } else {
-        rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d);
+        rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d, fast);
     }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
         return rsRestore(codeword, buffer, n, ruxStatusOk);

@@ -26,71 +26,99 @@ uint8_t rsEvaluate_8u(const RuxsPolyGF_8u* p, uint8_t x) noexcept {
     return v;
 }
 
-namespace {
-
-// The exponent table three times over for sums of two logarithms without a reduction:
-// entries 0 ... 2(q-1)-1 hold alpha^(t mod (q-1)), the third stretch holds 0. The zero
-// element is given the logarithm 2(q-1), so adding any exponent below q - 1 to it reads 0
-// and a product with zero needs no branch.
-struct WideExp {
-    explicit WideExp(const RuxsGFContext_8u* f) noexcept : q1(f->q - 1), zeroLog(2 * (f->q - 1)) {
-        for (int32_t t = 0; t < q1; ++t) {
-            table[t] = f->expTable[t];
-            table[t + q1] = f->expTable[t];
-            table[t + 2 * q1] = 0;
-        }
-    }
-    int32_t q1;
-    int32_t zeroLog;
-    uint8_t table[3 * kRsMaxLength];
-};
-
-}  // namespace
-
 void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
-                    int32_t count) noexcept {
-    const RuxsGFContext_8u* f = r->field;
-    const WideExp wide(f);
-    const int32_t q1 = wide.q1;
+                    int32_t count, const RsFastField& ff) noexcept {
+    const int32_t q1 = ff.q1;
+    const uint8_t* exp = ff.exp;
     // s_i = sum over j of R[j] * x^j: the logarithm of R[j] is looked up once for all the
     // roots, and x^j advances by adding log x, so no step waits on a table lookup of the
-    // step before (as Horner's rule would).
-    int16_t logR[kRsMaxLength + 1];
+    // step before (as Horner's rule would). A zero R[j] has the zero mark and reads 0.
+    uint16_t logR[kRsMaxLength + 1];
     const int32_t deg = r->degree;
-    for (int32_t j = 0; j <= deg; ++j) {
-        const uint8_t v = r->coeffs[j];
-        logR[j] = static_cast<int16_t>(v == 0 ? wide.zeroLog : f->logTable[v]);
-    }
+    for (int32_t j = 0; j <= deg; ++j) logR[j] = ff.log[r->coeffs[j]];
     uint8_t* c = s->coeffs;
     c[0] = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        const int32_t lx = f->logTable[roots[i - 1]];
+        const int32_t lx = ff.log[roots[i - 1]];
         int32_t pos = 0;  // log of x^j, reduced
-        uint8_t acc = 0;
+        uint32_t acc = 0;
         for (int32_t j = 0; j <= deg; ++j) {
-            acc = static_cast<uint8_t>(acc ^ wide.table[logR[j] + pos]);
+            acc ^= exp[static_cast<uint32_t>(logR[j]) + static_cast<uint32_t>(pos)];
             pos += lx;
             if (pos >= q1) pos -= q1;
         }
-        c[i] = acc;
+        c[i] = static_cast<uint8_t>(acc);
     }
     c[0] = 1;
     s->degree = lowerDegree(c, count);
 }
 
-void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
-                            const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
-    const RuxsGFContext_8u* f = ctx->field;
-    uint8_t* c = p->coeffs;
-    for (int32_t e = 0; e < count; ++e) {
-        // Position p stands for the locator value alpha^(n-1-p).
-        const int32_t lx = ff.log[f->expTable[ctx->n - 1 - erasures[e]]];
-        const int32_t d = p->degree;
-        // P * (1 + X x), from the top down so that each step reads the old P[j - 1].
-        c[d + 1] = ff.mulExp(c[d], lx);
-        for (int32_t j = d; j >= 1; --j) c[j] = static_cast<uint8_t>(c[j] ^ ff.mulExp(c[j - 1], lx));
-        p->degree = lowerDegree(c, d + 1);
+int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t count, int32_t n,
+                            const RsFastField& ff) noexcept {
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    const int32_t q1 = ff.q1;
+    gamma[0] = 1;
+    int32_t g = 0;  // degree so far
+    int32_t t = 0;
+    // Two positions at a time: G * (1 + (X + Y) x + XY x^2), from the top down so that
+    // each coefficient reads the old ones below it, whose logarithms are looked up once
+    // and carried. Position p stands for X = alpha^(n-1-p), so log X = n - 1 - p. X + Y
+    // is 0 (the zero mark) when a position is named twice.
+    for (; t + 1 < count; t += 2) {
+        const int32_t lx = n - 1 - erasures[t];
+        const int32_t ly = n - 1 - erasures[t + 1];
+        const uint32_t lu = log[exp[lx] ^ exp[ly]];
+        const uint32_t lv = static_cast<uint32_t>(lx + ly >= q1 ? lx + ly - q1 : lx + ly);
+        gamma[g + 1] = 0;
+        gamma[g + 2] = 0;
+        uint32_t above = log[0];  // log G[j - 1]
+        for (int32_t j = g + 2; j >= 2; --j) {
+            const uint32_t below = log[gamma[j - 2]];
+            gamma[j] = static_cast<uint8_t>(gamma[j] ^ exp[lu + above] ^ exp[lv + below]);
+            above = below;
+        }
+        gamma[1] = static_cast<uint8_t>(gamma[1] ^ exp[lu + above]);
+        g += 2;
     }
+    if (t < count) {
+        // G * (1 + X x) for the last position of an odd count.
+        const auto lx = static_cast<uint32_t>(n - 1 - erasures[t]);
+        gamma[g + 1] = 0;
+        for (int32_t j = g + 1; j >= 1; --j)
+            gamma[j] = static_cast<uint8_t>(gamma[j] ^ exp[lx + log[gamma[j - 1]]]);
+        ++g;
+    }
+    return g;
+}
+
+void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const uint8_t* gamma, int32_t e, int32_t limit,
+                            const RsFastField& ff) noexcept {
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    uint8_t* c = p->coeffs;
+    const int32_t dp = p->degree;
+    // Both factors' logarithms once; then each coefficient of the product is one sum, so
+    // P's storage can take the result in place.
+    uint16_t lp[kRsMaxLength + 1];
+    uint16_t lg[kRsMaxLength + 1];
+    for (int32_t i = 0; i <= dp; ++i) lp[i] = log[c[i]];
+    for (int32_t i = 0; i <= e; ++i) lg[i] = log[gamma[i]];
+    const int32_t top = dp + e < limit ? dp + e : limit;
+    for (int32_t k = 0; k <= top; ++k) {
+        const int32_t lo = k > e ? k - e : 0;
+        const int32_t hi = k < dp ? k : dp;
+        const uint16_t* gk = lg + k;
+        uint32_t a0 = 0, a1 = 0;
+        int32_t i = lo;
+        for (; i < hi; i += 2) {
+            a0 ^= exp[static_cast<uint32_t>(lp[i]) + gk[-i]];
+            a1 ^= exp[static_cast<uint32_t>(lp[i + 1]) + gk[-i - 1]];
+        }
+        if (i == hi) a0 ^= exp[static_cast<uint32_t>(lp[i]) + gk[-i]];
+        c[k] = static_cast<uint8_t>(a0 ^ a1);
+    }
+    p->degree = lowerDegree(c, top);
 }
 
 void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,

@@ -65,7 +65,7 @@ bool rsCheckErasures_8u(const int32_t* erasures, int32_t count, int32_t n,
 // S = 1 + s_1 x + ... + s_count x^count, s_i = R(roots[i - 1]), degree lowered past zero
 // leading coefficients. S needs capacity >= count + 1.
 void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
-                    int32_t count) noexcept;
+                    int32_t count, const RsFastField& ff) noexcept;
 
 // The same syndromes from the received word's remainder modulo the generator
 // (rsWordRemainder, rem[0 ... count-1] highest power first; null when it is zero, which
@@ -81,11 +81,17 @@ void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsR
 // for any length.
 inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n || d <= 8; }
 
-// P = P * prod(1 + X_p x) over the listed positions p in list order, X_p = alpha^(n-1-p).
-// The positions must be checked (0 ... n - 1) and P must have room for its degree plus
-// count plus one coefficients. count <= 0 changes nothing.
-void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const int32_t* erasures, int32_t count,
-                            const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
+// The erasure locator Gamma = prod(1 + X_p x) over the listed positions p in list order,
+// X_p = alpha^(n-1-p), into gamma[0 ... count] (room for count + 1 coefficients); returns
+// its degree, count (0 for count <= 0: Gamma = 1). A position named twice gives a squared
+// factor. The positions must be checked (0 ... n - 1).
+int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t count, int32_t n,
+                            const RsFastField& ff) noexcept;
+
+// P = P * Gamma mod x^(limit + 1), Gamma = gamma[0 ... e] of degree e; the degree is then
+// lowered. P must have room for min(deg P + e, limit) + 1 coefficients.
+void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const uint8_t* gamma, int32_t e, int32_t limit,
+                            const RsFastField& ff) noexcept;
 
 // Chien search: for j = 1 ... q - 1 while fewer than deg(locator) roots are found,
 // a root alpha^j gives the index q - 1 - j. Writes at most deg(locator) bytes into
