@@ -7,7 +7,7 @@
 //
 //   ruxdi_dll_kernels.exe DLL [DLL ...]     e.g. under Wine: wine ruxdi_dll_kernels.exe a.dll b.dll
 //
-// Built by tools/bench.sh dll with the mingw-w64 compiler; uses the public header only.
+// Built by `tools/bench.sh kernels` with the mingw-w64 compiler; uses the public header only.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kN = 255, kK = 223, kWords = 256, kReps = 7;
+constexpr int32_t kN = 255, kK = 223, kWords = 256, kReps = 9;
 
 struct Dll {
     const char* path = nullptr;
@@ -101,6 +101,11 @@ double seconds() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 uint32_t next(uint32_t& s) {
     s ^= s << 13;
     s ^= s >> 17;
@@ -166,21 +171,19 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("RS(255,223) over GF(2^8), BM decoder; thousands of codewords per second, median "
-                "of %d turns; ratio to the last DLL\n",
+                "of %d turns; median of the per-turn ratios to the last DLL\n",
                 kReps);
     std::printf("%-12s", "workload");
     for (const Dll& d : dlls) std::printf(" %24s", d.path);
     std::printf("\n");
     for (int wl = 0; wl < 3; ++wl) {
         std::printf("%-12s", names[wl]);
-        std::vector<double> med;
+        const std::vector<double>& last = rate[wl][dlls.size() - 1];
         for (size_t i = 0; i < dlls.size(); ++i) {
-            std::vector<double> v = rate[wl][i];
-            std::sort(v.begin(), v.end());
-            med.push_back(v[v.size() / 2]);
+            std::vector<double> ratio;
+            for (size_t r = 0; r < last.size(); ++r) ratio.push_back(rate[wl][i][r] / last[r]);
+            std::printf(" %15.1f (%5.2fx)", median(rate[wl][i]) / 1e3, median(ratio));
         }
-        for (size_t i = 0; i < dlls.size(); ++i)
-            std::printf(" %15.1f (%5.2fx)", med[i] / 1e3, med[i] / med.back());
         std::printf("\n");
     }
     return 0;
