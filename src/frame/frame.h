@@ -34,5 +34,13 @@ inline bool hasTag(const Block* block, uint32_t tag) noexcept {
 #define RUX_CHECK_TAG(block, tagValue) \
     RUX_RETURN_IF(!::rux::hasTag((block), (tagValue)), ruxStatusContextMismatch)
 
+// Passes on the status of a check or a call at once when it is a failure: the one way
+// the library forwards an error.
+#define RUX_FORWARD_IF_ERROR(expr)                      \
+    do {                                                \
+        const RuxStatus forwarded_ = (expr);            \
+        if (forwarded_ != ruxStatusOk) return forwarded_; \
+    } while (0)
+
 // Definition shorthand for exported functions.
 #define RUX_EXPORT extern "C" RUXDI_API

@@ -3,13 +3,6 @@
 // result byte last.
 #include "gf/gf_context.h"
 
-// Returns a failed status at once.
-#define RUX_FORWARD_IF_ERROR(expr)                    \
-    do {                                              \
-        const RuxStatus forwarded = (expr);           \
-        if (forwarded != ruxStatusOk) return forwarded; \
-    } while (0)
-
 namespace {
 
 inline bool isElement(const RuxsGFContext_8u* ctx, uint8_t a) noexcept { return a < ctx->q; }

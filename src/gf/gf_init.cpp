@@ -55,12 +55,10 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsGFInit_8u(int32_t m, const uint8_t* coeffs,
     fieldPolynomial.degree = m;
 
     int32_t irreducible = 0;
-    RuxStatus status = ruxsPolyGFIrreducible_8u(&fieldPolynomial, &irreducible);
-    if (status != ruxStatusOk) return status;
+    RUX_FORWARD_IF_ERROR(ruxsPolyGFIrreducible_8u(&fieldPolynomial, &irreducible));
     RUX_RETURN_IF(irreducible != 1, ruxStatusBadArgument);
     int32_t primitive = 0;
-    status = ruxsPolyGFPrimitive_8u(&fieldPolynomial, 1, &primitive);
-    if (status != ruxStatusOk) return status;
+    RUX_FORWARD_IF_ERROR(ruxsPolyGFPrimitive_8u(&fieldPolynomial, 1, &primitive));
 
     const int32_t fieldPoly = rux::gfPolyToBits(coeffs, m);
     const uint32_t alpha = choosePrimitive(primitive == 1, fieldPoly, m);

@@ -10,7 +10,7 @@ namespace {
 
 RuxStatus polyAdd(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                   RuxsPolyGF_8u* r) noexcept {
-    if (const RuxStatus s = rux::polyCheckBlocks(a, b, r); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(a, b, r));
     // L is the operand of greater stored degree, a when they are equal.
     const RuxsPolyGF_8u* big = (b->degree > a->degree) ? b : a;
     const RuxsPolyGF_8u* small = (big == a) ? b : a;
@@ -46,7 +46,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFSub_8u(const RuxsPolyGF_8u* a, const R
 // index <= s, so the result is right even when r is a or b.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFMul_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                  RuxsPolyGF_8u* r) {
-    if (const RuxStatus s = rux::polyCheckBlocks(a, b, r); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(a, b, r));
     const int32_t da = a->degree;
     const int32_t db = b->degree;
     RUX_RETURN_IF(int64_t{da} + db >= r->capacity, ruxStatusCapacityTooSmall);
@@ -72,7 +72,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFMul_8u(const RuxsPolyGF_8u* a, const R
 // capacity test.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFShlC_8u(const RuxsPolyGF_8u* src, int32_t n,
                                                   RuxsPolyGF_8u* dst) {
-    if (const RuxStatus s = rux::polyCheckBlocks(src, dst); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(src, dst));
     RUX_RETURN_IF(n < 0, ruxStatusNegativeShift);
     const int32_t ds = src->degree;
     RUX_RETURN_IF(int64_t{ds} + n >= dst->capacity, ruxStatusCapacityTooSmall);
@@ -86,7 +86,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFShlC_8u(const RuxsPolyGF_8u* src, int3
 // dst = src / x^n, the n lowest coefficients dropped; a count above the degree leaves zero.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFShrC_8u(const RuxsPolyGF_8u* src, int32_t n,
                                                   RuxsPolyGF_8u* dst) {
-    if (const RuxStatus s = rux::polyCheckBlocks(src, dst); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(src, dst));
     RUX_RETURN_IF(n < 0, ruxStatusNegativeShift);
     const int32_t ds = src->degree;
     RUX_RETURN_IF(ds - n >= dst->capacity, ruxStatusCapacityTooSmall);
@@ -102,7 +102,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFShrC_8u(const RuxsPolyGF_8u* src, int3
 // In characteristic 2 the derivative of x^(i+1) is x^i for even i and 0 for odd i. Index
 // i is written after src[i + 1] is read, so dst may be src.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFDerive_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst) {
-    if (const RuxStatus s = rux::polyCheckBlocks(src, dst); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(src, dst));
     const int32_t ds = src->degree;
     RUX_RETURN_IF(ds > dst->capacity, ruxStatusCapacityTooSmall);
     if (ds == 0) {

@@ -71,7 +71,7 @@ void divide(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, int32_t k, RuxsPolyG
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFDiv_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                  RuxsPolyGF_8u* q, RuxsPolyGF_8u* r) {
-    if (const RuxStatus s = rux::polyCheckBlocks(a, b, q, r); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(a, b, q, r));
     const int32_t k = rux::lowerDegree(b->coeffs, b->degree);
     RUX_RETURN_IF(a->degree - k + 1 > q->capacity, ruxStatusCapacityTooSmall);
     RUX_RETURN_IF(k >= r->capacity, ruxStatusCapacityTooSmall);
@@ -84,7 +84,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFDiv_8u(const RuxsPolyGF_8u* a, const R
 
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFMod_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                  RuxsPolyGF_8u* r) {
-    if (const RuxStatus s = rux::polyCheckBlocks(a, b, r); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(a, b, r));
     const int32_t k = rux::lowerDegree(b->coeffs, b->degree);
     RUX_RETURN_IF(k >= r->capacity, ruxStatusCapacityTooSmall);
     const RuxsGFContext_8u* f = a->field;

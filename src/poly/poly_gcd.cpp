@@ -8,22 +8,13 @@
 
 namespace {
 
-constexpr int32_t kWorkCapacity = 256;
-
-struct WorkPoly {
-    RuxsPolyGF_8u header;
-    uint8_t storage[kWorkCapacity];
-};
+constexpr int32_t kWorkCapacity = rux::kLocalPolyCapacity;
 
 // w <- src[0 ... d] with degree d and src's field.
-void loadLowered(WorkPoly& w, const RuxsPolyGF_8u* src, int32_t d) noexcept {
-    rux::polyLayOver(&w.header, src->field, w.storage, kWorkCapacity);
+void loadLowered(rux::LocalPoly& w, const RuxsPolyGF_8u* src, int32_t d) noexcept {
+    rux::polyLayLocal(w, src->field);
     std::memcpy(w.storage, src->coeffs, static_cast<size_t>(d) + 1);
     w.header.degree = d;
-}
-
-bool isZero(const RuxsPolyGF_8u* p) noexcept {
-    return p->degree == 0 && p->coeffs[0] == 0;
 }
 
 // s <- a mod b in a's field, b nonzero with b's coefficient at its degree nonzero.
@@ -52,7 +43,7 @@ void remainderInto(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
 // one's storage.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFGCD_8u(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b,
                                                  RuxsPolyGF_8u* dst) {
-    if (const RuxStatus s = rux::polyCheckBlocks(a, b, dst); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(a, b, dst));
     RUX_RETURN_IF((a->degree < b->degree ? a->degree : b->degree) >= dst->capacity,
                   ruxStatusCapacityTooSmall);
     const int32_t da = rux::lowerDegree(a->coeffs, a->degree);
@@ -68,19 +59,19 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFGCD_8u(const RuxsPolyGF_8u* a, const R
     RUX_RETURN_IF(a->field->m != b->field->m || a->field->m != dst->field->m,
                   ruxStatusBadArgument);
 
-    WorkPoly u;
-    WorkPoly v;
+    rux::LocalPoly u;
+    rux::LocalPoly v;
     loadLowered(u, a, da);
     loadLowered(v, b, db);
     const RuxsPolyGF_8u* gcd = &u.header;
-    if (!isZero(&v.header)) {
+    if (!rux::polyIsZero(&v.header)) {
         // The remainders go in turn into dst, U, V, dst, ...
         RuxsPolyGF_8u* dividend = &u.header;
         RuxsPolyGF_8u* divisor = &v.header;
         RuxsPolyGF_8u* store = dst;
         for (;;) {
             remainderInto(dividend, divisor, store);
-            if (isZero(store)) break;
+            if (rux::polyIsZero(store)) break;
             RuxsPolyGF_8u* spent = dividend;
             dividend = divisor;
             divisor = store;

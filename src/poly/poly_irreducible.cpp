@@ -13,9 +13,8 @@ using rux::polyBinaryMod;
 using rux::polyBinarySquare;
 using rux::polyCopyLowered;
 using rux::polyIsOne;
+using rux::polyIsZero;
 using rux::polySetX;
-
-bool isZero(const RuxsPolyGF_8u* p) noexcept { return p->degree == 0 && p->coeffs[0] == 0; }
 
 // Ben-Or's steps for f of stored degree d >= 1 in the work polynomials M (maximal degree
 // d), G (d), P (2d - 2) and H (d - 1). The stored degree sets the number of steps; the
@@ -40,10 +39,10 @@ bool benOrIrreducible(const RuxsPolyGF_8u* f, RuxsPolyGF_8u* M, RuxsPolyGF_8u* G
         RuxsPolyGF_8u* divisor = M;
         RuxsPolyGF_8u* spare = G;
         const RuxsPolyGF_8u* gcd = dividend;
-        if (!isZero(divisor)) {
+        if (!polyIsZero(divisor)) {
             for (;;) {
                 polyBinaryMod(dividend, divisor, spare);
-                if (isZero(spare)) {
+                if (polyIsZero(spare)) {
                     gcd = divisor;
                     break;
                 }

@@ -39,7 +39,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFSetCoeffs_8u(const uint8_t* coeffs, in
 // Raising the degree zeroes the coefficients it brings into the value, so the value gains
 // no stale bytes; lowering leaves the storage alone.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFSetDegree_8u(int32_t d, RuxsPolyGF_8u* poly) {
-    if (const RuxStatus s = rux::polyCheckBlocks(poly); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(poly));
     RUX_RETURN_IF(d < 0 || d >= poly->capacity, ruxStatusBadArgument);
     if (d > poly->degree)
         std::memset(poly->coeffs + poly->degree + 1, 0, static_cast<size_t>(d - poly->degree));
@@ -50,7 +50,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFSetDegree_8u(int32_t d, RuxsPolyGF_8u*
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFGetRef_8u(uint8_t** coeffs, int32_t* degree,
                                                     const RuxsGFContext_8u** field,
                                                     RuxsPolyGF_8u* poly) {
-    if (const RuxStatus s = rux::polyCheckBlocks(poly); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(poly));
     if (degree != nullptr) *degree = poly->degree;
     if (coeffs != nullptr) *coeffs = poly->coeffs;
     if (field != nullptr) *field = poly->field;
@@ -60,7 +60,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFGetRef_8u(uint8_t** coeffs, int32_t* d
 // The destination receives the source normalised, with the source's field. dst may be
 // src, which then only has its degree lowered.
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFCopy_8u(const RuxsPolyGF_8u* src, RuxsPolyGF_8u* dst) {
-    if (const RuxStatus s = rux::polyCheckBlocks(src, dst); s != ruxStatusOk) return s;
+    RUX_FORWARD_IF_ERROR(rux::polyCheckBlocks(src, dst));
     const int32_t d = rux::lowerDegree(src->coeffs, src->degree);
     RUX_RETURN_IF(d >= dst->capacity, ruxStatusCapacityTooSmall);
     std::memmove(dst->coeffs, src->coeffs, static_cast<size_t>(d) + 1);

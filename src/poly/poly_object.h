@@ -41,4 +41,23 @@ inline void polyLayOver(RuxsPolyGF_8u* p, const RuxsGFContext_8u* field, uint8_t
     p->coeffs = storage;
 }
 
+// True for the zero polynomial: stored degree 0 and coefficient 0 equal to 0.
+inline bool polyIsZero(const RuxsPolyGF_8u* p) noexcept { return p->degree == 0 && p->coeffs[0] == 0; }
+
+// Coefficients of a polynomial kept in a function's own storage: any degree up to 255.
+inline constexpr int32_t kLocalPolyCapacity = 256;
+
+// A polynomial in a function's own storage (no allocation): a header laid over its own
+// coefficient array with polyLayLocal. Not to be copied once laid, since the header
+// points into the record.
+struct LocalPoly {
+    RuxsPolyGF_8u header;
+    uint8_t storage[kLocalPolyCapacity];
+};
+
+// Lays p's header over its own storage over the given field, degree 0.
+inline void polyLayLocal(LocalPoly& p, const RuxsGFContext_8u* field) noexcept {
+    polyLayOver(&p.header, field, p.storage, kLocalPolyCapacity);
+}
+
 }  // namespace rux

@@ -83,8 +83,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsPolyGFPrimitive_8u(const RuxsPolyGF_8u* poly
         *isPrimitive = 1;
     } else {
         int32_t irreducible = 0;
-        const RuxStatus status = ruxsPolyGFIrreducible_8u(poly, &irreducible);
-        if (status != ruxStatusOk) return status;
+        RUX_FORWARD_IF_ERROR(ruxsPolyGFIrreducible_8u(poly, &irreducible));
         *isPrimitive = irreducible;
         if (irreducible != 1) return ruxStatusOk;
     }

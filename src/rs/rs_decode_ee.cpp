@@ -21,12 +21,6 @@ namespace rux {
 
 namespace {
 
-// A polynomial kept in the decoder's local storage: room for any degree up to 255.
-struct LocalPoly {
-    uint8_t c[256];
-    int32_t degree;
-};
-
 // dst = src's coefficients 0 ... deg src, the degree lowered; a copy onto itself only
 // normalises.
 void copyInto(RuxsPolyGF_8u* dst, const uint8_t* src, int32_t degree) noexcept {
@@ -63,24 +57,28 @@ void divideStep(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* r
 }
 
 // next = q * cur + prev, with deg q = qDeg.
-void nextAuxiliary(LocalPoly& next, const RsFastField& ff, const uint8_t* q, int32_t qDeg,
-                   const LocalPoly& cur, const LocalPoly& prev) noexcept {
-    const int32_t top = qDeg + cur.degree;
-    for (int32_t i = 0; i <= top; ++i) next.c[i] = 0;
+void nextAuxiliary(RuxsPolyGF_8u* next, const RsFastField& ff, const uint8_t* q, int32_t qDeg,
+                   const RuxsPolyGF_8u* cur, const RuxsPolyGF_8u* prev) noexcept {
+    uint8_t* nc = next->coeffs;
+    const uint8_t* cc = cur->coeffs;
+    const uint8_t* pc = prev->coeffs;
+    const int32_t curDeg = cur->degree;
+    const int32_t prevDeg = prev->degree;
+    const int32_t top = qDeg + curDeg;
+    for (int32_t i = 0; i <= top; ++i) nc[i] = 0;
     int32_t logCur[kRsMaxLength + 1];
-    for (int32_t j = 0; j <= cur.degree; ++j) logCur[j] = ff.log[cur.c[j]];
+    for (int32_t j = 0; j <= curDeg; ++j) logCur[j] = ff.log[cc[j]];
     for (int32_t i = 0; i <= qDeg; ++i) {
         const int32_t lq = ff.log[q[i]];
-        for (int32_t j = 0; j <= cur.degree; ++j)
-            next.c[i + j] = static_cast<uint8_t>(next.c[i + j] ^ ff.exp[lq + logCur[j]]);
+        for (int32_t j = 0; j <= curDeg; ++j)
+            nc[i + j] = static_cast<uint8_t>(nc[i + j] ^ ff.exp[lq + logCur[j]]);
     }
-    next.degree = lowerDegree(next.c, top);
+    int32_t deg = lowerDegree(nc, top);
 
-    const int32_t common = next.degree < prev.degree ? next.degree : prev.degree;
-    for (int32_t i = 0; i <= common; ++i) next.c[i] = static_cast<uint8_t>(next.c[i] ^ prev.c[i]);
-    for (int32_t i = common + 1; i <= prev.degree; ++i) next.c[i] = prev.c[i];
-    next.degree =
-        lowerDegree(next.c, next.degree > prev.degree ? next.degree : prev.degree);
+    const int32_t common = deg < prevDeg ? deg : prevDeg;
+    for (int32_t i = 0; i <= common; ++i) nc[i] = static_cast<uint8_t>(nc[i] ^ pc[i]);
+    for (int32_t i = common + 1; i <= prevDeg; ++i) nc[i] = pc[i];
+    next->degree = lowerDegree(nc, deg > prevDeg ? deg : prevDeg);
 }
 
 }  // namespace
@@ -97,11 +95,11 @@ void nextAuxiliary(LocalPoly& next, const RsFastField& ff, const uint8_t* q, int
 // fits its region.
 void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF_8u* s,
                          RuxsPolyGF_8u* m, int32_t delta, const RsFastField& ff) noexcept {
+    // The auxiliaries over the syndromes' field, in the decoder's own storage.
     LocalPoly aux[3];
-    aux[0].c[0] = 0;
-    aux[0].degree = 0;
-    aux[1].c[0] = 1;
-    aux[1].degree = 0;
+    for (LocalPoly& a : aux) polyLayLocal(a, s->field);
+    aux[0].storage[0] = 0;
+    aux[1].storage[0] = 1;
     int32_t tPrev = 0, tCur = 1, tNext = 2;
 
     RuxsPolyGF_8u* slot[3] = {m, s, omega};
@@ -110,7 +108,8 @@ void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF
     while (slot[rCur]->degree > delta) {
         const int32_t qDeg = slot[rPrev]->degree - slot[rCur]->degree;
         divideStep(slot[rPrev], slot[rCur], slot[rNext], lambda->coeffs, ff);
-        nextAuxiliary(aux[tNext], ff, lambda->coeffs, qDeg, aux[tCur], aux[tPrev]);
+        nextAuxiliary(&aux[tNext].header, ff, lambda->coeffs, qDeg, &aux[tCur].header,
+                      &aux[tPrev].header);
 
         const int32_t freedR = rPrev;
         rPrev = rCur;
@@ -123,7 +122,7 @@ void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF
     }
 
     copyInto(omega, slot[rCur]->coeffs, slot[rCur]->degree);
-    copyInto(lambda, aux[tCur].c, aux[tCur].degree);
+    copyInto(lambda, aux[tCur].storage, aux[tCur].header.degree);
 }
 
 namespace {

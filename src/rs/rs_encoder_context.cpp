@@ -35,8 +35,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeGetSize_8u(int32_t n, int32_t k, int
 RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeInit_8u(int32_t n, int32_t k,
                                                     const RuxsGFContext_8u* field, uint8_t root,
                                                     RuxsRSEncodeContext_8u* ctx) {
-    const RuxStatus checked = rux::rsCheckContextInit(n, k, field, root, ctx);
-    if (checked != ruxStatusOk) return checked;
+    RUX_FORWARD_IF_ERROR(rux::rsCheckContextInit(n, k, field, root, ctx));
 
     RuxsPolyGF_8u* gen = rux::rsGeneratorSlot(ctx);
     ctx->tag = rux::kTagEncoder;
