@@ -38,7 +38,14 @@
 #endif
 
 #if RUXDI_RS_ISA_QUERY == 1
-#  include <sys/platform/x86.h>
+// glibc's header spells C's boolean type, which GCC accepts in C++ and clang does not.
+#  if defined(__clang__) && defined(__cplusplus)
+#    define _Bool bool
+#    include <sys/platform/x86.h>
+#    undef _Bool
+#  else
+#    include <sys/platform/x86.h>
+#  endif
 #elif RUXDI_RS_ISA_QUERY == 2
 extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigned long feature);
 #endif
