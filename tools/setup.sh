@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
 #   groups: base (default), i686, libfec, windows, clang (clang 14), fuzz (clang and its
-#   sanitizer runtimes), bench (Google Benchmark, libfec), callgrind (valgrind)
+#   sanitizer runtimes), bench (Google Benchmark, libfec, gf-complete, Jerasure),
+#   callgrind (valgrind)
 set -euo pipefail
 
 groups=("${@:-base}")
@@ -15,7 +16,7 @@ for g in "${groups[@]}"; do
         libfec) pkgs+=(libfec-dev) ;;
         clang) pkgs+=(clang-14) ;;
         fuzz) pkgs+=(clang-14 libclang-rt-14-dev llvm-14) ;;
-        bench) pkgs+=(libbenchmark-dev libfec-dev) ;;
+        bench) pkgs+=(libbenchmark-dev libfec-dev libgf-complete-dev libjerasure-dev) ;;
         callgrind) pkgs+=(valgrind) ;;
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.
