@@ -163,6 +163,55 @@ Bytes syndromesBy(const SyndromesFn& k, const Field& f, const Bytes& word, const
     return s;
 }
 
+// prod (1 + alpha^e x) over the exponents e, lowest power first: a locator whose roots are
+// the inverses alpha^-e.
+Bytes splitLocator(const TestField& f, const std::vector<int>& exps) {
+    Bytes lam{1};
+    for (int e : exps) {
+        const uint8_t x = f.pow(f.alpha(), e);
+        Bytes next(lam.size() + 1, 0);
+        for (size_t k = 0; k < lam.size(); ++k) {
+            next[k] ^= lam[k];
+            next[k + 1] ^= f.mul(lam[k], x);
+        }
+        lam = next;
+    }
+    return lam;
+}
+
+// The locators of one degree the root search is tried on: random ones (few roots, often
+// none), one with a zero constant term, the single top term (no non-zero root), and split
+// ones: every root found, the first and last points among them.
+std::vector<Bytes> searchLocators(const TestField& f, std::mt19937& rng, int degree) {
+    const int q = f.q1() + 1;
+    std::vector<Bytes> out;
+    for (int trial = 0; trial < 3; ++trial) {
+        Bytes lam = randomElements(rng, degree + 1, q);
+        lam[static_cast<size_t>(degree)] = static_cast<uint8_t>(1 + below(rng, f.q1()));
+        if (trial == 1) lam[0] = 0;
+        out.push_back(lam);
+    }
+    Bytes top(static_cast<size_t>(degree) + 1, 0);
+    top[static_cast<size_t>(degree)] = static_cast<uint8_t>(1 + below(rng, f.q1()));
+    out.push_back(top);
+    // Distinct exponents in random order, and the same with 0 and q - 2 first: the roots
+    // alpha^(q-1) = 1 and alpha^1, the last and the first point searched.
+    std::vector<int> exps(static_cast<size_t>(f.q1()));
+    for (int i = 0; i < f.q1(); ++i) exps[static_cast<size_t>(i)] = i;
+    std::shuffle(exps.begin(), exps.end(), rng);
+    out.push_back(splitLocator(f, std::vector<int>(exps.begin(), exps.begin() + degree)));
+    std::stable_partition(exps.begin(), exps.end(), [&](int e) { return e == 0 || e == f.q1() - 1; });
+    out.push_back(splitLocator(f, std::vector<int>(exps.begin(), exps.begin() + degree)));
+    return out;
+}
+
+// A formal derivative of degree at most dDeg: random even coefficients, zero odd ones.
+Bytes randomDerivative(std::mt19937& rng, int dDeg, int q) {
+    Bytes d = randomElements(rng, dDeg + 1, q);
+    for (size_t i = 1; i < d.size(); i += 2) d[i] = 0;
+    return d;
+}
+
 // ---------------------------------------------------------------------------------------
 // Portable versions against the bit-serial reference
 // ---------------------------------------------------------------------------------------
@@ -196,34 +245,23 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
     }
 }
 
-TEST(RsKernelsPortable, RootSearchFindsEveryRootOfASplitLocator) {
+TEST(RsKernelsPortable, RootSearchMatchesBitSerialEvaluationAtEveryPoint) {
     std::mt19937 rng(2);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
         for (int degree = 1; degree < f.q1() && degree <= 70; degree += 1 + degree / 4) {
-            // prod (1 + X_i x) over distinct locator values X_i = alpha^(e_i).
-            std::vector<int> exps(static_cast<size_t>(f.q1()));
-            for (int i = 0; i < f.q1(); ++i) exps[static_cast<size_t>(i)] = i;
-            std::shuffle(exps.begin(), exps.end(), rng);
-            Bytes lam{1};
-            for (int i = 0; i < degree; ++i) {
-                const uint8_t x = f.pow(f.alpha(), exps[static_cast<size_t>(i)]);
-                Bytes next(lam.size() + 1, 0);
-                for (size_t k = 0; k < lam.size(); ++k) {
-                    next[k] ^= lam[k];
-                    next[k + 1] ^= f.mul(lam[k], x);
-                }
-                lam = next;
+            for (const Bytes& lam : searchLocators(f, rng, degree)) {
+                // The locator at alpha^1, alpha^2, ... in that order, up to `degree` roots.
+                std::vector<int> want;
+                for (int j = 1; j <= f.q1() && static_cast<int>(want.size()) < degree; ++j)
+                    if (refEvalLowFirst(f, lam.data(), degree, f.pow(f.alpha(), j)) == 0) want.push_back(f.q1() - j);
+                Bytes idx = guarded(static_cast<size_t>(degree));
+                const int found = rux::rsRootSearch_portable(lam.data(), degree, f.ff, idx.data());
+                ASSERT_EQ(found, static_cast<int>(want.size())) << "m=" << f.m() << " degree=" << degree;
+                expectGuards(idx, static_cast<size_t>(found), "root search");
+                for (int i = 0; i < found; ++i)
+                    EXPECT_EQ(idx[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << "m=" << f.m() << " degree=" << degree;
             }
-            Bytes idx = guarded(static_cast<size_t>(degree));
-            const int found = rux::rsRootSearch_portable(lam.data(), degree, f.ff, idx.data());
-            ASSERT_EQ(found, degree) << "m=" << f.m() << " degree=" << degree;
-            expectGuards(idx, static_cast<size_t>(degree), "root search");
-            // Decreasing indices, each one of the locator values' exponents (those exponents
-            // sorted in place: GCC 12 at -O3 misreads a copied sub-range's deallocation as
-            // freeing an interior pointer).
-            std::sort(exps.begin(), exps.begin() + degree, std::greater<>());
-            for (int i = 0; i < degree; ++i) EXPECT_EQ(idx[static_cast<size_t>(i)], exps[static_cast<size_t>(i)]);
         }
     }
 }
@@ -235,19 +273,20 @@ TEST(RsKernelsPortable, ErrorValuesMatchForneyWithBitSerialArithmetic) {
         const int q = f.q1() + 1;
         for (int trial = 0; trial < 20; ++trial) {
             const int dDeg = below(rng, 20), oDeg = below(rng, 20);
-            Bytes dc = randomElements(rng, dDeg + 1, q), oc = randomElements(rng, oDeg + 1, q);
+            const Bytes dc = randomDerivative(rng, dDeg, q), oc = randomElements(rng, oDeg + 1, q);
             const int count = 1 + below(rng, 40);
             const Bytes idx = randomElements(rng, count, f.q1());
             const int c = static_cast<int>(below(rng, f.q1()));
-            Bytes values(static_cast<size_t>(count));
+            Bytes values = guarded(static_cast<size_t>(count));
             const int status = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(),
                                                            count, c, f.ff, values.data());
-            bool vanishes = false;
+            // Values up to the first index where the derivative vanishes, nothing after it.
+            int written = count;
             for (int t = 0; t < count; ++t) {
                 const uint8_t xInv = f.pow(f.alpha(), f.q1() - idx[static_cast<size_t>(t)]);
                 const uint8_t delta = refEvalLowFirst(f, dc.data(), dDeg, xInv);
                 if (delta == 0) {
-                    vanishes = true;
+                    written = t;
                     break;
                 }
                 const uint8_t factor = f.pow(f.alpha(), (idx[static_cast<size_t>(t)] * c) % f.q1());
@@ -257,7 +296,8 @@ TEST(RsKernelsPortable, ErrorValuesMatchForneyWithBitSerialArithmetic) {
                 while (f.mul(e, delta) != num) ++e;
                 ASSERT_EQ(values[static_cast<size_t>(t)], e) << "m=" << f.m() << " index " << t;
             }
-            EXPECT_EQ(status, vanishes ? -1 : 0);
+            EXPECT_EQ(status, written < count ? -1 : 0);
+            expectGuards(values, static_cast<size_t>(written), "error values");
         }
     }
 }
@@ -344,27 +384,13 @@ TEST_P(RsRootSearchKernel, MatchesPortable) {
     std::mt19937 rng(12);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
-        const int q = f.q1() + 1;
-        // Random locators (some roots, or none), a zero constant term, degrees past the
-        // SIMD versions' own limit of 64 terms.
-        for (int degree = 1; degree <= 80 && degree < f.q1(); degree += (degree < 10 ? 1 : 9)) {
-            for (int trial = 0; trial < 8; ++trial) {
-                Bytes lam = randomElements(rng, degree + 1, q);
-                lam[static_cast<size_t>(degree)] = static_cast<uint8_t>(1 + below(rng, f.q1()));
-                if (trial == 1) lam[0] = 0;
-                if (trial == 2) {
-                    // Split into linear factors: every root is found.
-                    lam.assign(1, 1);
-                    for (int i = 0; i < degree; ++i) {
-                        const uint8_t x = f.pow(f.alpha(), (i * 7 + trial) % f.q1());
-                        Bytes next(lam.size() + 1, 0);
-                        for (size_t j = 0; j < lam.size(); ++j) {
-                            next[j] ^= lam[j];
-                            next[j + 1] ^= f.mul(lam[j], x);
-                        }
-                        lam = next;
-                    }
-                }
+        // Every small degree, then degrees across the passes of 64 terms up to the largest.
+        std::vector<int> degrees;
+        for (int degree = 1; degree < f.q1(); degree += (degree < 40 ? 1 : 13)) degrees.push_back(degree);
+        for (int degree : {63, 64, 65, 127, 128, 129, f.q1() - 1})
+            if (degree >= 1 && degree < f.q1()) degrees.push_back(degree);
+        for (int degree : degrees) {
+            for (const Bytes& lam : searchLocators(f, rng, degree)) {
                 Bytes want = guarded(static_cast<size_t>(degree)), got = guarded(static_cast<size_t>(degree));
                 const int nw = rux::rsRootSearch_portable(lam.data(), degree, f.ff, want.data());
                 const int ng = k.fn(lam.data(), degree, f.ff, got.data());
@@ -381,19 +407,21 @@ TEST_P(RsErrorValueKernel, MatchesPortable) {
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
         const int q = f.q1() + 1;
-        for (int trial = 0; trial < 40; ++trial) {
-            const int dDeg = below(rng, 34), oDeg = below(rng, 34);
-            const Bytes dc = randomElements(rng, dDeg + 1, q), oc = randomElements(rng, oDeg + 1, q);
-            // Up to 80 indices: more than one pass of 32 lanes, and a partial last one.
-            const int count = 1 + below(rng, 80);
-            const Bytes idx = randomElements(rng, count, f.q1());
-            const int c = static_cast<int>(below(rng, f.q1()));
-            Bytes want(static_cast<size_t>(count)), got(static_cast<size_t>(count));
-            const int sw = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, want.data());
-            const int sg = k.fn(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, got.data());
-            ASSERT_EQ(sg, sw) << k.isa << " m=" << f.m() << " trial " << trial;
-            if (sw == 0) {
-                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " trial " << trial;
+        // Counts on both sides of one and several passes of 16 and 32 lanes; degrees up
+        // to those of the largest codes.
+        for (int count : {1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 80, 255}) {
+            for (int trial = 0; trial < 6; ++trial) {
+                const int dDeg = trial == 0 ? 0 : below(rng, trial < 4 ? 34 : 254);
+                const int oDeg = trial == 1 ? 0 : below(rng, trial < 4 ? 34 : 255);
+                const Bytes dc = randomDerivative(rng, dDeg, q), oc = randomElements(rng, oDeg + 1, q);
+                const Bytes idx = randomElements(rng, count, f.q1());
+                const int c = static_cast<int>(below(rng, f.q1()));
+                Bytes want = guarded(static_cast<size_t>(count)), got = guarded(static_cast<size_t>(count));
+                const int sw = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, want.data());
+                const int sg = k.fn(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, got.data());
+                ASSERT_EQ(sg, sw) << k.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+                // The same values, also the ones written before a vanishing derivative.
+                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
             }
         }
     }

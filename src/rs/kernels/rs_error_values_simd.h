@@ -1,37 +1,70 @@
-// Forney's error values, the SSSE3 and AVX2 versions written once over their lane
-// evaluation (RsLanes16, RsLanes32): up to 32 indices at a time, one register lane each,
-// the derivative and the evaluator evaluated at every lane's own point X^-1 by Horner's
-// rule. Included by rs_correct_ssse3.cpp and rs_correct_avx2.cpp only.
+// Forney's error values, the SIMD versions written once over the lane type L
+// (rs_lanes.h): W = L::kWidth indices at a time, one lane each. Every lane holds its own
+// point X^-1 and its multiples X^-1 2^b; the evaluator is evaluated at all lanes' points
+// at once by Horner's rule with lane-wise products, the derivative (whose odd terms are
+// zero) the same way at the points' squares, in half the steps. The value of each index
+// then takes a few lookups.
+//
+// Included by rs_error_values_<isa>.cpp only, after it defines RUX_KERNEL_TARGET for its
+// instruction set. Everything here has internal linkage.
 #pragma once
 
-#include "rs/kernels/rs_simd.h"
+#ifndef RUX_KERNEL_TARGET
+#error "rs_error_values_simd.h needs RUX_KERNEL_TARGET"
+#endif
+
+#include <cstdint>
+
+#include "rs/kernels/rs_kernels.h"
+#include "rs/kernels/rs_lanes.h"
 
 namespace rux {
+namespace {
 
-template <typename Lanes>
-int32_t rsErrorValuesSimd(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
-                          int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
-                          const RsFastField& ff, uint8_t* values) noexcept {
+// c[0] + c[s] x^s + ... + c[degree s] x^degree at each lane's point x, px[b] = x 2^b, for
+// the coefficients c[0], c[s], c[2s], ... (stride s).
+template <typename L>
+RUX_KERNEL_TARGET inline typename L::V hornerLanes(const uint8_t* c, int32_t degree, int32_t s,
+                                                   const typename L::V* px) noexcept {
+    typename L::V v = L::set1(c[degree * s]);
+    for (int32_t k = degree - 1; k >= 0; --k) v = L::bxor(rsLanesMul<L>(v, px), L::set1(c[k * s]));
+    return v;
+}
+
+template <typename L>
+RUX_KERNEL_TARGET int32_t errorValuesSimd(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                                          int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                                          const RsFastField& ff, uint8_t* values) noexcept {
+    using V = typename L::V;
+    constexpr int32_t W = L::kWidth;
     const int32_t q1 = ff.q1;
-    RsBasisTables basis;
-    rsBuildBasisTables(basis, ff);
-    for (int32_t first = 0; first < count; first += 32) {
-        const int32_t lanes = count - first < 32 ? count - first : 32;
-        alignas(32) uint8_t xInv[32] = {};
-        for (int32_t l = 0; l < lanes; ++l) xInv[l] = ff.pow(q1 - indices[first + l]);
-        typename Lanes::Points pts;
-        Lanes::init(pts, xInv, basis, ff.m);
-        alignas(16) uint8_t delta[32], omega[32];
-        Lanes::horner(pts, derivative, dDeg, ff.m, delta);
-        for (int32_t l = 0; l < lanes; ++l)
-            if (delta[l] == 0) return -1;
-        Lanes::horner(pts, evaluator, oDeg, ff.m, omega);
+    const RsForney forney(ff, c);
+    const V top = L::set1(static_cast<uint8_t>(1u << (ff.m - 1)));
+    const V mask = L::set1(ff.poly.mask);
+    const V low = L::set1(ff.poly.low);
+    for (int32_t first = 0; first < count; first += W) {
+        const int32_t lanes = count - first < W ? count - first : W;
+        // X^-1 = alpha^(q-1-j) per lane; lanes past the last index hold 0.
+        alignas(32) uint8_t x[L::kBytes];
+        for (int32_t l = 0; l < lanes; ++l) x[l] = ff.pow(q1 - indices[first + l]);
+        for (int32_t l = lanes; l < W; ++l) x[l] = 0;
+        V px[8];
+        px[0] = L::load(x);
+        for (int32_t b = 1; b < 8; ++b) px[b] = rsLanesTimesX<L>(px[b - 1], top, mask, low);
+        V py[8];
+        py[0] = rsLanesMul<L>(px[0], px);
+        for (int32_t b = 1; b < 8; ++b) py[b] = rsLanesTimesX<L>(py[b - 1], top, mask, low);
+        alignas(32) uint8_t omega[L::kBytes];
+        alignas(32) uint8_t delta[L::kBytes];
+        L::store(omega, hornerLanes<L>(evaluator, oDeg, 1, px));
+        L::store(delta, hornerLanes<L>(derivative, dDeg / 2, 2, py));
         for (int32_t l = 0; l < lanes; ++l) {
-            const int32_t j = indices[first + l];
-            values[first + l] = rsErrorValue(ff.pow((j * c) % q1), omega[l], delta[l], ff);
+            if (delta[l] == 0) return -1;
+            values[first + l] = forney.value(indices[first + l], omega[l], delta[l]);
         }
     }
     return 0;
 }
 
+}  // namespace
 }  // namespace rux

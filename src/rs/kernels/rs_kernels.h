@@ -114,7 +114,7 @@ inline uint8_t rsEvaluateTerms(const uint8_t* c, int32_t degree, uint8_t x, cons
 // Searches the roots of the locator lam[0 ... degree] (lam[degree] != 0, degree >= 1) over
 // the field ff: for j = 1, 2, ..., q - 1 in increasing order, while fewer than `degree` roots
 // are found, a root alpha^j writes the index q - 1 - j into indices[found++]. Returns the
-// number found; writes nothing else.
+// number found; writes nothing else. Any degree below q - 1.
 int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                               uint8_t* indices) noexcept;
 int32_t rsRootSearch_ssse3(const uint8_t* lam, int32_t degree, const RsFastField& ff,
@@ -130,15 +130,38 @@ int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
 // Error values
 // ---------------------------------------------------------------------------------------
 
-// (factor * omega) / delta for delta != 0; a zero numerator falls into the zero region.
-inline uint8_t rsErrorValue(uint8_t factor, uint8_t omega, uint8_t delta, const RsFastField& ff) noexcept {
-    return ff.exp[ff.log[ff.mul(factor, omega)] + ff.q1 - ff.log[delta]];
+// x mod (q - 1) for 0 <= x < 2^(2m) = (q - 1 + 1)^2, without a division: 2^m is 1 modulo
+// q - 1 = 2^m - 1, so the bits from m up fold onto the low ones.
+inline int32_t rsFoldExponent(int32_t x, int32_t q1, int32_t m) noexcept {
+    x = (x & q1) + (x >> m);
+    x = (x & q1) + (x >> m);
+    return x >= q1 ? x - q1 : x;
 }
 
-// Forney's values for indices[0 ... count-1]: with X^-1 = alpha^(q-1-j) for index j,
-// values[t] = X^c * Omega(X^-1) / D(X^-1), c = (2 - b) mod (q - 1) (roots[0] = alpha^b),
-// D the locator's derivative derivative[0 ... dDeg] and Omega evaluator[0 ... oDeg].
-// Returns 0, or -1 as soon as D vanishes at an index (values then partly written).
+// Forney's values from the evaluations, with what they need of the field held apart from
+// the tables' block (so that stores of values cannot make the compiler read it again).
+struct RsForney {
+    const uint16_t* log;
+    const uint8_t* exp;
+    int32_t q1, m, c;
+
+    RsForney(const RsFastField& ff, int32_t cExp) noexcept : log(ff.log), exp(ff.exp), q1(ff.q1), m(ff.m), c(cExp) {}
+
+    // The value at index j from omega = Omega(X^-1) and delta = D(X^-1) != 0:
+    // X^c omega / delta, X = alpha^j, from the one exponent j c + log omega - log delta. The
+    // exponent stays below 2^(2m) also for omega = 0, whose value is 0.
+    uint8_t value(int32_t j, uint8_t omega, uint8_t delta) const noexcept {
+        const uint8_t v = exp[rsFoldExponent(j * c + log[omega] + q1 - log[delta], q1, m)];
+        return omega == 0 ? uint8_t{0} : v;
+    }
+};
+
+// Forney's values for indices[0 ... count-1] (each below q - 1): with X^-1 = alpha^(q-1-j)
+// for index j, values[t] = X^c * Omega(X^-1) / D(X^-1), c = (2 - b) mod (q - 1)
+// (roots[0] = alpha^b), Omega = evaluator[0 ... oDeg] and D = derivative[0 ... dDeg] the
+// formal derivative of the locator: in characteristic 2 its odd coefficients are zero, and
+// the kernels read only the even ones (D(x) = E(x^2)). Returns 0, or -1 at the first index
+// where D vanishes, values[t] written for the indices before it only.
 int32_t rsErrorValues_portable(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                                int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                                const RsFastField& ff, uint8_t* values) noexcept;
