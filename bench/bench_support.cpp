@@ -44,6 +44,17 @@ private:
 
 }  // namespace
 
+std::pair<std::string, std::string> splitOption(const std::string& arg) {
+    const auto eq = arg.find('=');
+    return {arg.substr(0, eq), eq == std::string::npos ? std::string() : arg.substr(eq + 1)};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
 int32_t primitivePoly(int32_t m) {
     static constexpr int32_t kPolys[9] = {0, 0x3, 0x7, 0xB, 0x13, 0x25, 0x43, 0x89, 0x11D};
     if (m < 1 || m > 8) die("no field polynomial for m = " + std::to_string(m));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ruxdi.h"
@@ -14,6 +15,12 @@ namespace ruxbench {
 // Prints the message and ends the program: the benchmarks treat a failed set-up call as
 // a broken build, not as a result.
 [[noreturn]] void die(const std::string& what);
+
+// A command-line option "--key=value" as key and value (value empty without '=').
+std::pair<std::string, std::string> splitOption(const std::string& arg);
+
+// The median of the values (the mean of the middle two for an even count); v not empty.
+double median(std::vector<double> v);
 
 // A primitive field polynomial of degree m (1 <= m <= 8) as a bit pattern (bit i is the
 // coefficient of x^i): 0x11D for m = 8.

@@ -68,10 +68,7 @@ struct Options {
 Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto eq = a.find('=');
-        const std::string key = a.substr(0, eq);
-        const std::string val = eq == std::string::npos ? "" : a.substr(eq + 1);
+        const auto [key, val] = splitOption(argv[i]);
         if (key == "--code") o.code = val;
         else if (key == "--decoder") o.decoder = val;
         else if (key == "--codec") o.codec = val;
@@ -183,12 +180,6 @@ struct Bench {
         return static_cast<double>(samples.size()) * passes / seconds;
     }
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
 
 // The CPU's model and the flags that matter for the kernels, from /proc/cpuinfo.
 void printCpu() {

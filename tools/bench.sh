@@ -3,19 +3,23 @@
 # build (RUXDI_SIMD=runtime: every codec call runs the fastest kernels the CPU and its
 # operating system support, chosen at run time), `bench-avx2` (the AVX2 kernels forced,
 # RUXDI_SIMD=avx2, to show what the run-time choice costs) and `bench-portable` (the
-# portable path, RUXDI_SIMD=portable). Installs libbenchmark-dev, libfec-dev and, for
-# instruction counts, valgrind when they are missing. The AVX2 build runs only on a CPU
-# with AVX2; elsewhere it is left out.
+# portable path, RUXDI_SIMD=portable). Installs libbenchmark-dev, libfec-dev, the
+# erasure-coding peers libgf-complete-dev and libjerasure-dev and, for instruction counts,
+# valgrind when they are missing. The AVX2 build runs only on a CPU with AVX2; elsewhere
+# it is left out.
 #
 #   tools/bench.sh                     side-by-side tables against libfec, every build
 #   tools/bench.sh side [ARGS]         the same with ruxdi_vs_libfec's own options,
 #                                      e.g. --code=255,223 --reps=15 --decoder=bm
+#   tools/bench.sh shards [ARGS]       shard coding (ruxdi_vs_erasure) of the default build
+#                                      beside gf-complete, Jerasure and per-codeword coding,
+#                                      e.g. --code=255,223 --sizes=4,8,16 --reps=15
 #   tools/bench.sh gbench [ARGS]       the Google Benchmark suite of the default build, e.g.
 #                                      --benchmark_filter='Decode.*RS\(255' or
 #                                      --benchmark_filter=KernelChoice (the choice's cost)
 #   tools/bench.sh callgrind [CODE]    instructions per codeword under callgrind, every
 #                                      build and libfec, for CODE (default 255,223)
-#   tools/bench.sh all                 side-by-side, callgrind, then the suite
+#   tools/bench.sh all                 side-by-side, shards, callgrind, then the suite
 #   tools/bench.sh kernels             which kernels the shipped i686 library and Windows
 #                                      DLL run on this machine (needs gdb, mingw-w64, Wine)
 set -euo pipefail
@@ -33,6 +37,8 @@ bash tools/setup.sh "${groups[@]}"
 
 presets=(bench bench-avx2 bench-portable)
 grep -qw avx2 /proc/cpuinfo || presets=(bench bench-portable)
+# The shard goals are the default build's.
+[ "$mode" = shards ] && presets=(bench)
 if [ "$mode" != kernels ]; then
     for p in "${presets[@]}"; do
         cmake --preset "$p" >/dev/null
@@ -130,14 +136,18 @@ for b in gdb.breakpoints(): b.commands = "silent\ninfo symbol $pc\ncontinue"' \
 
 case "$mode" in
     side) side "$@" ;;
+    shards) heading bench; "$(bin bench)/ruxdi_vs_erasure" "$@" ;;
     kernels) kernels ;;
     gbench) "$(bin bench)/ruxdi_bench" "$@" ;;
     callgrind) callgrind "$@" ;;
     all)
         side
+        heading bench
+        "$(bin bench)/ruxdi_vs_erasure"
+        echo
         callgrind 255,223
         echo
         "$(bin bench)/ruxdi_bench"
         ;;
-    *) echo "bench.sh: unknown mode '$mode' (side, gbench, callgrind, all, kernels)" >&2; exit 2 ;;
+    *) echo "bench.sh: unknown mode '$mode' (side, shards, gbench, callgrind, all, kernels)" >&2; exit 2 ;;
 esac
