@@ -39,6 +39,8 @@ set(RUXDI_RS_SIMD_SOURCES
     ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
     ${_ruxdi_kernels}/rs_root_search_avx2.cpp
     ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
+    ${_ruxdi_kernels}/rs_shard_dot_avx2.cpp
+    ${_ruxdi_kernels}/rs_shard_dot_ssse3.cpp
     ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
     ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
 set(RUXDI_RS_KERNEL_SOURCES
@@ -46,6 +48,7 @@ set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_error_values_portable.cpp
     ${_ruxdi_kernels}/rs_remainder_portable.cpp
     ${_ruxdi_kernels}/rs_root_search_portable.cpp
+    ${_ruxdi_kernels}/rs_shard_dot_portable.cpp
     ${_ruxdi_kernels}/rs_syndromes_portable.cpp
     ${RUXDI_RS_SIMD_SOURCES})
 # The SIMD functions enable their instruction sets with target attributes. A 32-bit

@@ -440,6 +440,110 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer);
 
+/* ---------------------------------------------------------------------------------------
+ * Reed-Solomon shards: many codewords per call. A stripe is n shards of len bytes each;
+ * column j (byte j of every shard) is codeword j, shard i holding its byte i (position i,
+ * the coefficient of x^(n-1-i)). Shards 0 ... k-1 are the data shards, k ... n-1 the
+ * parity shards. Each function is byte for byte the per-codeword function applied to
+ * every column, computed as multiply-accumulates over whole shards.
+ *
+ * Shard pointers may point anywhere, unaligned; the shards of one call must not overlap
+ * one another (nor the work buffer). len is at least 1. Work buffers are a size query's
+ * bytes, any alignment; their size depends on the code only, never on len (columns are
+ * coded in blocks). Over a field with m < 8 the shards that a call reads are checked to
+ * hold field elements before anything is written: one extra pass over them, which m = 8
+ * does not need.
+ *
+ * Check order: null pointers of the arguments; the context's tag; then each shard pointer
+ * the function takes (their number comes from the context, so they are looked at only
+ * once its tag is known), null ones giving ruxStatusNullPointer; then ranges; then domain.
+ * A refused call writes nothing.
+ * ------------------------------------------------------------------------------------- */
+
+/* Size in bytes of the work buffer of ruxsRSEncodeShards_8u: 33 d k + 64 with d = n - k,
+ * whatever len (235,552 bytes for RS(255, 223)).
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not an encoder context); ruxStatusOk with *size written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeShardsGetBufferSize_8u(const RuxsRSEncodeContext_8u* ctx,
+                                                                  int32_t* size);
+
+/* Systematic encoding of a stripe. data: k pointers to len bytes each, the data shards,
+ * only read. parity: n - k pointers to len bytes each, written: parity[t][j] is byte k + t
+ * of the codeword that ruxsRSEncode_8u makes of the message data[0][j] ... data[k-1][j].
+ * len: bytes per shard, at least 1. ctx: an initialised encoder context, only read.
+ * buffer: ruxsRSEncodeShardsGetBufferSize_8u bytes.
+ * Statuses, in check order, each failure writing nothing: ruxStatusNullPointer (data,
+ * parity, ctx or buffer null); ruxStatusContextMismatch (ctx not an encoder context);
+ * ruxStatusNullPointer (a data or parity shard pointer null); ruxStatusOutOfRange (len
+ * below 1); ruxStatusOutOfRange (a data byte not below 2^m); ruxStatusOk with every
+ * parity byte written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeShards_8u(const uint8_t* const* data, uint8_t* const* parity,
+                                                     int32_t len, const RuxsRSEncodeContext_8u* ctx,
+                                                     uint8_t* buffer);
+
+/* Size in bytes of the work buffer of ruxsRSCheckShards_8u: 33 d k + 64 with d = n - k,
+ * whatever len (235,552 bytes for RS(255, 223)).
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSCheckShardsGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
+                                                                 int32_t* size);
+
+/* Finds the columns of a stripe that are not codewords (whose syndromes are not all zero),
+ * in one pass over the shards. shards: n pointers to len bytes each, only read. len: bytes
+ * per shard, at least 1. badCount: receives the number of such columns. firstBad:
+ * receives the first of them, or -1 when every column is a codeword. badMap: null, or
+ * (len + 7) / 8 bytes, all written: bit j % 8 (value 1 << (j % 8)) of byte j / 8 is set
+ * when column j is not a codeword, the bits past len are 0. ctx: an initialised decoder
+ * context, only read. buffer: ruxsRSCheckShardsGetBufferSize_8u bytes.
+ * Statuses, in check order, each failure writing nothing: ruxStatusNullPointer (shards,
+ * badCount, firstBad, ctx or buffer null); ruxStatusContextMismatch (ctx not a decoder
+ * context); ruxStatusNullPointer (a shard pointer null); ruxStatusOutOfRange (len below 1);
+ * ruxStatusOutOfRange (a shard byte not below 2^m); ruxStatusOk with the results written.
+ * A column that is not a codeword is what a per-codeword decoder works on. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSCheckShards_8u(const uint8_t* const* shards, int32_t len,
+                                                    int32_t* badCount, int32_t* firstBad,
+                                                    uint8_t* badMap,
+                                                    const RuxsRSDecodeContext_8u* ctx,
+                                                    uint8_t* buffer);
+
+/* Size in bytes of the work buffer of ruxsRSRebuildShards_8u: 33 d n + 64 with d = n - k,
+ * whatever len and the number of erasures (269,344 bytes for RS(255, 223)).
+ * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSRebuildShardsGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
+                                                                   int32_t* size);
+
+/* Rebuilds erased shards in place. erasures: the positions (shard indices 0 ... n-1) of
+ * the e erased shards, or null; count: their number, 0 ... n - k (a null array or a count
+ * of 0 means none, whatever the count). Unlike the decoders' lists, a position may not be
+ * listed twice. shards: n pointers to len bytes each; the erased shards are only written
+ * (their old bytes are never read and need not be field elements), the others only read.
+ * len: bytes per shard, at least 1. badCount, firstBad: receive the number of columns that
+ * are not codewords after the rebuild and the first of them (-1 when none).
+ * ctx: an initialised decoder context, only read. buffer:
+ * ruxsRSRebuildShardsGetBufferSize_8u bytes.
+ * Every column's erased bytes become the unique values that satisfy the first e of the
+ * code's n - k checks given the surviving bytes. A column that is a codeword apart from its
+ * erased bytes thus becomes exactly what ruxsRSDecodeBM_8u and ruxsRSDecodeEE_8u make of it
+ * with this erasure list. The other n - k - e checks tell the columns that still are not
+ * codewords, because their surviving bytes hold errors too; those are counted in badCount
+ * and keep the values computed for them: ruxsRSDecodeBM_8u or ruxsRSDecodeEE_8u with the
+ * same erasure list corrects such a column whenever 2 (errors) + e <= n - k, whatever its
+ * erased bytes hold. With e = n - k no check is left: every column is rebuilt into a
+ * codeword and badCount is 0.
+ * Statuses, in check order, each failure writing nothing: ruxStatusNullPointer (shards,
+ * badCount, firstBad, ctx or buffer null); ruxStatusContextMismatch (ctx not a decoder
+ * context); ruxStatusNullPointer (a shard pointer null); ruxStatusOutOfRange (len below 1);
+ * ruxStatusBadArgument (a non-null array with a count below 0 or above n - k, a position
+ * outside 0 ... n-1, or a position listed twice); ruxStatusOutOfRange (a byte of a
+ * surviving shard not below 2^m); ruxStatusOk with the erased shards and the results
+ * written (with no erasures nothing but the results is written). */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSRebuildShards_8u(const int32_t* erasures, int32_t count,
+                                                      uint8_t* const* shards, int32_t len,
+                                                      int32_t* badCount, int32_t* firstBad,
+                                                      const RuxsRSDecodeContext_8u* ctx,
+                                                      uint8_t* buffer);
+
 #ifdef __cplusplus
 }
 #endif

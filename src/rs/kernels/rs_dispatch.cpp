@@ -3,6 +3,7 @@
 // with the portable one; everything else goes to the chosen instruction set. A new
 // instruction set adds its case to each stage here and one file per stage beside it.
 #include "rs/kernels/rs_kernels.h"
+#include "rs/kernels/rs_shard_dot.h"
 
 namespace rux {
 
@@ -94,6 +95,20 @@ int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* ev
 #endif
     }
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+}
+
+// The shard multiply-accumulate runs a SIMD version whenever the caller built its tables.
+void rsShardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
+    if (job.tables != nullptr) {
+#if RUXDI_RS_X86
+        switch (job.isa) {
+            case RsIsa::Avx2: return rsShardDot_avx2(job, offset, count, mask);
+            case RsIsa::Ssse3: return rsShardDot_ssse3(job, offset, count, mask);
+            case RsIsa::Portable: break;
+        }
+#endif
+    }
+    rsShardDot_portable(job, offset, count, mask);
 }
 
 }  // namespace rux

@@ -1,0 +1,132 @@
+// Shared parts of the shard functions (rs_shards.h).
+#include <cstring>
+
+#include "rs/rs_shards.h"
+
+#include "rs/kernels/rs_kernels.h"
+
+namespace rux {
+
+RsShardLayout rsShardLayout(uint8_t* buffer, int32_t rows, int32_t cols) noexcept {
+    const auto start = reinterpret_cast<uintptr_t>(buffer);
+    uint8_t* base = buffer + ((32 - (start & 31u)) & 31u);
+    const auto cells = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+    RsShardLayout l{};
+    l.tables = base;
+    l.scratch = l.tables + 32 * cells;
+    l.coef = l.scratch + rsDotScratchSize(rows);
+    l.mask = l.coef + cells;
+    return l;
+}
+
+bool rsShardsAreElements(const RuxsGFContext_8u* f, const uint8_t* const* shards, int32_t count,
+                         int32_t len, const uint8_t* skip) noexcept {
+    if (f->m >= 8) return true;
+    for (int32_t i = 0; i < count; ++i)
+        if ((skip == nullptr || skip[i] == 0) && !gfAllElements(f, shards[i], len)) return false;
+    return true;
+}
+
+void rsParityMatrix(const uint8_t* g, int32_t d, int32_t k, const RuxsGFContext_8u* f,
+                    uint8_t* coef) noexcept {
+    // r = x^(n-1-i) mod g, from x^d mod g = g - x^d for i = k - 1 down, times x each step.
+    uint8_t r[kRsMaxLength];
+    std::memcpy(r, g, static_cast<size_t>(d));
+    for (int32_t i = k - 1;; --i) {
+        for (int32_t t = 0; t < d; ++t) coef[static_cast<size_t>(t) * static_cast<size_t>(k) + static_cast<size_t>(i)] = r[d - 1 - t];
+        if (i == 0) break;
+        const uint8_t top = r[d - 1];
+        for (int32_t j = d - 1; j >= 1; --j) r[j] = static_cast<uint8_t>(r[j - 1] ^ gfMul(f, top, g[j]));
+        r[0] = gfMul(f, top, g[0]);
+    }
+}
+
+void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f, uint8_t* g) noexcept {
+    g[0] = 1;
+    for (int32_t i = 0; i < d; ++i) {
+        // g = g (x + roots[i]), g of degree i so far.
+        g[i + 1] = g[i];
+        for (int32_t j = i; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ gfMul(f, g[j], roots[i]));
+        g[0] = gfMul(f, g[0], roots[i]);
+    }
+}
+
+RsDotJob rsPlanJob(const RsShardLayout& l, int32_t rows, int32_t stored, int32_t srcs,
+                   const RuxsGFContext_8u* f, RsIsa isa) noexcept {
+    RsDotJob job{};
+    job.rows = rows;
+    job.stored = stored;
+    job.srcs = srcs;
+    job.coef = l.coef;
+    job.poly = rsFieldPoly(f);
+    job.isa = isa;
+    job.scratch = l.scratch;
+    if (isa != RsIsa::Portable) {
+        rsShardTables(l.coef, rows * srcs, job.poly, l.tables);
+        job.tables = l.tables;
+    }
+    return job;
+}
+
+void RsBadColumns::record(const uint8_t* flags, int32_t offset, int32_t cols) noexcept {
+    for (int32_t j = 0; j < cols; j += 8) {
+        const int32_t take = cols - j < 8 ? cols - j : 8;
+        uint64_t w = 0;
+        std::memcpy(&w, flags + j, static_cast<size_t>(take));
+        // One bit per non-zero byte, byte b giving bit b.
+        w |= w >> 4;
+        w |= w >> 2;
+        w |= w >> 1;
+        w &= 0x0101010101010101ull;
+        const auto bits = static_cast<uint32_t>((w * 0x0102040810204080ull) >> 56);
+        if (map != nullptr) map[(offset + j) / 8] = static_cast<uint8_t>(bits);
+        if (bits != 0) {
+            if (first < 0) first = offset + j + __builtin_ctz(bits);
+            // The set bits of one byte, without the runtime library's population count.
+            uint32_t c = bits - ((bits >> 1) & 0x55u);
+            c = (c & 0x33u) + ((c >> 2) & 0x33u);
+            count += static_cast<int32_t>((c + (c >> 4)) & 0x0Fu);
+        }
+    }
+}
+
+void rsRunShardJob(const RsDotJob& job, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept {
+    const bool checks = job.rows > job.stored;
+    for (int32_t off = 0; off < len; off += kRsShardBlock) {
+        const int32_t cols = len - off < kRsShardBlock ? len - off : kRsShardBlock;
+        if (checks) std::memset(mask, 0, static_cast<size_t>(cols));
+        rsShardDot(job, static_cast<size_t>(off), cols, mask);
+        if (checks) bad.record(mask, off, cols);
+    }
+}
+
+void rsCheckStripe(const uint8_t* const* shards, int32_t len, const RuxsRSDecodeContext_8u* ctx,
+                   uint8_t* buffer, RsBadColumns& bad) noexcept {
+    const int32_t n = ctx->n;
+    const int32_t k = ctx->k;
+    const int32_t d = n - k;
+    const RsIsa isa = rsKernelIsa();
+    const RsShardLayout l = rsShardLayout(buffer, d, k);
+
+    if (len < kRsShardMinColumns) {
+        // Column by column: the word's remainder by the generator.
+        uint8_t word[kRsMaxLength];
+        uint8_t rem[kRsMaxLength];
+        for (int32_t j = 0; j < len; ++j) {
+            for (int32_t p = 0; p < n; ++p) word[p] = shards[p][j];
+            l.mask[j] = rsWordRemainder(isa, word, n, ctx->roots, d, ctx->field, rem) ? 1 : 0;
+        }
+        bad.record(l.mask, 0, len);
+        return;
+    }
+
+    uint8_t g[kRsMaxLength + 1];
+    rsGeneratorOfRoots(ctx->roots, d, ctx->field, g);
+    rsParityMatrix(g, d, k, ctx->field, l.coef);
+    RsDotJob job = rsPlanJob(l, d, 0, k, ctx->field, isa);
+    job.src = shards;
+    job.init = shards + k;
+    rsRunShardJob(job, len, l.mask, bad);
+}
+
+}  // namespace rux
