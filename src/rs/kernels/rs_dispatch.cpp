@@ -68,7 +68,8 @@ void rsRemainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots, c
 
 int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                      uint8_t* indices) noexcept {
-    if (ff.q1 >= kSimdMinPoints) {
+    // A locator of degree 1 has its root in closed form (portable version).
+    if (ff.q1 >= kSimdMinPoints && degree > 1) {
 #if RUXDI_RS_X86
         switch (ff.isa) {
             case RsIsa::Avx2: return rsRootSearch_avx2(lam, degree, ff, indices);
