@@ -39,9 +39,11 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
 
     // The kernels this call runs. The syndromes by division read the word in the caller's
     // order, so they are taken before the load reverses a word that lies in the buffer;
-    // a codeword found that way needs no product tables.
+    // a codeword found that way needs no product tables. A small field's syndromes need
+    // none either and are taken after the load.
     const RsIsa isa = rsKernelIsa();
-    const bool byDivision = rsSyndromesByDivision(n, d);
+    const bool small = rsSmallField(ctx->field);
+    const bool byDivision = !small && rsSyndromesByDivision(n, d);
     uint8_t rem[kRsMaxLength];
     const bool damaged = !byDivision || rsWordRemainder(isa, codeword, n, ctx->roots, d, ctx->field, rem);
 
@@ -56,6 +58,10 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
         return rsRestore(codeword, buffer, n, ruxStatusOk);
     }
+    if (small) {
+        rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
+        if (w.syndromes.degree == 0) return rsRestore(codeword, buffer, n, ruxStatusOk);
+    }
 
     // The field's tables laid out for this call, shared by every later stage.
     RsFastField fast;
@@ -63,7 +69,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     w.fast = &fast;
     if (byDivision) {
         rsSyndromesOfRemainder_8u(&w.syndromes, rem, ctx, d, &fast);
-    } else {
+    } else if (!small) {
         rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d, fast);
     }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)

@@ -2,6 +2,8 @@
 // derivative, Forney correction) and the decoder frame that runs them in order.
 #include "rs/rs_stages.h"
 
+#include <cstring>
+
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
@@ -48,6 +50,67 @@ void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roo
             if (pos >= q1) pos -= q1;
         }
         c[i] = static_cast<uint8_t>(acc);
+    }
+    c[0] = 1;
+    s->degree = lowerDegree(c, count);
+}
+
+namespace {
+
+// Sixteen elements of a field with at most 16 elements, one per nibble, times x at once:
+// each nibble shifted up, the field polynomial's low bits added where x^(m-1) left.
+uint64_t timesXNibbles(uint64_t v, RsFieldPoly fp) noexcept {
+    constexpr uint64_t kOnes = 0x1111111111111111u;
+    const uint64_t top = (v >> (fp.m - 1)) & kOnes;
+    return ((v << 1) & (kOnes * (fp.mask & 0xEu))) ^ (top * fp.low);
+}
+
+}  // namespace
+
+void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
+                              int32_t count) noexcept {
+    const RsFieldPoly fp = rsFieldPoly(r->field);
+    // times[i][v] = roots[i] * v, the product table of each root, from the products of
+    // every v with 1, x, x^2, x^3 held in one word with a nibble per v: a product is
+    // linear in v, so roots[i]'s table is the sum of those words selected by its bits.
+    // The nibbles are ordered so that the low nibbles of the word's bytes are the
+    // products of v = 0 ... 7 and the high ones those of v = 8 ... 15; the table's two
+    // halves are then the two nibbles of each byte. Tables past the last root are zero,
+    // so the four-root blocks below read only values below 16.
+    constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Fu;
+    uint64_t basis[4];
+    basis[0] = 0xF7E6D5C4B3A29180u;
+    for (int32_t b = 1; b < 4; ++b) basis[b] = b < fp.m ? timesXNibbles(basis[b - 1], fp) : 0;
+    const int32_t blocks = (count + 3) / 4;
+    uint8_t times[kRsSmallFieldSize][kRsSmallFieldSize];
+    for (int32_t i = 0; i < 4 * blocks; ++i) {
+        const uint32_t root = i < count ? roots[i] : 0u;
+        uint64_t t = 0;
+        for (int32_t b = 0; b < 4; ++b) t ^= basis[b] & (0 - static_cast<uint64_t>((root >> b) & 1u));
+        const uint64_t lo = t & kLowNibbles;
+        const uint64_t hi = (t >> 4) & kLowNibbles;
+        std::memcpy(times[i], &lo, 8);
+        std::memcpy(times[i] + 8, &hi, 8);
+    }
+    // Horner from R's top coefficient down, four roots at a time.
+    const uint8_t* rc = r->coeffs;
+    uint8_t* c = s->coeffs;
+    for (int32_t blk = 0; blk < blocks; ++blk) {
+        const uint8_t* t0 = times[4 * blk];
+        const uint8_t* t1 = times[4 * blk + 1];
+        const uint8_t* t2 = times[4 * blk + 2];
+        const uint8_t* t3 = times[4 * blk + 3];
+        uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        for (int32_t j = r->degree; j >= 0; --j) {
+            const uint32_t x = rc[j];
+            a0 = t0[a0] ^ x;
+            a1 = t1[a1] ^ x;
+            a2 = t2[a2] ^ x;
+            a3 = t3[a3] ^ x;
+        }
+        const uint8_t acc[4] = {static_cast<uint8_t>(a0), static_cast<uint8_t>(a1),
+                                static_cast<uint8_t>(a2), static_cast<uint8_t>(a3)};
+        for (int32_t k = 0; k < 4 && 4 * blk + k < count; ++k) c[4 * blk + k + 1] = acc[k];
     }
     c[0] = 1;
     s->degree = lowerDegree(c, count);

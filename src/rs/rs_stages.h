@@ -74,6 +74,19 @@ void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roo
 void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,
                                int32_t count, const RsFastField* ff) noexcept;
 
+// Fields of at most kRsSmallFieldSize elements, whose words are at most 15 symbols long:
+// their syndromes come by Horner's rule with one product table per root (16 bytes, from
+// the field polynomial alone), cheaper than the division, which builds the generator and
+// its rows on every call, and needing no per-call product tables.
+inline constexpr int32_t kRsSmallFieldSize = 16;
+inline bool rsSmallField(const RuxsGFContext_8u* f) noexcept { return f->q <= kRsSmallFieldSize; }
+
+// S = 1 + s_1 x + ... + s_count x^count, s_i = R(roots[i - 1]), for a field with
+// rsSmallField, count < 16 and R's coefficients elements of the field; degree lowered.
+// Needs only the field polynomial. S needs capacity >= count + 1.
+void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
+                              int32_t count) noexcept;
+
 // True when the syndromes by division (rsWordRemainder) are the cheaper way for a code of length n with d = n - k
 // check symbols: the division and the evaluations of the remainder cost about
 // d (n - d) / 8 + d^2 products against n d for evaluating the word at each root.

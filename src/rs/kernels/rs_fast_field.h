@@ -2,9 +2,9 @@
 // reduction: the logarithm of 0 is a mark 2(q - 1) beyond every real logarithm, and the
 // exponent table runs over 0 ... 4(q - 1) with alpha^(i mod (q - 1)) below 2(q - 1) and 0
 // from there on. A sum of two logarithms then indexes the product directly, 0 included.
-// Built on the stack by each codec call from the context's own tables (about 1.5 KiB),
-// so every product equals the table rule of the field context (zero factor 0, otherwise
-// logarithms added and reduced once).
+// Built on the stack by each codec call from the context's own tables, at a cost that
+// follows the field's size, so every product equals the table rule of the field context
+// (zero factor 0, otherwise logarithms added and reduced once).
 #pragma once
 
 #include <cstdint>
@@ -63,15 +63,23 @@ struct RsFastField {
 inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f, RsIsa isa) noexcept {
     const int32_t q = f->q;
     const int32_t q1 = q - 1;
+    const auto zero = static_cast<uint16_t>(2 * q1);
     ff.m = f->m;
     ff.q1 = q1;
     ff.zero = 2 * q1;
+    // The work is proportional to q: the field's q logarithms, and 4(q - 1) + 1 exponent
+    // entries, which is all that sums of two logarithms (the zero mark included) reach.
+    ff.log[0] = zero;
     for (int32_t a = 1; a < q; ++a) ff.log[a] = f->logTable[a];
-    // 0, and the bytes that are not elements of a field smaller than GF(2^8) (never passed
-    // on by the codec, which refuses them), read as the zero mark: every index stays in
-    // the exponent table.
-    ff.log[0] = static_cast<uint16_t>(2 * q1);
-    for (int32_t a = q; a < 256; ++a) ff.log[a] = static_cast<uint16_t>(2 * q1);
+    // The bytes that are not elements of a field smaller than GF(2^8) (never passed on by
+    // the codec, which refuses them) read as the zero mark, so that every index stays in
+    // the exponent table: filled sixteen entries (32 bytes) per step from q on (q >= 16),
+    // or from 16 with the few below it one by one.
+    int32_t a = q;
+    for (; a < 16; ++a) ff.log[a] = zero;
+    const uint64_t marks = 0x0001000100010001u * zero;
+    for (; a < 256; a += 16)
+        for (int32_t k = 0; k < 16; k += 4) std::memcpy(ff.log + a + k, &marks, 8);
     std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
     std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
     std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
