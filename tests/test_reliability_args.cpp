@@ -283,6 +283,227 @@ Fn elementOp(const std::string& name, int operands, bool exponent,
     return fn;
 }
 
+// ---------------------------------------------------------------------------------------
+// Shard stripes
+// ---------------------------------------------------------------------------------------
+
+// Markers for shard-array variants.
+constexpr int64_t kNullShard = -8;   // the array's pointer to shard 1 null
+constexpr int64_t kErasedByte = -9;  // byte 255 in shard 0, which the default erasure list erases
+
+// The stripes are of the code (7, 3) over GF(8) with root element 2; every column is the
+// codeword 1 2 3 0 0 1 3 but the last, whose byte 4 is off by one (the stripe's one column
+// that is no codeword).
+const std::vector<uint8_t> kStripeColumn = {1, 2, 3, 0, 0, 1, 3};
+
+// len: 9 columns (two bytes of a column map) or 1; below 1 refused at rank.
+Arg lenArg(int rank) {
+    return {"len",
+            {{"9", kValid, ruxStatusOk, 9},
+             {"1", kValid, ruxStatusOk, 1},
+             {"0", rank, ruxStatusOutOfRange, 0},
+             {"-1", rank, ruxStatusOutOfRange, -1},
+             {std::to_string(INT32_MIN), rank, ruxStatusOutOfRange, INT32_MIN}}};
+}
+
+// Bytes per shard for a len variant: itself when valid, else the default 9.
+size_t shardBytes(int32_t len) { return len >= 1 ? static_cast<size_t>(len) : 9; }
+
+// An array of shard pointers: valid, null, one of its pointers null (looked at after the
+// context's tag); and, when byteRank > 0, a byte outside GF(8) in a shard that is read.
+Arg shardsArg(const std::string& name, int byteRank) {
+    Arg a = withVariant(pointerArg(name), "shard 1 null", kTag + 50, ruxStatusNullPointer, kNullShard);
+    if (byteRank > 0) {
+        a = withVariant(a, "byte 8", byteRank, ruxStatusOutOfRange, 8);
+        a = withVariant(a, "byte 255", byteRank, ruxStatusOutOfRange, 255);
+    }
+    return a;
+}
+
+// One shard with the given bytes, in its own allocation and one byte past the arena's
+// 16-byte alignment.
+uint8_t* shardIn(PageArena& a, const std::vector<uint8_t>& content) {
+    uint8_t* p = a.alloc(content.size() + 1) + 1;
+    std::memcpy(p, content.data(), content.size());
+    return p;
+}
+
+// Shard i of the stripe of `bytes` columns.
+std::vector<uint8_t> stripeShard(size_t i, size_t bytes) {
+    std::vector<uint8_t> s(bytes, kStripeColumn[i]);
+    if (i == 4) s[bytes - 1] ^= 1;
+    return s;
+}
+
+// The array of shard pointers for argument i, in the input arena, with shard 1's pointer
+// null for kNullShard.
+template <typename P>
+P* const* shardArray(Call& c, size_t i, std::vector<P*> shards) {
+    if (c.is(i, kNullShard)) shards[1] = nullptr;
+    std::vector<uint8_t> raw(shards.size() * sizeof(P*));
+    std::memcpy(raw.data(), shards.data(), raw.size());
+    return c.ptr(i, reinterpret_cast<P* const*>(c.in.bytes(raw)));
+}
+
+// The work-buffer size a query reports for a context (before any tag variant is applied).
+template <typename Ctx>
+int32_t bufferSize(RuxStatus(RUXDI_CALL* query)(const Ctx*, int32_t*), const Ctx* ctx) {
+    int32_t size = 0;
+    if (query(ctx, &size) != ruxStatusOk || size < 1) std::abort();
+    return size;
+}
+
+void addShardFunctions(std::vector<Fn>& fns) {
+    fns.push_back({"ruxsRSEncodeShardsGetBufferSize_8u",
+                   {blockArg("ctx", kEncoderTag), pointerArg("size")},
+                   [](Call& c) -> Invoke {
+                       const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
+                       const auto* e = c.blk(0, makeEncoder(c.in, f, 7, 3, 2));
+                       int32_t* size = c.ptr(1, outValue<int32_t>(c.out));
+                       return [=] { return ruxsRSEncodeShardsGetBufferSize_8u(e, size); };
+                   },
+                   nullptr});
+    for (const char* name : {"ruxsRSCheckShardsGetBufferSize_8u", "ruxsRSRebuildShardsGetBufferSize_8u"}) {
+        const bool check = std::string(name) == "ruxsRSCheckShardsGetBufferSize_8u";
+        fns.push_back({name,
+                       {blockArg("ctx", kDecoderTag), pointerArg("size")},
+                       [check](Call& c) -> Invoke {
+                           const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
+                           const auto* d = c.blk(0, makeDecoder(c.in, f, 7, 3, 2));
+                           int32_t* size = c.ptr(1, outValue<int32_t>(c.out));
+                           return check ? Invoke([=] { return ruxsRSCheckShardsGetBufferSize_8u(d, size); })
+                                        : Invoke([=] { return ruxsRSRebuildShardsGetBufferSize_8u(d, size); });
+                       },
+                       nullptr});
+    }
+
+    // Data shards in the input arena, parity shards in the output arena.
+    fns.push_back({"ruxsRSEncodeShards_8u",
+                   {shardsArg("data", kRange + 1), shardsArg("parity", 0), lenArg(kRange),
+                    blockArg("ctx", kEncoderTag), pointerArg("buffer")},
+                   [](Call& c) -> Invoke {
+                       const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
+                       const int32_t len = c.i32(2);
+                       const size_t bytes = shardBytes(len);
+                       std::vector<const uint8_t*> data;
+                       for (size_t i = 0; i < 3; ++i) {
+                           std::vector<uint8_t> s(bytes);
+                           for (size_t j = 0; j < bytes; ++j) s[j] = static_cast<uint8_t>((i + 3 * j) % kQ);
+                           if (i == 2 && c.value(0) > 0) s[bytes - 1] = c.u8(0);
+                           data.push_back(shardIn(c.in, s));
+                       }
+                       std::vector<uint8_t*> parity;
+                       for (size_t i = 0; i < 4; ++i) parity.push_back(shardIn(c.out, std::vector<uint8_t>(bytes, 0)));
+                       const auto* dp = shardArray(c, 0, data);
+                       const auto* pp = shardArray(c, 1, parity);
+                       auto* e = makeEncoder(c.in, f, 7, 3, 2);
+                       uint8_t* buf = c.ptr(4, c.out.alloc(static_cast<size_t>(bufferSize(ruxsRSEncodeShardsGetBufferSize_8u,
+                                                                                          static_cast<const RuxsRSEncodeContext_8u*>(e)))));
+                       const auto* ep = c.blk(3, e);
+                       return [=] { return ruxsRSEncodeShards_8u(dp, pp, len, ep, buf); };
+                   },
+                   nullptr});
+
+    // Every shard in the input arena; a column map of (len + 7) / 8 bytes, or null.
+    fns.push_back({"ruxsRSCheckShards_8u",
+                   {shardsArg("shards", kRange + 1), lenArg(kRange), pointerArg("badCount"), pointerArg("firstBad"),
+                    optionalPointerArg("badMap"), blockArg("ctx", kDecoderTag), pointerArg("buffer")},
+                   [](Call& c) -> Invoke {
+                       const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
+                       const int32_t len = c.i32(1);
+                       const size_t bytes = shardBytes(len);
+                       std::vector<const uint8_t*> shards;
+                       for (size_t i = 0; i < 7; ++i) {
+                           std::vector<uint8_t> s = stripeShard(i, bytes);
+                           if (i == 6 && c.value(0) > 0) s[bytes - 1] = c.u8(0);
+                           shards.push_back(shardIn(c.in, s));
+                       }
+                       const auto* sp = shardArray(c, 0, shards);
+                       auto* count = c.ptr(2, outValue<int32_t>(c.out));
+                       auto* first = c.ptr(3, outValue<int32_t>(c.out));
+                       uint8_t* map = c.ptr(4, c.out.alloc((bytes + 7) / 8));
+                       auto* d = makeDecoder(c.in, f, 7, 3, 2);
+                       uint8_t* buf = c.ptr(6, c.out.alloc(static_cast<size_t>(bufferSize(ruxsRSCheckShardsGetBufferSize_8u,
+                                                                                          static_cast<const RuxsRSDecodeContext_8u*>(d)))));
+                       const auto* dp = c.blk(5, d);
+                       return [=] { return ruxsRSCheckShards_8u(sp, len, count, first, map, dp, buf); };
+                   },
+                   nullptr});
+
+    // The erased shards in the output arena, the surviving ones in the input arena.
+    {
+        Arg list{"erasures",
+                 {{"positions 0 1 2 3", kValid, ruxStatusOk, kAsIs},
+                  {"null", kValid, ruxStatusOk, kNullPtr},
+                  {"position 1 twice", kRange + 2, ruxStatusBadArgument, 106},
+                  {"position -1", kRange + 2, ruxStatusBadArgument, -11},
+                  {"position 7", kRange + 2, ruxStatusBadArgument, 7},
+                  {"position INT32_MIN", kRange + 2, ruxStatusBadArgument, INT32_MIN},
+                  {"position INT32_MAX", kRange + 2, ruxStatusBadArgument, INT32_MAX}}};
+        Arg countArg = intArg("count", 0, 4, kRange + 1, ruxStatusBadArgument);
+        countArg.variants.insert(countArg.variants.begin(), {"2", kValid, ruxStatusOk, 2});
+        Arg shardsA = withVariant(shardsArg("shards", kRange + 3), "byte 255 in shard 0", kRange + 4,
+                                  ruxStatusOutOfRange, kErasedByte);
+        fns.push_back({"ruxsRSRebuildShards_8u",
+                       {list, countArg, shardsA, lenArg(kRange), pointerArg("badCount"), pointerArg("firstBad"),
+                        blockArg("ctx", kDecoderTag), pointerArg("buffer")},
+                       [](Call& c) -> Invoke {
+                           const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
+                           std::vector<int32_t> pos = {0, 1, 2, 3, 4, 5};
+                           if (c.value(0) == 106) pos = {1, 1, 2, 3, 4, 5};
+                           else if (c.value(0) != kAsIs && c.value(0) != kNullPtr) pos[1] = c.i32(0) == -11 ? -1 : c.i32(0);
+                           const std::vector<uint8_t> raw(reinterpret_cast<uint8_t*>(pos.data()),
+                                                          reinterpret_cast<uint8_t*>(pos.data()) + pos.size() * sizeof(int32_t));
+                           const auto* er = reinterpret_cast<const int32_t*>(c.ptr(0, c.in.bytes(raw)));
+                           const int32_t count = c.i32(1);
+                           const int32_t len = c.i32(3);
+                           const size_t bytes = shardBytes(len);
+                           // Shards the list names go with the outputs: they are the only ones
+                           // a call may write.
+                           std::vector<bool> erased(7, false);
+                           if (!c.is(0, kNullPtr) && count >= 1 && count <= 4)
+                               for (int32_t i = 0; i < count; ++i)
+                                   if (pos[static_cast<size_t>(i)] >= 0 && pos[static_cast<size_t>(i)] < 7)
+                                       erased[static_cast<size_t>(pos[static_cast<size_t>(i)])] = true;
+                           std::vector<uint8_t*> shards;
+                           for (size_t i = 0; i < 7; ++i) {
+                               std::vector<uint8_t> s = stripeShard(i, bytes);
+                               if (i == 6 && c.value(2) > 0) s[bytes - 1] = c.u8(2);
+                               if (i == 0 && c.is(2, kErasedByte)) s[bytes - 1] = 255;
+                               shards.push_back(shardIn(erased[i] ? c.out : c.in, s));
+                           }
+                           const auto* sp = shardArray(c, 2, shards);
+                           auto* bad = c.ptr(4, outValue<int32_t>(c.out));
+                           auto* first = c.ptr(5, outValue<int32_t>(c.out));
+                           auto* d = makeDecoder(c.in, f, 7, 3, 2);
+                           uint8_t* buf = c.ptr(7, c.out.alloc(static_cast<size_t>(bufferSize(ruxsRSRebuildShardsGetBufferSize_8u,
+                                                                                              static_cast<const RuxsRSDecodeContext_8u*>(d)))));
+                           const auto* dp = c.blk(6, d);
+                           return [=] { return ruxsRSRebuildShards_8u(er, count, sp, len, bad, first, dp, buf); };
+                       },
+                       [](const Call& c, RuxStatus) {
+                           // A null list or a count of 0 means no erasures: the count and the
+                           // positions are not examined then. Position faults sit at index 1
+                           // (the repeat at 0 and 1), read only when the count is 2 or more. An
+                           // erased shard's old bytes are not examined: byte 255 in shard 0 is
+                           // a fault only when the list does not erase shard 0.
+                           const bool listUsed = !c.is(0, kNullPtr) && c.value(1) != 0;
+                           const bool countOk = c.value(1) >= 0 && c.value(1) <= 4;
+                           const bool positionsRead = listUsed && countOk && c.value(1) >= 2;
+                           const bool shard0Erased = listUsed && countOk && c.value(0) != 106;
+                           const Variant* first = nullptr;
+                           for (size_t i = 0; i < c.v.size(); ++i) {
+                               const Variant* x = c.v[i];
+                               if (x->rank == kValid || (i == 0 && !positionsRead) || (i == 1 && !listUsed) ||
+                                   (i == 2 && x->value == kErasedByte && shard0Erased))
+                                   continue;
+                               if (first == nullptr || x->rank < first->rank) first = x;
+                           }
+                           return first == nullptr ? ruxStatusOk : first->status;
+                       }});
+    }
+}
+
 std::vector<Fn> functions() {
     std::vector<Fn> fns;
 
@@ -731,6 +952,7 @@ std::vector<Fn> functions() {
                            return ruxStatusOk;
                        }});
     }
+    addShardFunctions(fns);
     return fns;
 }
 
@@ -856,7 +1078,7 @@ TEST(ArgumentSweepTable, NamesEveryExportedFunctionThatReturnsAStatusOnce) {
     std::sort(names.begin(), names.end());
     EXPECT_TRUE(std::adjacent_find(names.begin(), names.end()) == names.end());
     // Every function of the header but the version query, which cannot fail.
-    EXPECT_EQ(names.size(), 40u);
+    EXPECT_EQ(names.size(), 46u);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // shared field, irreducibility tests (which take work memory from the core library on
 // whatever thread runs them), and encode-damage-decode round trips by both decoders. Every
 // call's outputs go into a digest per call, which must equal the digest of the same call
-// made on one thread beforehand. The ThreadSanitizer preset runs this test.
+// made on one thread beforehand. A second test does the same with the shard functions:
+// stripes encoded, checked and rebuilt through the shared encoder and decoder contexts.
+// The ThreadSanitizer preset runs this test.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -173,42 +176,116 @@ private:
     std::vector<uint8_t> decBuf_;
 };
 
-TEST(Threads, EightThreadsSharingContextsGetTheResultsOfOneThread) {
-    const Shared shared = makeShared();
-    // One thread first: the reference digests.
-    std::vector<std::vector<uint64_t>> expected(kThreads, std::vector<uint64_t>(kCalls));
-    {
-        Worker w(shared);
-        for (int t = 0; t < kThreads; ++t)
-            for (int i = 0; i < kCalls; ++i) expected[static_cast<size_t>(t)][static_cast<size_t>(i)] = w.call(t, i);
+// Stripes coded by many threads at once through the same two contexts: each call encodes a
+// stripe of its own, damages a few bytes and checks it, erases up to n - k of its shards and
+// rebuilds them. Shards of up to kStripeLen bytes, every other one off alignment by a byte.
+constexpr int kStripeCalls = 48;
+constexpr int32_t kStripeLen = 300;
+
+class StripeWorker {
+public:
+    explicit StripeWorker(const Shared& s) : s_(s) {
+        int32_t size = 0;
+        EXPECT_EQ(ruxsRSEncodeShardsGetBufferSize_8u(s.enc(), &size), ruxStatusOk);
+        encBuf_.resize(static_cast<size_t>(size));
+        EXPECT_EQ(ruxsRSCheckShardsGetBufferSize_8u(s.dec(), &size), ruxStatusOk);
+        checkBuf_.resize(static_cast<size_t>(size));
+        EXPECT_EQ(ruxsRSRebuildShardsGetBufferSize_8u(s.dec(), &size), ruxStatusOk);
+        rebuildBuf_.resize(static_cast<size_t>(size));
+        for (int32_t i = 0; i < kN; ++i) {
+            storage_[i].resize(static_cast<size_t>(kStripeLen) + 1);
+            shards_[i] = storage_[i].data() + (i & 1);
+        }
     }
-    // Then all at once, each thread with its own storage, contexts shared.
-    const std::vector<uint8_t> contextsBefore = [&] {
-        std::vector<uint8_t> v;
-        for (const auto* block : {&shared.field, &shared.encoder, &shared.decoder})
-            v.insert(v.end(), reinterpret_cast<const uint8_t*>(block->data()),
-                     reinterpret_cast<const uint8_t*>(block->data() + block->size()));
-        return v;
-    }();
-    std::vector<std::vector<uint64_t>> got(kThreads, std::vector<uint64_t>(kCalls));
+
+    // Stripe call number i of thread t: everything follows from (t, i) alone.
+    uint64_t call(int t, int i) {
+        std::mt19937 rng(static_cast<uint32_t>(t * 7919 + i));
+        Digest d;
+        const auto len = static_cast<int32_t>(1 + rng() % kStripeLen);
+        const auto bytes = static_cast<size_t>(len);
+        for (int32_t s = 0; s < kK; ++s)
+            for (size_t j = 0; j < bytes; ++j) shards_[s][j] = static_cast<uint8_t>(rng());
+        d.add(ruxsRSEncodeShards_8u(shards_, shards_ + kK, len, s_.enc(), encBuf_.data()));
+        for (int32_t s = kK; s < kN; ++s) d.add(shards_[s], bytes);
+
+        const int damaged = static_cast<int>(rng() % 6);
+        for (int j = 0; j < damaged; ++j) shards_[rng() % kN][rng() % bytes] ^= static_cast<uint8_t>(1 + rng() % 255);
+        int32_t bad = -2;
+        int32_t first = -2;
+        uint8_t map[(kStripeLen + 7) / 8] = {};
+        d.add(ruxsRSCheckShards_8u(shards_, len, &bad, &first, map, s_.dec(), checkBuf_.data()));
+        d.add(bad);
+        d.add(first);
+        d.add(map, (bytes + 7) / 8);
+
+        int32_t positions[kN];
+        std::iota(positions, positions + kN, 0);
+        const auto e = static_cast<int32_t>(rng() % (kN - kK + 1));
+        for (int32_t j = 0; j < e; ++j) std::swap(positions[j], positions[j + static_cast<int32_t>(rng() % static_cast<uint32_t>(kN - j))]);
+        for (int32_t j = 0; j < e; ++j)
+            for (size_t b = 0; b < bytes; ++b) shards_[positions[j]][b] = static_cast<uint8_t>(rng());
+        d.add(ruxsRSRebuildShards_8u(positions, e, shards_, len, &bad, &first, s_.dec(), rebuildBuf_.data()));
+        d.add(bad);
+        d.add(first);
+        for (int32_t s = 0; s < kN; ++s) d.add(shards_[s], bytes);
+        return d.h;
+    }
+
+private:
+    const Shared& s_;
+    std::vector<uint8_t> storage_[kN];
+    uint8_t* shards_[kN] = {};
+    std::vector<uint8_t> encBuf_;
+    std::vector<uint8_t> checkBuf_;
+    std::vector<uint8_t> rebuildBuf_;
+};
+
+std::vector<uint8_t> contextBytes(const Shared& shared) {
+    std::vector<uint8_t> v;
+    for (const auto* block : {&shared.field, &shared.encoder, &shared.decoder})
+        v.insert(v.end(), reinterpret_cast<const uint8_t*>(block->data()),
+                 reinterpret_cast<const uint8_t*>(block->data() + block->size()));
+    return v;
+}
+
+// Every call of a worker W on one thread first, for the reference digests; then on kThreads
+// threads at once, each with its own W, the contexts shared. The digests must match and
+// the contexts stay as they were.
+template <typename W>
+void expectThreadsGetTheResultsOfOneThread(int calls) {
+    const Shared shared = makeShared();
+    const auto perThread = static_cast<size_t>(calls);
+    std::vector<std::vector<uint64_t>> expected(kThreads, std::vector<uint64_t>(perThread));
+    {
+        auto w = std::make_unique<W>(shared);
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < calls; ++i) expected[static_cast<size_t>(t)][static_cast<size_t>(i)] = w->call(t, i);
+    }
+    const std::vector<uint8_t> contextsBefore = contextBytes(shared);
+    std::vector<std::vector<uint64_t>> got(kThreads, std::vector<uint64_t>(perThread));
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            Worker w(shared);
-            for (int i = 0; i < kCalls; ++i) got[static_cast<size_t>(t)][static_cast<size_t>(i)] = w.call(t, i);
+            auto w = std::make_unique<W>(shared);
+            for (int i = 0; i < calls; ++i) got[static_cast<size_t>(t)][static_cast<size_t>(i)] = w->call(t, i);
         });
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {
         int mismatches = 0;
-        for (int i = 0; i < kCalls; ++i)
+        for (int i = 0; i < calls; ++i)
             mismatches += got[static_cast<size_t>(t)][static_cast<size_t>(i)] != expected[static_cast<size_t>(t)][static_cast<size_t>(i)];
         EXPECT_EQ(mismatches, 0) << "thread " << t;
     }
-    std::vector<uint8_t> contextsAfter;
-    for (const auto* block : {&shared.field, &shared.encoder, &shared.decoder})
-        contextsAfter.insert(contextsAfter.end(), reinterpret_cast<const uint8_t*>(block->data()),
-                             reinterpret_cast<const uint8_t*>(block->data() + block->size()));
-    EXPECT_TRUE(contextsAfter == contextsBefore) << "a shared context changed";
+    EXPECT_TRUE(contextBytes(shared) == contextsBefore) << "a shared context changed";
+}
+
+TEST(Threads, EightThreadsSharingContextsGetTheResultsOfOneThread) {
+    expectThreadsGetTheResultsOfOneThread<Worker>(kCalls);
+}
+
+TEST(Threads, EightThreadsCodingStripesThroughSharedContextsGetTheResultsOfOneThread) {
+    expectThreadsGetTheResultsOfOneThread<StripeWorker>(kStripeCalls);
 }
 
 }  // namespace
