@@ -460,8 +460,8 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_
  * A refused call writes nothing.
  * ------------------------------------------------------------------------------------- */
 
-/* Size in bytes of the work buffer of ruxsRSEncodeShards_8u: 33 d k + 64 with d = n - k,
- * whatever len (235,552 bytes for RS(255, 223)).
+/* Size in bytes of the work buffer of ruxsRSEncodeShards_8u: 33 d k + 128 d + 3104 with
+ * d = n - k, whatever len (242,688 bytes for RS(255, 223)).
  * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
  * ruxStatusContextMismatch (ctx not an encoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeShardsGetBufferSize_8u(const RuxsRSEncodeContext_8u* ctx,
@@ -481,8 +481,8 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSEncodeShards_8u(const uint8_t* const* data,
                                                      int32_t len, const RuxsRSEncodeContext_8u* ctx,
                                                      uint8_t* buffer);
 
-/* Size in bytes of the work buffer of ruxsRSCheckShards_8u: 33 d k + 64 with d = n - k,
- * whatever len (235,552 bytes for RS(255, 223)).
+/* Size in bytes of the work buffer of ruxsRSCheckShards_8u: 33 d k + 128 d + 3104 with
+ * d = n - k, whatever len (242,688 bytes for RS(255, 223)).
  * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
  * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSCheckShardsGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,
@@ -506,8 +506,8 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSCheckShards_8u(const uint8_t* const* shards
                                                     const RuxsRSDecodeContext_8u* ctx,
                                                     uint8_t* buffer);
 
-/* Size in bytes of the work buffer of ruxsRSRebuildShards_8u: 33 d n + 64 with d = n - k,
- * whatever len and the number of erasures (269,344 bytes for RS(255, 223)).
+/* Size in bytes of the work buffer of ruxsRSRebuildShards_8u: 33 d n + 128 d + 3104 with
+ * d = n - k, whatever len and the number of erasures (276,480 bytes for RS(255, 223)).
  * Statuses, in check order: ruxStatusNullPointer (ctx or size null);
  * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusOk with *size written. */
 RUXDI_API RuxStatus RUXDI_CALL ruxsRSRebuildShardsGetBufferSize_8u(const RuxsRSDecodeContext_8u* ctx,

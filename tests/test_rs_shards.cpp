@@ -324,4 +324,256 @@ INSTANTIATE_TEST_SUITE_P(Codes, ShardCodes, ::testing::ValuesIn(kCodes),
                                     std::to_string(p.param.n) + "_k" + std::to_string(p.param.k);
                          });
 
+
+// The documented work-buffer sizes, and the queries' refusals.
+TEST(ShardBufferSizes, AreTheDocumentedOnesAndRefuseBadArguments) {
+    Code code({0x11D, 8, 255, 223, 1});
+    int32_t size = -1;
+    ASSERT_EQ(ruxsRSEncodeShardsGetBufferSize_8u(code.enc.ctx(), &size), ruxStatusOk);
+    EXPECT_EQ(size, 242688);
+    ASSERT_EQ(ruxsRSCheckShardsGetBufferSize_8u(code.dec.ctx(), &size), ruxStatusOk);
+    EXPECT_EQ(size, 242688);
+    ASSERT_EQ(ruxsRSRebuildShardsGetBufferSize_8u(code.dec.ctx(), &size), ruxStatusOk);
+    EXPECT_EQ(size, 276480);
+    size = -1;
+    const auto* encAsDec = reinterpret_cast<const RuxsRSDecodeContext_8u*>(code.enc.ctx());
+    const auto* decAsEnc = reinterpret_cast<const RuxsRSEncodeContext_8u*>(code.dec.ctx());
+    EXPECT_EQ(ruxsRSEncodeShardsGetBufferSize_8u(nullptr, &size), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSEncodeShardsGetBufferSize_8u(code.enc.ctx(), nullptr), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSEncodeShardsGetBufferSize_8u(decAsEnc, &size), ruxStatusContextMismatch);
+    EXPECT_EQ(ruxsRSCheckShardsGetBufferSize_8u(nullptr, &size), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSCheckShardsGetBufferSize_8u(code.dec.ctx(), nullptr), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSCheckShardsGetBufferSize_8u(encAsDec, &size), ruxStatusContextMismatch);
+    EXPECT_EQ(ruxsRSRebuildShardsGetBufferSize_8u(nullptr, &size), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSRebuildShardsGetBufferSize_8u(code.dec.ctx(), nullptr), ruxStatusNullPointer);
+    EXPECT_EQ(ruxsRSRebuildShardsGetBufferSize_8u(encAsDec, &size), ruxStatusContextMismatch);
+    EXPECT_EQ(size, -1);
+}
+
+// A refused call: its status, and every shard, result and buffer byte as before.
+struct Refusal {
+    const char* what;
+    int spoil;  // which argument is spoiled (see the switch below)
+    RuxStatus expected;
+};
+
+// Over GF(2^4), RS(15, 11): the argument cases of the three functions, in check order
+// where several are spoiled at once.
+TEST(ShardRefusals, WriteNothing) {
+    Code code({0x13, 4, 15, 11, 1});
+    std::mt19937 rng(15);
+    const int32_t len = 40;
+    const Refusal cases[] = {
+        {"null stripe", 0, ruxStatusNullPointer},
+        {"null context", 1, ruxStatusNullPointer},
+        {"null buffer", 2, ruxStatusNullPointer},
+        {"null results", 3, ruxStatusNullPointer},
+        {"wrong tag", 4, ruxStatusContextMismatch},
+        {"wrong tag and a null shard", 5, ruxStatusContextMismatch},
+        {"null shard", 6, ruxStatusNullPointer},
+        {"null shard and len 0", 7, ruxStatusNullPointer},
+        {"len 0", 8, ruxStatusOutOfRange},
+        {"len -1", 9, ruxStatusOutOfRange},
+        {"byte outside the field", 10, ruxStatusOutOfRange},
+    };
+    reftest::Guarded encBuf = workBuffer(ruxsRSEncodeShardsGetBufferSize_8u, code.enc.ctx());
+    reftest::Guarded chkBuf = workBuffer(ruxsRSCheckShardsGetBufferSize_8u, code.dec.ctx());
+    reftest::Guarded rebBuf = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
+    const auto* encAsDec = reinterpret_cast<const RuxsRSDecodeContext_8u*>(code.enc.ctx());
+    const auto* decAsEnc = reinterpret_cast<const RuxsRSEncodeContext_8u*>(code.dec.ctx());
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stripe s = codewordStripe(code, len, rng);
+        std::vector<uint8_t*> ptrs(s.ptrs(), s.ptrs() + code.n);
+        int32_t l = len;
+        bool nullStripe = false, nullCtx = false, nullBuf = false, nullResults = false, wrongTag = false;
+        switch (c.spoil) {
+            case 0: nullStripe = true; break;
+            case 1: nullCtx = true; break;
+            case 2: nullBuf = true; break;
+            case 3: nullResults = true; break;
+            case 4: wrongTag = true; break;
+            case 5: wrongTag = true; ptrs[3] = nullptr; break;
+            case 6: ptrs.back() = nullptr; break;
+            case 7: ptrs[0] = nullptr; l = 0; break;
+            case 8: l = 0; break;
+            case 9: l = -1; break;
+            default: s.shard(2)[len - 1] = 0x10; break;  // data shard, survivor below
+        }
+        const std::vector<Bytes> before = s.contents();
+        const Bytes encBefore = encBuf.snapshot(), chkBefore = chkBuf.snapshot(), rebBefore = rebBuf.snapshot();
+        std::vector<const uint8_t*> in(ptrs.begin(), ptrs.end());
+        const uint8_t* const* data = nullStripe ? nullptr : in.data();
+        uint8_t* const* parity = nullStripe ? nullptr : ptrs.data() + code.k;
+        if (!nullResults) {  // the encoder has no results
+            EXPECT_EQ(ruxsRSEncodeShards_8u(data, parity, l, nullCtx ? nullptr : (wrongTag ? decAsEnc : code.enc.ctx()),
+                                            nullBuf ? nullptr : encBuf.data()),
+                      c.expected);
+        }
+        const RuxsRSDecodeContext_8u* dec = nullCtx ? nullptr : (wrongTag ? encAsDec : code.dec.ctx());
+        int32_t count = -7, first = -7;
+        reftest::Guarded map(static_cast<size_t>((len + 7) / 8), 0xEE);
+        const Bytes mapBefore = map.snapshot();
+        EXPECT_EQ(ruxsRSCheckShards_8u(data, l, nullResults ? nullptr : &count, &first, map.data(), dec,
+                                       nullBuf ? nullptr : chkBuf.data()),
+                  c.expected);
+        const int32_t erasures[] = {0, 14};  // the spoiled byte's shard survives
+        EXPECT_EQ(ruxsRSRebuildShards_8u(erasures, 2, nullStripe ? nullptr : ptrs.data(), l, &count,
+                                         nullResults ? nullptr : &first, dec, nullBuf ? nullptr : rebBuf.data()),
+                  c.expected);
+        EXPECT_TRUE(s.contents() == before);
+        EXPECT_EQ(count, -7);
+        EXPECT_EQ(first, -7);
+        EXPECT_TRUE(map.equals(mapBefore));
+        EXPECT_TRUE(encBuf.equals(encBefore));
+        EXPECT_TRUE(chkBuf.equals(chkBefore));
+        EXPECT_TRUE(rebBuf.equals(rebBefore));
+    }
+}
+
+// The erasure list: as the decoders check it, and no position twice; a byte outside the
+// field in an erased shard is not read and so not refused.
+TEST(ShardRefusals, ErasureListsAndErasedBytes) {
+    Code code({0x13, 4, 15, 11, 1});
+    std::mt19937 rng(16);
+    reftest::Guarded buffer = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
+    struct ListCase {
+        Positions list;
+        int32_t count;
+        RuxStatus expected;
+    };
+    const ListCase lists[] = {
+        {{1, 2}, -1, ruxStatusBadArgument},       {{1, 2, 3, 4, 5}, 5, ruxStatusBadArgument},
+        {{-1}, 1, ruxStatusBadArgument},          {{15}, 1, ruxStatusBadArgument},
+        {{3, 3}, 2, ruxStatusBadArgument},        {{0, 5, 9, 0}, 4, ruxStatusBadArgument},
+        {{14, 0, 7, 3}, 4, ruxStatusOk},          {{}, 7, ruxStatusOk},
+    };
+    for (const ListCase& c : lists) {
+        Stripe s = codewordStripe(code, 33, rng);
+        const std::vector<Bytes> sent = s.contents();
+        for (int32_t p : c.list)
+            if (p >= 0 && p < code.n) s.shard(p)[5] = 0xF0;  // not an element, never read
+        const std::vector<Bytes> before = s.contents();
+        int32_t count = -7, first = -7;
+        const RuxStatus st = ruxsRSRebuildShards_8u(c.list.empty() ? nullptr : c.list.data(), c.count, s.ptrs(), 33,
+                                                    &count, &first, code.dec.ctx(), buffer.data());
+        EXPECT_EQ(st, c.expected);
+        if (c.expected == ruxStatusOk) {
+            EXPECT_TRUE(s.contents() == sent);
+            EXPECT_EQ(count, 0);
+        } else {
+            EXPECT_TRUE(s.contents() == before);
+            EXPECT_EQ(count, -7);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The kernels
+// ---------------------------------------------------------------------------------------
+
+// True when the processor and its system run the version: the run-time choice is the best
+// usable one, and every version below it is usable too.
+bool runs(rux::RsIsa isa) { return static_cast<int>(isa) <= static_cast<int>(rux::rsKernelIsa()); }
+
+// A random job over a field: outputs some stored and some ORed, added shards or not.
+struct KernelCase {
+    int poly, m;
+    int32_t rows, stored, srcs;
+    bool init;
+};
+
+// Runs one version of the stage over columns offset ... offset + count - 1 of fresh
+// copies of the outputs; returns the stored outputs followed by the mask.
+Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept, const KernelCase& kc,
+                const std::vector<Bytes>& src, const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt,
+                size_t offset, int32_t count, rux::RsIsa isa) {
+    const reftest::RefField field(kc.poly, kc.m);
+    const rux::RsFieldPoly fp = rux::rsFieldPoly(field.ctx());
+    std::vector<const uint8_t*> sp, ip;
+    for (const Bytes& b : src) sp.push_back(b.data() + srcAt);
+    for (const Bytes& b : init) ip.push_back(b.data() + srcAt);
+    const size_t total = offset + static_cast<size_t>(count);
+    std::vector<Bytes> dst(static_cast<size_t>(kc.stored), Bytes(total + 64, 0x33));
+    std::vector<uint8_t*> dp;
+    for (Bytes& b : dst) dp.push_back(b.data() + 3);
+    reftest::AlignedBlock tables(32 * coef.size() + 32), scratch(static_cast<size_t>(rux::rsDotScratchSize(kc.rows)) + 32);
+    auto align = [](uint8_t* p) { return p + ((32 - reinterpret_cast<uintptr_t>(p) % 32) % 32); };
+    rux::rsShardTables(coef.data(), static_cast<int32_t>(coef.size()), fp, align(tables.data()));
+    rux::RsDotJob job{};
+    job.rows = kc.rows;
+    job.stored = kc.stored;
+    job.srcs = kc.srcs;
+    job.src = sp.data();
+    job.dst = dp.data();
+    job.init = kc.init ? ip.data() : nullptr;
+    job.coef = coef.data();
+    job.tables = align(tables.data());
+    job.poly = fp;
+    job.isa = isa;
+    job.scratch = align(scratch.data());
+    Bytes mask(static_cast<size_t>(count) + 1, 0);
+    mask[static_cast<size_t>(count)] = 0x77;
+    fn(job, offset, count, mask.data());
+    Bytes out;
+    for (const Bytes& b : dst) out.insert(out.end(), b.begin(), b.end());
+    out.insert(out.end(), mask.begin(), mask.end());
+    return out;
+}
+
+const KernelCase kKernelCases[] = {
+    {0x7, 2, 1, 1, 1, false},    {0xB, 3, 3, 1, 4, true},    {0x13, 4, 5, 0, 11, true},
+    {0x25, 5, 6, 6, 9, false},   {0x43, 6, 9, 4, 30, false}, {0x89, 7, 12, 5, 40, true},
+    {0x11D, 8, 32, 32, 223, false}, {0x11D, 8, 32, 0, 223, true}, {0x11D, 8, 32, 17, 200, false},
+    {0x11B, 8, 7, 3, 2, true},   {0x12B, 8, 40, 2, 60, false},
+};
+
+// Every SIMD version against the portable one on random elements and coefficients (zero
+// included), columns across the vector widths and the passes, shards at odd addresses;
+// and the portable version against bit-serial products on one column in every case.
+TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts) {
+    using Fn = void (*)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept;
+    struct Version {
+        const char* isa;
+        Fn fn;
+        rux::RsIsa id;
+    };
+    const Version versions[] = {{"ssse3", rux::rsShardDot_ssse3, rux::RsIsa::Ssse3},
+                                {"avx2", rux::rsShardDot_avx2, rux::RsIsa::Avx2}};
+    std::mt19937 rng(17);
+    const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1024};
+    for (const KernelCase& kc : kKernelCases) {
+        const int q = 1 << kc.m;
+        const size_t width = 1024 + 80;
+        std::vector<Bytes> src(static_cast<size_t>(kc.srcs), Bytes(width)), init(static_cast<size_t>(kc.rows - kc.stored), Bytes(width));
+        for (auto* set : {&src, &init})
+            for (Bytes& b : *set)
+                for (uint8_t& v : b) v = static_cast<uint8_t>(rng() % static_cast<uint32_t>(q));
+        Bytes coef(static_cast<size_t>(kc.rows * kc.srcs));
+        for (uint8_t& c : coef) c = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng() % static_cast<uint32_t>(q));
+        for (int32_t count : counts) {
+            const size_t srcAt = 1 + rng() % 7, offset = rng() % 40;
+            const Bytes want = runKernel(rux::rsShardDot_portable, kc, src, init, coef, srcAt, offset, count,
+                                         rux::RsIsa::Portable);
+            // The portable version's first column by bit-serial products.
+            const reftest::RefField field(kc.poly, kc.m);
+            const size_t col = srcAt + offset;
+            for (int32_t r = 0; r < kc.rows; ++r) {
+                uint8_t v = (r >= kc.stored && kc.init) ? init[static_cast<size_t>(r - kc.stored)][col] : 0;
+                for (int32_t i = 0; i < kc.srcs; ++i)
+                    v = static_cast<uint8_t>(v ^ reftest::refMul(coef[static_cast<size_t>(r * kc.srcs + i)],
+                                                                 src[static_cast<size_t>(i)][col], kc.poly, kc.m));
+                if (r < kc.stored) {
+                    EXPECT_EQ(want[static_cast<size_t>(r) * (offset + static_cast<size_t>(count) + 64) + 3 + offset], v);
+                }
+            }
+            for (const Version& ver : versions) {
+                if (!runs(ver.id)) continue;
+                EXPECT_TRUE(runKernel(ver.fn, kc, src, init, coef, srcAt, offset, count, ver.id) == want)
+                    << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
+            }
+        }
+    }
+}
+
 }  // namespace

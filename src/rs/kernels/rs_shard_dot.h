@@ -23,7 +23,7 @@ inline constexpr int32_t kRsDotPortableBlock = 128;
 
 // Bytes of portable scratch for `rows` outputs.
 inline constexpr int32_t rsDotScratchSize(int32_t rows) noexcept {
-    return (rows + 8) * kRsDotPortableBlock;
+    return (rows + 16) * kRsDotPortableBlock;
 }
 
 struct RsDotJob {
@@ -37,7 +37,7 @@ struct RsDotJob {
     const uint8_t* tables;        // their nibble tables, 32-byte aligned; null: portable version
     RsFieldPoly poly;             // the field, for the portable version
     RsIsa isa;                    // the version to run when there are tables
-    uint8_t* scratch;             // rsDotScratchSize(rows) bytes, 8-byte aligned
+    uint8_t* scratch;             // rsDotScratchSize(rows) bytes, 32-byte aligned
 };
 
 // For the columns offset ... offset + count - 1 (count >= 1) and every output r:

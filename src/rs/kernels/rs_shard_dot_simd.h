@@ -1,8 +1,10 @@
 // The SIMD shard multiply-accumulate, written once over the vector type (ShardVec16 for
-// SSSE3, ShardVec32 for AVX2). Outputs go in groups of up to four: for each run of
-// columns the group's accumulators stay in registers while every source vector is loaded
-// once, split into its nibbles and looked up in each output's tables. Columns past the
-// last whole vector go to the portable version, which gives the same bytes.
+// SSSE3, ShardVec32 for AVX2). Outputs go in groups of up to four whose nibble tables
+// stay in registers while one source after another streams past, split into nibbles and
+// looked up once per output; the group's running sums for a pass of columns stay in the
+// first-level cache. Streaming each source along its shard, rather than stepping across
+// all shards for every few columns, keeps the accesses sequential. Columns past the last
+// whole vector go to the portable version, which gives the same bytes.
 //
 // Included by rs_shard_dot_<isa>.cpp only, after they define RUX_KERNEL_TARGET.
 // Everything here has internal linkage and its own target attribute, so no function
@@ -58,100 +60,104 @@ struct ShardVec32 {
 #undef RUX_SHARD_VEC16
 #undef RUX_SHARD_VEC32
 
-// Vectors per source load: two where there are registers for eight accumulators, one on
-// 32-bit x86 with its eight vector registers.
-inline constexpr int32_t kShardRun = sizeof(void*) == 8 ? 2 : 1;
-inline constexpr int32_t kShardGroup = sizeof(void*) == 8 ? 4 : 2;
 
-// Outputs r0 ... r0 + G - 1 over the columns [at, at + cols), cols a multiple of W vectors.
-template <typename L, int32_t G, int32_t W>
-RUX_KERNEL_TARGET inline void shardDotGroup(const RsDotJob& job, int32_t r0, size_t at, int32_t cols,
-                                            uint8_t* mask) noexcept {
+// The loops over a group's outputs run unrolled, so that its tables stay in registers.
+#define RUX_SHARD_UNROLL _Pragma("GCC unroll 8")
+
+// Outputs per group: four where there are sixteen vector registers, two on 32-bit x86
+// with its eight.
+inline constexpr int32_t kShardGroup = sizeof(void*) == 8 ? 4 : 2;
+// Columns per pass.
+inline constexpr int32_t kShardPass = 512;
+static_assert(kShardGroup * kShardPass <= rsDotScratchSize(1), "running sums fit the scratch");
+
+// Adds source i's products to the G running sums of a pass over cols columns (a multiple
+// of the vector width) at col. The first source starts the sums (from the added shards
+// where there are), the last one writes them out: stored outputs to their shards, the
+// others ORed into the mask.
+template <typename L, int32_t G, bool First, bool Last>
+RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, int32_t i, size_t col, int32_t cols,
+                                             uint8_t* sums, uint8_t* mask) noexcept {
     using V = typename L::V;
-    constexpr int32_t kStep = W * L::kWidth;
     constexpr auto kG = static_cast<size_t>(G);
-    constexpr auto kW = static_cast<size_t>(W);
+    constexpr auto kPass = static_cast<size_t>(kShardPass);
     const V nib = L::nibbles();
-    const int32_t srcs = job.srcs;
-    const size_t rowTables = 32 * static_cast<size_t>(srcs);
-    const uint8_t* tab0 = job.tables + static_cast<size_t>(r0) * rowTables;
-    bool reduced = false;
-    for (int32_t g = 0; g < G; ++g) reduced = reduced || r0 + g >= job.stored;
-    for (int32_t j = 0; j < cols; j += kStep) {
-        const size_t col = at + static_cast<size_t>(j);
-        V acc[kG][kW];
+    const size_t rowTables = 32 * static_cast<size_t>(job.srcs);
+    const uint8_t* tab = job.tables + static_cast<size_t>(r0) * rowTables + 32 * static_cast<size_t>(i);
+    V tl[kG], th[kG];
+    const uint8_t* in[kG];
+    uint8_t* out[kG];
+    bool anyToMask = false;
+    RUX_SHARD_UNROLL
+    for (int32_t g = 0; g < G; ++g) {
+        const int32_t r = r0 + g;
+        tl[g] = L::table(tab + static_cast<size_t>(g) * rowTables);
+        th[g] = L::table(tab + static_cast<size_t>(g) * rowTables + 16);
+        in[g] = (First && r >= job.stored && job.init != nullptr) ? job.init[r - job.stored] + col : nullptr;
+        out[g] = (Last && r < job.stored) ? job.dst[r] + col : nullptr;
+        anyToMask = anyToMask || r >= job.stored;
+    }
+    const uint8_t* s = job.src[i] + col;
+    for (int32_t j = 0; j < cols; j += L::kWidth) {
+        const auto at = static_cast<size_t>(j);
+        const V x = L::load(s + at);
+        const V lo = L::low(x, nib);
+        const V hi = L::high(x, nib);
+        V any = L::zero();
+        RUX_SHARD_UNROLL
         for (int32_t g = 0; g < G; ++g) {
-            const int32_t r = r0 + g;
-            for (int32_t w = 0; w < W; ++w)
-                acc[g][w] = (r >= job.stored && job.init != nullptr)
-                                ? L::load(job.init[r - job.stored] + col + w * L::kWidth)
-                                : L::zero();
-        }
-        const uint8_t* tab = tab0;
-        for (int32_t i = 0; i < srcs; ++i, tab += 32) {
-            const uint8_t* s = job.src[i] + col;
-            V lo[kW], hi[kW];
-            for (int32_t w = 0; w < W; ++w) {
-                const V x = L::load(s + w * L::kWidth);
-                lo[w] = L::low(x, nib);
-                hi[w] = L::high(x, nib);
+            uint8_t* sum = sums + static_cast<size_t>(g) * kPass + at;
+            V a = L::bxor(L::lookup(tl[g], lo), L::lookup(th[g], hi));
+            if (!First) {
+                a = L::bxor(a, L::load(sum));
+            } else if (in[g] != nullptr) {
+                a = L::bxor(a, L::load(in[g] + at));
             }
-            for (int32_t g = 0; g < G; ++g) {
-                const uint8_t* t = tab + static_cast<size_t>(g) * rowTables;
-                const V tl = L::table(t);
-                const V th = L::table(t + 16);
-                for (int32_t w = 0; w < W; ++w)
-                    acc[g][w] = L::bxor(acc[g][w], L::bxor(L::lookup(tl, lo[w]), L::lookup(th, hi[w])));
+            if (!Last) {
+                L::store(sum, a);
+            } else if (out[g] != nullptr) {
+                L::store(out[g] + at, a);
+            } else {
+                any = L::bor(any, a);
             }
         }
-        V any[kW];
-        for (int32_t w = 0; w < W; ++w) any[w] = L::zero();
-        for (int32_t g = 0; g < G; ++g) {
-            const int32_t r = r0 + g;
-            for (int32_t w = 0; w < W; ++w) {
-                if (r < job.stored) {
-                    L::store(job.dst[r] + col + w * L::kWidth, acc[g][w]);
-                } else {
-                    any[w] = L::bor(any[w], acc[g][w]);
-                }
-            }
-        }
-        if (reduced) {
-            for (int32_t w = 0; w < W; ++w) {
-                uint8_t* mk = mask + (col - at) + static_cast<size_t>(w * L::kWidth);
-                L::store(mk, L::bor(L::load(mk), any[w]));
-            }
-        }
+        if (Last && anyToMask) L::store(mask + at, L::bor(L::load(mask + at), any));
     }
 }
 
-// Every output over [at, at + cols), cols a multiple of W vectors; mask indexed from at.
-template <typename L, int32_t W>
-RUX_KERNEL_TARGET inline void shardDotRun(const RsDotJob& job, size_t at, int32_t cols, uint8_t* mask) noexcept {
-    for (int32_t r0 = 0; r0 < job.rows; r0 += kShardGroup) {
-        const int32_t left = job.rows - r0;
-        switch (left >= kShardGroup ? kShardGroup : left) {
-            case 1: shardDotGroup<L, 1, W>(job, r0, at, cols, mask); break;
-            case 2: shardDotGroup<L, 2, W>(job, r0, at, cols, mask); break;
-            case 3: shardDotGroup<L, 3, W>(job, r0, at, cols, mask); break;
-            default: shardDotGroup<L, kShardGroup, W>(job, r0, at, cols, mask); break;
-        }
-    }
+// Outputs r0 ... r0 + G - 1 over one pass of cols columns at col; mask indexed from col.
+template <typename L, int32_t G>
+RUX_KERNEL_TARGET inline void shardDotPass(const RsDotJob& job, int32_t r0, size_t col, int32_t cols,
+                                           uint8_t* mask) noexcept {
+    uint8_t* sums = job.scratch;
+    const int32_t last = job.srcs - 1;
+    if (last == 0) return shardDotSource<L, G, true, true>(job, r0, 0, col, cols, sums, mask);
+    shardDotSource<L, G, true, false>(job, r0, 0, col, cols, sums, mask);
+    for (int32_t i = 1; i < last; ++i) shardDotSource<L, G, false, false>(job, r0, i, col, cols, sums, mask);
+    shardDotSource<L, G, false, true>(job, r0, last, col, cols, sums, mask);
 }
 
 template <typename L>
 RUX_KERNEL_TARGET inline void rsShardDotSimd(const RsDotJob& job, size_t offset, int32_t count,
                                              uint8_t* mask) noexcept {
-    constexpr int32_t kRun = kShardRun * L::kWidth;
-    const int32_t runs = count / kRun * kRun;
-    if (runs > 0) shardDotRun<L, kShardRun>(job, offset, runs, mask);
-    int32_t done = runs;
-    if (kShardRun > 1 && count - done >= L::kWidth) {
-        shardDotRun<L, 1>(job, offset + static_cast<size_t>(done), L::kWidth, mask + done);
-        done += L::kWidth;
+    const int32_t whole = count / L::kWidth * L::kWidth;
+    for (int32_t p = 0; p < whole; p += kShardPass) {
+        const int32_t cols = whole - p < kShardPass ? whole - p : kShardPass;
+        const size_t col = offset + static_cast<size_t>(p);
+        for (int32_t r0 = 0; r0 < job.rows; r0 += kShardGroup) {
+            const int32_t left = job.rows - r0;
+            switch (left >= kShardGroup ? kShardGroup : left) {
+                case 1: shardDotPass<L, 1>(job, r0, col, cols, mask + p); break;
+                case 2: shardDotPass<L, 2>(job, r0, col, cols, mask + p); break;
+                case 3: shardDotPass<L, 3>(job, r0, col, cols, mask + p); break;
+                default: shardDotPass<L, kShardGroup>(job, r0, col, cols, mask + p); break;
+            }
+        }
     }
-    if (done < count) rsShardDot_portable(job, offset + static_cast<size_t>(done), count - done, mask + done);
+    if (whole < count) rsShardDot_portable(job, offset + static_cast<size_t>(whole), count - whole, mask + whole);
 }
 
 }  // namespace
 }  // namespace rux
+
+#undef RUX_SHARD_UNROLL
