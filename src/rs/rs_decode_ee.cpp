@@ -29,56 +29,101 @@ void copyInto(RuxsPolyGF_8u* dst, const uint8_t* src, int32_t degree) noexcept {
     dst->degree = lowerDegree(dst->coeffs, degree);
 }
 
-// One division step: the remainder of a by b (deg a > deg b >= 1, b normalised) is formed
-// in rem with a shift register of deg b coefficients, the quotient in q.
-void divideStep(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, RuxsPolyGF_8u* rem,
-                uint8_t* q, const RsFastField& ff) noexcept {
+// Logarithms (the call's tables, the zero mark for 0) of c[0 ... degree] into lg.
+void logsOf(uint16_t* lg, const uint8_t* c, int32_t degree, const RsFastField& ff) noexcept {
+    for (int32_t i = 0; i <= degree; ++i) lg[i] = ff.log[c[i]];
+}
+
+// One division step: the remainder of a by b (deg a > deg b >= 1, b normalised, lb its
+// coefficients' logarithms) is formed in rem, the quotient in q, and the remainder's
+// logarithms in lr for the step in which it divides. A quotient of degree 1, the common
+// case, is found first and the remainder then in one pass, rem[i] = a[i] + q1 b[i-1] +
+// q0 b[i]: the same values as the shift register of deg b coefficients, which serves the
+// longer quotients.
+void divideStep(const RuxsPolyGF_8u* a, const RuxsPolyGF_8u* b, const uint16_t* lb,
+                RuxsPolyGF_8u* rem, uint16_t* lr, uint8_t* q, const RsFastField& ff) noexcept {
     const int32_t da = a->degree;
     const int32_t db = b->degree;
     const uint8_t* ac = a->coeffs;
-    const uint8_t* bc = b->coeffs;
     uint8_t* r = rem->coeffs;
-    // The divisor's logarithms once for all steps; each product is then one addition
-    // and one lookup (a zero coefficient or quotient lands in the zero region).
-    int32_t logB[kRsMaxLength + 1];
-    for (int32_t i = 0; i <= db; ++i) logB[i] = ff.log[bc[i]];
-    const int32_t divisor = ff.q1 - ff.log[bc[db]];  // 1 / lead as an exponent
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    const int32_t divisor = ff.q1 - lb[db];  // 1 / lead as an exponent
+
+    if (da == db + 1) {
+        const uint8_t c1 = ff.mulExp(ac[da], divisor);
+        const uint32_t l1 = log[c1];
+        const uint8_t c0 = ff.mulExp(static_cast<uint8_t>(ac[db] ^ exp[lb[db - 1] + l1]), divisor);
+        const uint32_t l0 = log[c0];
+        q[1] = c1;
+        q[0] = c0;
+        uint8_t v = static_cast<uint8_t>(ac[0] ^ exp[lb[0] + l0]);
+        r[0] = v;
+        lr[0] = log[v];
+        for (int32_t i = 1; i < db; ++i) {
+            v = static_cast<uint8_t>(ac[i] ^ exp[lb[i - 1] + l1] ^ exp[lb[i] + l0]);
+            r[i] = v;
+            lr[i] = log[v];
+        }
+        rem->degree = lowerDegree(r, db - 1);
+        return;
+    }
 
     for (int32_t i = 0; i < db; ++i) r[i] = ac[da - db + 1 + i];
     for (int32_t j = da; j >= db; --j) {
         const uint8_t c = ff.mulExp(r[db - 1], divisor);
         q[j - db] = c;
-        const int32_t lc = ff.log[c];
+        const int32_t lc = log[c];
         for (int32_t i = db - 1; i >= 1; --i)
-            r[i] = static_cast<uint8_t>(r[i - 1] ^ ff.exp[logB[i] + lc]);
-        r[0] = static_cast<uint8_t>(ac[j - db] ^ ff.exp[logB[0] + lc]);
+            r[i] = static_cast<uint8_t>(r[i - 1] ^ exp[lb[i] + lc]);
+        r[0] = static_cast<uint8_t>(ac[j - db] ^ exp[lb[0] + lc]);
     }
     rem->degree = lowerDegree(r, db - 1);
+    logsOf(lr, r, rem->degree, ff);
 }
 
-// next = q * cur + prev, with deg q = qDeg.
-void nextAuxiliary(RuxsPolyGF_8u* next, const RsFastField& ff, const uint8_t* q, int32_t qDeg,
-                   const RuxsPolyGF_8u* cur, const RuxsPolyGF_8u* prev) noexcept {
+// next = q * cur + prev, with deg q = qDeg, deg prev <= deg cur and lc cur's
+// coefficients' logarithms; next's logarithms go into ln for the step in which it is
+// the factor. With a quotient of degree 1 one pass forms each coefficient.
+void nextAuxiliary(RuxsPolyGF_8u* next, uint16_t* ln, const RsFastField& ff, const uint8_t* q,
+                   int32_t qDeg, const RuxsPolyGF_8u* cur, const uint16_t* lc,
+                   const RuxsPolyGF_8u* prev) noexcept {
     uint8_t* nc = next->coeffs;
-    const uint8_t* cc = cur->coeffs;
     const uint8_t* pc = prev->coeffs;
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
     const int32_t curDeg = cur->degree;
     const int32_t prevDeg = prev->degree;
     const int32_t top = qDeg + curDeg;
-    for (int32_t i = 0; i <= top; ++i) nc[i] = 0;
-    int32_t logCur[kRsMaxLength + 1];
-    for (int32_t j = 0; j <= curDeg; ++j) logCur[j] = ff.log[cc[j]];
-    for (int32_t i = 0; i <= qDeg; ++i) {
-        const int32_t lq = ff.log[q[i]];
-        for (int32_t j = 0; j <= curDeg; ++j)
-            nc[i + j] = static_cast<uint8_t>(nc[i + j] ^ ff.exp[lq + logCur[j]]);
-    }
-    int32_t deg = lowerDegree(nc, top);
 
-    const int32_t common = deg < prevDeg ? deg : prevDeg;
-    for (int32_t i = 0; i <= common; ++i) nc[i] = static_cast<uint8_t>(nc[i] ^ pc[i]);
-    for (int32_t i = common + 1; i <= prevDeg; ++i) nc[i] = pc[i];
-    next->degree = lowerDegree(nc, deg > prevDeg ? deg : prevDeg);
+    if (qDeg == 1) {
+        const uint32_t l0 = log[q[0]];
+        const uint32_t l1 = log[q[1]];
+        // prev's coefficients up to its degree, then zeros.
+        auto below = static_cast<uint32_t>(ff.zero);  // log cur[i - 1]
+        for (int32_t i = 0; i <= curDeg; ++i) {
+            const uint8_t p = i <= prevDeg ? pc[i] : uint8_t{0};
+            const auto v = static_cast<uint8_t>(p ^ exp[lc[i] + l0] ^ exp[below + l1]);
+            nc[i] = v;
+            ln[i] = log[v];
+            below = lc[i];
+        }
+        const auto v = exp[below + l1];
+        nc[top] = v;
+        ln[top] = log[v];
+        next->degree = lowerDegree(nc, top);
+        return;
+    }
+
+    for (int32_t i = 0; i <= top; ++i) nc[i] = 0;
+    for (int32_t i = 0; i <= qDeg; ++i) {
+        const int32_t lq = log[q[i]];
+        for (int32_t j = 0; j <= curDeg; ++j)
+            nc[i + j] = static_cast<uint8_t>(nc[i + j] ^ exp[lq + lc[j]]);
+    }
+    for (int32_t i = 0; i <= prevDeg; ++i) nc[i] = static_cast<uint8_t>(nc[i] ^ pc[i]);
+    next->degree = lowerDegree(nc, top);
+    logsOf(ln, nc, next->degree, ff);
 }
 
 }  // namespace
@@ -88,11 +133,13 @@ void nextAuxiliary(RuxsPolyGF_8u* next, const RsFastField& ff, const uint8_t* q,
 // into the one holding neither of the last two, first Omega's), the quotients into
 // Lambda's storage; the auxiliaries t_i (t_prev = 0, t_cur = 1 at the start) live in
 // local storage. At the end Omega = r_cur and Lambda = t_cur, neither scaled, so that
-// t_cur * S = r_cur mod x^(n-k+1).
+// t_cur * S = r_cur mod x^(n-k+1). The logarithms of the divisor r_cur and of the factor
+// t_cur are kept beside them, each taken when that polynomial was formed.
 //
 // Bounds: every quotient has degree deg r_prev - deg r_cur <= n - k, every remainder
 // degree below n - k, and deg t_cur = n - k + 1 - deg r_prev <= n - k - delta, so each
-// fits its region.
+// fits its region; deg t_prev <= deg t_cur throughout (t_prev = 0 and t_cur = 1 at the
+// start, and each quotient has degree at least 1).
 void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF_8u* s,
                          RuxsPolyGF_8u* m, int32_t delta, const RsFastField& ff) noexcept {
     // The auxiliaries over the syndromes' field, in the decoder's own storage.
@@ -101,15 +148,20 @@ void rsExtendedEuclid_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* omega, RuxsPolyGF
     aux[0].storage[0] = 0;
     aux[1].storage[0] = 1;
     int32_t tPrev = 0, tCur = 1, tNext = 2;
+    uint16_t auxLog[3][kRsMaxLength + 2];
+    auxLog[1][0] = 0;  // log 1
 
     RuxsPolyGF_8u* slot[3] = {m, s, omega};
     int32_t rPrev = 0, rCur = 1, rNext = 2;
+    uint16_t slotLog[3][kRsMaxLength + 2];
+    if (s->degree > delta) logsOf(slotLog[rCur], s->coeffs, s->degree, ff);
 
     while (slot[rCur]->degree > delta) {
         const int32_t qDeg = slot[rPrev]->degree - slot[rCur]->degree;
-        divideStep(slot[rPrev], slot[rCur], slot[rNext], lambda->coeffs, ff);
-        nextAuxiliary(&aux[tNext].header, ff, lambda->coeffs, qDeg, &aux[tCur].header,
-                      &aux[tPrev].header);
+        divideStep(slot[rPrev], slot[rCur], slotLog[rCur], slot[rNext], slotLog[rNext],
+                   lambda->coeffs, ff);
+        nextAuxiliary(&aux[tNext].header, auxLog[tNext], ff, lambda->coeffs, qDeg,
+                      &aux[tCur].header, auxLog[tCur], &aux[tPrev].header);
 
         const int32_t freedR = rPrev;
         rPrev = rCur;
