@@ -320,8 +320,16 @@ TEST_P(ShardCodes, RebuildReportsColumnsWithFurtherErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, ShardCodes, ::testing::ValuesIn(kCodes),
                          [](const ::testing::TestParamInfo<CodeCase>& p) {
-                             return "m" + std::to_string(p.param.m) + "_p" + std::to_string(p.param.poly) + "_n" +
-                                    std::to_string(p.param.n) + "_k" + std::to_string(p.param.k);
+                             // Appended piece by piece (GCC 12 at -O3 misreads a chain of +).
+                             std::string name = "m";
+                             name += std::to_string(p.param.m);
+                             name += "_p";
+                             name += std::to_string(p.param.poly);
+                             name += "_n";
+                             name += std::to_string(p.param.n);
+                             name += "_k";
+                             name += std::to_string(p.param.k);
+                             return name;
                          });
 
 
@@ -512,8 +520,8 @@ Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noex
     job.poly = fp;
     job.isa = isa;
     job.scratch = align(scratch.data());
-    Bytes mask(static_cast<size_t>(count) + 1, 0);
-    mask[static_cast<size_t>(count)] = 0x77;
+    Bytes mask(static_cast<size_t>(count), 0);
+    mask.push_back(0x77);  // a guard byte after the mask
     fn(job, offset, count, mask.data());
     Bytes out;
     for (const Bytes& b : dst) out.insert(out.end(), b.begin(), b.end());
