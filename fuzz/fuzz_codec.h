@@ -48,10 +48,12 @@ public:
         return c;
     }
 
-    // c(r * alpha^i) = 0 for i = 0 ... n - k - 1, byte j the coefficient of x^(n-1-j).
-    bool isCodeword(const Word& c) const {
+    bool isCodeword(const Word& c) const { return checksHold(c, n_ - k_); }
+
+    // c(r * alpha^i) = 0 for i = 0 ... checks - 1, byte j the coefficient of x^(n-1-j).
+    bool checksHold(const Word& c, int32_t checks) const {
         uint8_t x = root_;
-        for (int32_t i = 0; i < n_ - k_; ++i) {
+        for (int32_t i = 0; i < checks; ++i) {
             uint8_t v = 0;
             for (int32_t j = 0; j < n_; ++j) v = static_cast<uint8_t>(field_.mul(v, x) ^ c[static_cast<size_t>(j)]);
             if (v != 0) return false;
