@@ -29,23 +29,37 @@ struct RsSliceTables {
     alignas(32) uint8_t hi[kRsSlices][16][32];
 };
 
-// The rows of slice s from its polynomial p.
+// rows[c] = the sum of b[k] over the bits k set in c, c = 0 ... 15, straight-line so that
+// every row is formed in registers and stored once, whatever the optimisation level.
+template <typename Row>
+RUX_KERNEL_TARGET inline void rsNibbleRows(uint8_t (*rows)[32], Row b0, Row b1, Row b2, Row b3) noexcept {
+    const Row r3 = Row::add(b0, b1), r5 = Row::add(b2, b0), r6 = Row::add(b2, b1), r7 = Row::add(b2, r3);
+    Row::storeAligned(rows[0], Row::zero());
+    Row::storeAligned(rows[1], b0);
+    Row::storeAligned(rows[2], b1);
+    Row::storeAligned(rows[3], r3);
+    Row::storeAligned(rows[4], b2);
+    Row::storeAligned(rows[5], r5);
+    Row::storeAligned(rows[6], r6);
+    Row::storeAligned(rows[7], r7);
+    Row::storeAligned(rows[8], b3);
+    Row::storeAligned(rows[9], Row::add(b3, b0));
+    Row::storeAligned(rows[10], Row::add(b3, b1));
+    Row::storeAligned(rows[11], Row::add(b3, r3));
+    Row::storeAligned(rows[12], Row::add(b3, b2));
+    Row::storeAligned(rows[13], Row::add(b3, r5));
+    Row::storeAligned(rows[14], Row::add(b3, r6));
+    Row::storeAligned(rows[15], Row::add(b3, r7));
+}
+
+// The rows of slice s from its polynomial p: p x^b for b = 0 ... 7 by element-wise
+// products with x, the low nibble's rows from b < 4, the high nibble's from b >= 4.
 template <typename Row>
 RUX_KERNEL_TARGET inline void rsSliceRows(RsSliceTables& t, int32_t s, Row p, const RsRowField<Row>& f) noexcept {
-    Row b[8];
-    b[0] = p;
-    for (int32_t k = 1; k < 8; ++k) b[k] = f.timesX(b[k - 1]);
-    Row lo[16], hi[16];
-    lo[0] = hi[0] = Row::zero();
-    for (int32_t c = 1; c < 16; ++c) {
-        const int32_t low = __builtin_ctz(static_cast<unsigned>(c));
-        lo[c] = Row::add(lo[c & (c - 1)], b[low]);
-        hi[c] = Row::add(hi[c & (c - 1)], b[low + 4]);
-    }
-    for (int32_t c = 0; c < 16; ++c) {
-        Row::storeAligned(t.lo[s][c], lo[c]);
-        Row::storeAligned(t.hi[s][c], hi[c]);
-    }
+    const Row b1 = f.timesX(p), b2 = f.timesX(b1), b3 = f.timesX(b2);
+    const Row b4 = f.timesX(b3), b5 = f.timesX(b4), b6 = f.timesX(b5), b7 = f.timesX(b6);
+    rsNibbleRows(t.lo[s], p, b1, b2, b3);
+    rsNibbleRows(t.hi[s], b4, b5, b6, b7);
 }
 
 template <typename Row>
