@@ -30,8 +30,9 @@ inline RsFieldPoly rsFieldPoly(const RuxsGFContext_8u* f) noexcept {
 
 // a * x for an element a.
 inline uint8_t rsTimesX(uint8_t a, RsFieldPoly fp) noexcept {
-    const uint8_t top = static_cast<uint8_t>((a >> (fp.m - 1)) & 1u);
-    return static_cast<uint8_t>(((a << 1) & fp.mask) ^ (top != 0 ? fp.low : 0u));
+    const unsigned v = a;
+    const unsigned top = (v >> (fp.m - 1)) & 1u;
+    return static_cast<uint8_t>(((v << 1) & unsigned{fp.mask}) ^ (top != 0 ? unsigned{fp.low} : 0u));
 }
 
 struct RsFastField {

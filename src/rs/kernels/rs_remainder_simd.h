@@ -103,8 +103,8 @@ RUX_KERNEL_TARGET inline Row rsDivideRows(const RsSliceTables& t, const uint8_t*
     }
     // The sixteen nibbles of the eight feedback symbols, each as its row's offset in units
     // of 8 bytes (nibble * 4, one byte each), so that an address is one scaled index.
-    const uint8_t* lo = &t.lo[0][0][0];
-    const uint8_t* hi = &t.hi[0][0][0];
+    const uint8_t* lo = reinterpret_cast<const uint8_t*>(t.lo);
+    const uint8_t* hi = reinterpret_cast<const uint8_t*>(t.hi);
     for (; i < count; i += kRsSlices) {
         uint32_t in0, in1;
         std::memcpy(&in0, head + i, 4);

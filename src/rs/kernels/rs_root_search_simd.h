@@ -67,10 +67,10 @@ RUX_KERNEL_TARGET inline void buildSearchRows(SearchRows& t, RsFieldPoly fp) noe
 template <typename L>
 RUX_KERNEL_TARGET inline void constantTables(const SearchRows& sr, uint8_t c, typename L::V& lo,
                                              typename L::V& hi) noexcept {
-    const uint8_t* cl = sr.rows[0][c & 15];
-    const uint8_t* ch = sr.rows[1][0] + (c & 0xF0);  // rows[1][c >> 4]
-    lo = L::bxor(L::table(cl), L::table(ch));
-    hi = L::bxor(L::table(cl + 256), L::table(ch + 256));
+    const uint32_t cl = c & 15u;
+    const uint32_t ch = static_cast<uint32_t>(c) >> 4;
+    lo = L::bxor(L::table(sr.rows[0][cl]), L::table(sr.rows[1][ch]));
+    hi = L::bxor(L::table(sr.rows[1][cl]), L::table(sr.rows[2][ch]));
 }
 
 // The coefficients of the pass being evaluated, v[(i - first) W ...] = v_i, and what the
