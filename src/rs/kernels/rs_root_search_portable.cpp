@@ -7,6 +7,43 @@
 
 namespace rux {
 
+namespace {
+
+// Fields of at most 16 elements: the locator is evaluated at all q - 1 points at once, one
+// 4-bit lane of a 64-bit word per point (lane l holds the value at alpha^(l+1)), by
+// Horner's rule with lane-wise products: v x = the sum of x 2^b over the bits b set in v,
+// the words x 2^b following from one another by products with x.
+int32_t rootSearchInNibbles(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                            uint8_t* indices) noexcept {
+    constexpr uint64_t kOnes = 0x1111111111111111u;
+    const int32_t q1 = ff.q1;
+    const int32_t m = ff.m;
+    uint64_t x[4];
+    x[0] = 0;
+    for (int32_t l = 0; l < q1; ++l) x[0] |= uint64_t{ff.pow(l + 1)} << (4 * l);
+    const uint64_t keep = kOnes * (ff.poly.mask & 0xEu);
+    for (int32_t b = 1; b < m; ++b)
+        x[b] = ((x[b - 1] << 1) & keep) ^ (((x[b - 1] >> (m - 1)) & kOnes) * ff.poly.low);
+    uint64_t v = kOnes * lam[degree];
+    for (int32_t i = degree - 1; i >= 0; --i) {
+        uint64_t acc = kOnes * lam[i];
+        for (int32_t b = 0; b < m; ++b) acc ^= (((v >> b) & kOnes) * 0xFu) & x[b];
+        v = acc;
+    }
+    const uint64_t lanes = (uint64_t{1} << (4 * q1)) - 1;
+    uint64_t zero = ~(v | (v >> 1) | (v >> 2) | (v >> 3)) & kOnes & lanes;
+    int32_t found = 0;
+    while (zero != 0 && found < degree) {
+        const int32_t j = __builtin_ctzll(zero) / 4 + 1;
+        zero &= zero - 1;
+        // A root alpha^j is the inverse of the locator value alpha^(q-1-j).
+        indices[found++] = static_cast<uint8_t>(q1 - j);
+    }
+    return found;
+}
+
+}  // namespace
+
 int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                               uint8_t* indices) noexcept {
     const int32_t q1 = ff.q1;
@@ -19,6 +56,7 @@ int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastFi
         indices[0] = static_cast<uint8_t>(q1 - j);
         return 1;
     }
+    if (ff.m <= 4) return rootSearchInNibbles(lam, degree, ff, indices);
     int32_t logTerm[256];
     int32_t step[256];
     int32_t terms = 0;
