@@ -34,7 +34,10 @@ int32_t rootSearchInNibbles(const uint8_t* lam, int32_t degree, const RsFastFiel
     uint64_t zero = ~(v | (v >> 1) | (v >> 2) | (v >> 3)) & kOnes & lanes;
     int32_t found = 0;
     while (zero != 0 && found < degree) {
-        const int32_t j = __builtin_ctzll(zero) / 4 + 1;
+        // The lowest set bit, from 32-bit halves (no run-time helper on 32-bit targets).
+        const auto low = static_cast<uint32_t>(zero);
+        const int32_t bit = low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(zero >> 32));
+        const int32_t j = bit / 4 + 1;
         zero &= zero - 1;
         // A root alpha^j is the inverse of the locator value alpha^(q-1-j).
         indices[found++] = static_cast<uint8_t>(q1 - j);
