@@ -159,9 +159,9 @@ std::vector<int32_t> erasurePattern(int32_t n, int32_t k, int32_t data, int32_t 
 
 class ShardBench {
 public:
-    ShardBench(const CodeSpec& spec, const Options& o)
-        : spec_(spec), o_(o), ours_(spec), fec_(ours_), matrix_(parityMatrix(ours_)),
-          gf_(ours_.field()), jer_(ours_.field(), matrix_, spec.k, spec.n - spec.k) {
+    ShardBench(const CodeSpec& code, const Options& o)
+        : code_(code), o_(o), ours_(code), fec_(ours_), matrix_(parityMatrix(ours_)),
+          gf_(ours_.field()), jer_(ours_.field(), matrix_, code.k, code.n - code.k) {
         int32_t size = 0;
         if (ruxsRSEncodeShardsGetBufferSize_8u(ours_.encoder(), &size) != ruxStatusOk) die("encode size");
         encBuf_.resize(static_cast<size_t>(size));
@@ -176,16 +176,16 @@ public:
 
     void run(std::vector<Result>& results) {
         std::printf("\n%s over GF(2^%d), field polynomial 0x%X, first root %u\n",
-                    spec_.name.c_str(), spec_.m, static_cast<unsigned>(spec_.poly),
-                    static_cast<unsigned>(spec_.root));
-        if (spec_.m == 8) std::printf("%s\n%s\n", gf_.note().c_str(), jer_.note().c_str());
+                    code_.name.c_str(), code_.m, static_cast<unsigned>(code_.poly),
+                    static_cast<unsigned>(code_.root));
+        if (code_.m == 8) std::printf("%s\n%s\n", gf_.note().c_str(), jer_.note().c_str());
         for (int32_t kib : o_.sizesKiB) runSize(kib, results);
     }
 
 private:
-    int32_t n() const { return spec_.n; }
-    int32_t k() const { return spec_.k; }
-    int32_t d() const { return spec_.n - spec_.k; }
+    int32_t n() const { return code_.n; }
+    int32_t k() const { return code_.k; }
+    int32_t d() const { return code_.n - code_.k; }
 
     void runSize(int32_t kib, std::vector<Result>& results) {
         const int32_t len = kib * 1024;
@@ -255,7 +255,7 @@ private:
                            okWords_ = true;
                        },
                        wordsOk});
-        runWorkload(spec_.name, kib, "encode", enc, o_, results);
+        runWorkload(code_.name, kib, "encode", enc, o_, results);
 
         // Clean check.
         int32_t bad = -2, first = -2;
@@ -268,7 +268,7 @@ private:
                        },
                        [&] { return bad == 0 && first == -1; }});
         addWordDecoders(chk, words, out, cols, {});
-        runWorkload(spec_.name, kib, "check, clean", chk, o_, results);
+        runWorkload(code_.name, kib, "check, clean", chk, o_, results);
 
         // Rebuilds.
         for (const auto& e : {erasurePattern(n(), k(), d() / 2, d() / 2),
@@ -310,7 +310,7 @@ private:
                               [&] { jer_.rebuildPrepared(s.all(), s.parity(k()), len); }, rebuilt});
             }
             addWordDecoders(rb, words, out, cols, e);
-            runWorkload(spec_.name, kib, name, rb, o_, results);
+            runWorkload(code_.name, kib, name, rb, o_, results);
         }
     }
 
@@ -353,7 +353,7 @@ private:
                        ok});
     }
 
-    const CodeSpec& spec_;
+    const CodeSpec& code_;
     const Options& o_;
     Codec ours_;
     LibfecCodec fec_;
