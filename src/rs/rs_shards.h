@@ -73,8 +73,6 @@ bool rsShardsAreElements(const RuxsGFContext_8u* f, const uint8_t* const* shards
 void rsParityMatrix(const uint8_t* g, int32_t d, int32_t k, const RuxsGFContext_8u* f,
                     uint8_t* coef) noexcept;
 
-// g[0 ... d] = (x + roots[0]) ... (x + roots[d-1]).
-void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f, uint8_t* g) noexcept;
 
 // The columns that are not codewords, as a count, the first one and a bit map.
 struct RsBadColumns {

@@ -41,16 +41,6 @@ void rsParityMatrix(const uint8_t* g, int32_t d, int32_t k, const RuxsGFContext_
     }
 }
 
-void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f, uint8_t* g) noexcept {
-    g[0] = 1;
-    for (int32_t i = 0; i < d; ++i) {
-        // g = g (x + roots[i]), g of degree i so far.
-        g[i + 1] = g[i];
-        for (int32_t j = i; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ gfMul(f, g[j], roots[i]));
-        g[0] = gfMul(f, g[0], roots[i]);
-    }
-}
-
 RsDotJob rsPlanJob(const RsShardLayout& l, int32_t rows, int32_t stored, int32_t srcs,
                    const RuxsGFContext_8u* f, RsIsa isa) noexcept {
     RsDotJob job{};

@@ -66,6 +66,10 @@ void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const u
 // Syndromes
 // ---------------------------------------------------------------------------------------
 
+// g[0 ... d] = (x + roots[0]) ... (x + roots[d-1]), g[i] the coefficient of x^i, from the
+// field context's tables (1 <= d <= 254).
+void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f, uint8_t* g) noexcept;
+
 // rem[0 ... d-1] = w mod g (highest power first) for the received word w of n symbols in
 // codeword order (word[0] the coefficient of x^(n-1)) and the generator
 // g = (x + roots[0]) ... (x + roots[d-1]), roots[i] = roots[0] alpha^i (1 <= d < n <= 255).

@@ -8,11 +8,8 @@
 
 namespace rux {
 
-namespace {
-
-// g[0 ... d] = (x + roots[0]) ... (x + roots[d-1]), g[i] the coefficient of x^i, with the
-// field context's tables: each root's logarithm is looked up once.
-void generatorFromRoots(uint8_t* g, const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f) noexcept {
+void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u* f, uint8_t* g) noexcept {
+    // With the field context's tables: each root's logarithm is looked up once.
     const int32_t q1 = f->q - 1;
     const uint8_t* logT = f->logTable;
     const uint8_t* expT = f->expTable;
@@ -30,12 +27,10 @@ void generatorFromRoots(uint8_t* g, const uint8_t* roots, int32_t d, const RuxsG
     }
 }
 
-}  // namespace
-
 bool rsWordRemainder_portable(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                               const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
     uint8_t g[256];
-    generatorFromRoots(g, roots, d, f);
+    rsGeneratorOfRoots(roots, d, f, g);
     // word mod g = ((first n - d symbols) x^d mod g) + the last d symbols.
     rsRemainder_portable(g, d, rsFieldPoly(f), word, n - d, rem);
     uint8_t any = 0;
