@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
-#   groups: base (default), i686, libfec, windows, clang (clang 14), fuzz (clang and its
-#   sanitizer runtimes), bench (Google Benchmark, libfec, gf-complete, Jerasure),
-#   callgrind (valgrind)
+#   groups: base (default; with the xxHash header that the command-line tool hashes with),
+#   i686, libfec, windows, clang (clang 14), fuzz (clang and its sanitizer runtimes),
+#   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind)
 set -euo pipefail
 
 groups=("${@:-base}")
-pkgs=(cmake g++ make googletest libgtest-dev pkg-config)
+pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev)
 needs_i386=0
 for g in "${groups[@]}"; do
     case "$g" in
@@ -16,7 +16,7 @@ for g in "${groups[@]}"; do
         libfec) pkgs+=(libfec-dev) ;;
         clang) pkgs+=(clang-14) ;;
         fuzz) pkgs+=(clang-14 libclang-rt-14-dev llvm-14) ;;
-        bench) pkgs+=(libbenchmark-dev libfec-dev libgf-complete-dev libjerasure-dev) ;;
+        bench) pkgs+=(libbenchmark-dev libfec-dev libgf-complete-dev libjerasure-dev par2) ;;
         callgrind) pkgs+=(valgrind) ;;
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.

@@ -1,0 +1,106 @@
+// The recovery format (cli/FORMAT.md): its constants and the arithmetic of its layout, where
+// every region, slice and record of a container or a recovery file lies. Pure functions of
+// the header's fields; nothing here reads or writes a file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ruxrs {
+
+inline constexpr uint8_t kFormatVersion = 2;
+inline constexpr std::array<uint8_t, 8> kHeaderMagic = {0x89, 'R', 'U', 'X', 'R', 'S', 0x0D, 0x0A};
+inline constexpr std::array<uint8_t, 8> kRegionMagic = {0x89, 'R', 'U', 'X', 'R', 'G', 0x0D, 0x0A};
+inline constexpr std::array<uint8_t, 8> kSetMagic = {0x89, 'R', 'U', 'X', 'S', 'T', 0x0D, 0x0A};
+
+// Every code of the format is over GF(2^8) with this polynomial and root element.
+inline constexpr uint16_t kFieldPoly = 0x11D;
+inline constexpr uint8_t kRoot = 2;
+
+// Header and trailer: one RS(255, 127) codeword each.
+inline constexpr int kHeaderRecordBytes = 127;
+inline constexpr int kHeaderBytes = 255;
+// Region and set records: interleaved RS(255, 223) codewords.
+inline constexpr int kRecordN = 255;
+inline constexpr int kRecordK = 223;
+
+inline constexpr int kDefaultN = 255;
+inline constexpr int kDefaultK = 223;
+inline constexpr uint32_t kMaxSlice = 65536;
+inline constexpr int kHashBytes = 16;
+inline constexpr int kSliceEntryBytes = kHashBytes + 4;  // hash, then fingerprint
+inline constexpr int kRegionRecordFixed = 48;
+inline constexpr uint32_t kMaxFiles = 65536;
+inline constexpr int kMaxNameBytes = 4096;
+
+// Bytes of a record of payload bytes once protected: 255 per started 223.
+inline uint64_t protectedBytes(uint64_t payload) {
+    return (payload + kRecordK - 1) / kRecordK * kRecordN;
+}
+inline uint32_t regionRecordPayload(int n) {
+    return static_cast<uint32_t>(kRegionRecordFixed + kSliceEntryBytes * n);
+}
+
+// The rotation r of slices of s bytes: the symbol at position i of codeword c is byte
+// (c + (i*r) mod s) mod s of slice i.
+uint32_t rotationStep(uint32_t s);
+inline uint32_t rotationOf(uint32_t s, uint32_t step, int i) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(i) * step) % s);
+}
+
+// The full slice size ruxrs picks for data of a known length: regions of about equal size,
+// slices of at most kMaxSlice bytes.
+uint32_t chooseSlice(uint64_t length, int k);
+
+// The smallest k that gives at least percent % of parity with n = 255 (percent 1 ... 100).
+int kForPercent(int percent);
+
+// One region of the data.
+struct Region {
+    uint64_t index = 0;
+    uint64_t dataOffset = 0;  // of its first byte in the data
+    uint32_t slice = 0;       // s
+    uint32_t dataBytes = 0;   // L_region
+    bool last = false;
+    // Bytes of data slice i actually stored (fewer than s at the region's end, or none).
+    uint32_t storedBytes(int i) const;
+};
+
+// Where everything lies, given the code, the full slice size, the data's length and
+// whether it is a container (data inside) or a recovery file (set record of setPayload
+// bytes, no data).
+class Layout {
+public:
+    Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
+           uint32_t setPayload);
+
+    int n() const { return n_; }
+    int k() const { return k_; }
+    uint32_t fullSlice() const { return fullSlice_; }
+    uint64_t length() const { return length_; }
+    bool container() const { return container_; }
+    uint64_t regionCount() const { return regions_; }
+    Region region(uint64_t g) const;
+    uint64_t regionRecordBytes() const { return recordBytes_; }
+    uint64_t setRecordBytes() const { return setBytes_; }
+
+    // Offsets in the container or recovery file.
+    uint64_t regionStart(uint64_t g) const;
+    uint64_t regionBytes(uint64_t g) const;             // the whole region as stored
+    uint64_t dataStart(uint64_t g) const;                // container only
+    uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 or 1
+    uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j
+    uint64_t setRecordStart(int copy) const;             // recovery files only
+    uint64_t trailerStart() const;
+    uint64_t totalBytes() const { return trailerStart() + kHeaderBytes; }
+
+private:
+    int n_, k_;
+    uint32_t fullSlice_;
+    uint64_t length_;
+    bool container_;
+    uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
+};
+
+}  // namespace ruxrs

@@ -1,0 +1,98 @@
+// The layout arithmetic against the format's own definitions, summed piece by piece.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <set>
+
+#include "format.h"
+
+using namespace ruxrs;
+
+namespace {
+
+TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
+    struct Case { int n, k; uint64_t length; bool container; uint32_t setPayload; };
+    for (const Case& c : {Case{255, 223, 0, true, 0}, Case{255, 223, 1, true, 0},
+                          Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300},
+                          Case{10, 9, 123457, false, 40}, Case{255, 223, 5ull << 30, true, 0}}) {
+        const uint32_t s = chooseSlice(c.length, c.k);
+        ASSERT_GE(s, 1u);
+        ASSERT_LE(s, kMaxSlice);
+        const Layout l(c.n, c.k, s, c.length, c.container, c.setPayload);
+        uint64_t data = 0, offset = kHeaderBytes + l.setRecordBytes();
+        for (uint64_t g = 0; g < l.regionCount(); ++g) {
+            const Region r = l.region(g);
+            EXPECT_EQ(r.dataOffset, data);
+            EXPECT_GE(r.dataBytes, 1u);
+            EXPECT_LE(static_cast<uint64_t>(r.dataBytes), static_cast<uint64_t>(c.k) * r.slice);
+            // The last region's slices are as small as its data allows.
+            if (r.last) {
+                EXPECT_GT(static_cast<uint64_t>(r.dataBytes),
+                          static_cast<uint64_t>(c.k) * (r.slice - 1));
+            }
+            EXPECT_EQ(r.last, g + 1 == l.regionCount());
+            uint64_t stored = 0;
+            for (int i = 0; i < c.k; ++i) stored += r.storedBytes(i);
+            EXPECT_EQ(stored, r.dataBytes);
+            EXPECT_EQ(l.regionStart(g), offset);
+            if (c.container) {
+                EXPECT_EQ(l.dataStart(g), offset);
+                offset += r.dataBytes;
+            }
+            EXPECT_EQ(l.recordStart(g, 0), offset);
+            offset += l.regionRecordBytes();
+            for (int j = 0; j < c.n - c.k; ++j) {
+                EXPECT_EQ(l.paritySliceStart(g, j), offset);
+                offset += r.slice;
+            }
+            EXPECT_EQ(l.recordStart(g, 1), offset);
+            offset += l.regionRecordBytes();
+            EXPECT_EQ(l.regionBytes(g), offset - l.regionStart(g));
+            data += r.dataBytes;
+        }
+        EXPECT_EQ(data, c.length);
+        if (!c.container) {
+            EXPECT_EQ(l.setRecordStart(1), offset);
+            offset += l.setRecordBytes();
+        }
+        EXPECT_EQ(l.trailerStart(), offset);
+        EXPECT_EQ(l.totalBytes(), offset + kHeaderBytes);
+    }
+}
+
+TEST(Format, DefaultsGiveTheDocumentedSlicesAndOverhead) {
+    EXPECT_EQ(kForPercent(14), 223);
+    for (int p = 1; p <= 100; ++p) {
+        const int k = kForPercent(p);
+        EXPECT_GE(100 * (255 - k), p * k) << p;          // at least p % of parity
+        EXPECT_LT(100 * (255 - (k + 1)), p * (k + 1)) << p;  // and the largest such k
+    }
+    // 64 MiB: five regions of slices of about 59 KiB.
+    const uint32_t s = chooseSlice(64ull << 20, 223);
+    EXPECT_EQ(Layout(255, 223, s, 64ull << 20, true, 0).regionCount(), 5u);
+    EXPECT_GT(s, 58u << 10);
+}
+
+// Periodic damage must not pile into one codeword: for every period that is a power of two,
+// and a few others, count how often one period's damage hits each codeword of a region.
+TEST(Format, RotationSpreadsPeriodicDamageOverTheCodewords) {
+    for (uint32_t s : {4096u, 60188u, 65536u, 1000u, 4099u}) {
+        const uint32_t r = rotationStep(s);
+        std::vector<uint32_t> rho(255);
+        for (size_t i = 0; i < 255; ++i) rho[i] = rotationOf(s, r, static_cast<int>(i));
+        for (uint64_t p : {2ull, 8ull, 64ull, 512ull, 1000ull, 4096ull, 65536ull, 1ull << 20}) {
+            std::vector<int> hits(s, 0);
+            // Damage at every byte whose region offset is a multiple of p.
+            for (size_t i = 0; i < 255; ++i)
+                for (uint64_t q = (p - (static_cast<uint64_t>(i) * s) % p) % p; q < s; q += p) {
+                    const uint32_t c = static_cast<uint32_t>((q + s - rho[i]) % s);
+                    ++hits[c];
+                }
+            const int worst = *std::max_element(hits.begin(), hits.end());
+            // About n/p per codeword, as scattered damage of the same density would give.
+            EXPECT_LE(worst, static_cast<int>(2 * ((255 + p - 1) / p) + 1)) << "s " << s << " p " << p;
+        }
+    }
+}
+
+}  // namespace
