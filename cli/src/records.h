@@ -1,0 +1,86 @@
+// The format's protected records (cli/FORMAT.md "Protected records"): the header and the
+// trailer, one RS(255, 127) codeword each; the region and set records, payloads held in
+// interleaved RS(255, 223) codewords. Encoding gives the bytes as stored; decoding repairs
+// what the codes can and validates every field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "slice_hash.h"
+
+namespace ruxrs {
+
+enum class RecordOutcome {
+    Ok,            // repaired if need be, every field valid
+    Unrepairable,  // damaged beyond the code's reach, or not this kind of record
+    Unsupported,   // magic right, format version not 2
+    Invalid,       // a field out of range (problem says which)
+};
+
+enum class HeaderKind : uint8_t { Header = 1, Trailer = 2 };
+
+struct HeaderRecord {
+    HeaderKind kind = HeaderKind::Header;
+    bool lengthKnown = true;     // flag bit 0: length and data hash recorded
+    bool recoveryFile = false;   // flag bit 1
+    int n = kDefaultN, k = kDefaultK;
+    uint32_t fullSlice = 1;
+    uint64_t length = 0;
+    Hash128 dataHash{};
+    uint32_t setPayload = 0;     // recovery files: the set record's payload bytes
+    bool operator==(const HeaderRecord&) const = default;
+};
+
+template <typename R>
+struct Decoded {
+    RecordOutcome outcome = RecordOutcome::Unrepairable;
+    R record{};
+    int corrected = 0;    // bytes repaired
+    std::string problem;  // for Unsupported and Invalid
+};
+
+std::array<uint8_t, kHeaderBytes> encodeHeader(const HeaderRecord& r);
+Decoded<HeaderRecord> decodeHeader(const uint8_t* bytes);  // kHeaderBytes bytes
+
+struct RegionRecord {
+    uint32_t index = 0;
+    bool last = false;
+    int n = kDefaultN;
+    uint64_t dataOffset = 0;
+    uint32_t slice = 1;
+    uint32_t dataBytes = 1;
+    uint64_t length = 0;          // the data's length; last region only, else 0
+    std::vector<SliceId> slices;  // n entries
+    bool operator==(const RegionRecord&) const = default;
+};
+
+// protectedBytes(regionRecordPayload(n)) bytes.
+std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r);
+// bytes: protectedBytes(regionRecordPayload(n)) bytes of one copy; second: the other copy,
+// or null. With two copies each codeword is taken from whichever copy repairs it.
+Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n);
+
+struct SetFile {
+    std::string name;  // relative to the recovery file's directory, "/"-separated
+    uint64_t length = 0;
+    bool operator==(const SetFile&) const = default;
+};
+struct SetRecord {
+    std::vector<SetFile> files;
+    bool operator==(const SetRecord&) const = default;
+    uint64_t totalLength() const;
+};
+
+uint32_t setRecordPayload(const SetRecord& r);
+std::vector<uint8_t> encodeSetRecord(const SetRecord& r);  // protectedBytes(payload) bytes
+Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second,
+                                   uint32_t payload);
+
+// Empty when name is a safe relative name (see FORMAT.md), else why it is not.
+std::string unsafeNameProblem(const std::string& name);
+
+}  // namespace ruxrs

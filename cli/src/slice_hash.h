@@ -1,0 +1,42 @@
+// What identifies a slice (cli/FORMAT.md "Hashes"): its XXH128 hash in canonical form and
+// its rolling fingerprint, and the data hash over the slices' hashes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ruxrs {
+
+using Hash128 = std::array<uint8_t, 16>;  // xxHash's canonical form, big-endian
+
+struct SliceId {
+    Hash128 hash{};
+    uint32_t fingerprint = 0;
+    bool operator==(const SliceId&) const = default;
+};
+
+Hash128 hashBytes(const uint8_t* p, size_t len);
+// F = sum of b_j * B^(w-1-j) mod 2^32 over the w bytes, B = kFingerprintBase.
+inline constexpr uint32_t kFingerprintBase = 0x01000193u;
+uint32_t fingerprintOf(const uint8_t* p, size_t len);
+SliceId identify(const uint8_t* p, size_t len);
+
+// The fingerprint of every window of w bytes of a buffer, one byte at a time.
+class RollingFingerprint {
+public:
+    explicit RollingFingerprint(size_t window);
+    // The fingerprint of p[0 .. w-1]; starts a run.
+    uint32_t start(const uint8_t* p);
+    // Moves the window on by one byte: out leaves at the front, in joins at the back.
+    uint32_t roll(uint8_t out, uint8_t in);
+
+private:
+    uint32_t value_ = 0, outFactor_ = 0;  // outFactor_ = B^(w-1)
+};
+
+// The data hash: XXH128 of the 16-byte hashes of all data slices in order.
+Hash128 dataHash(const std::vector<Hash128>& sliceHashes);
+
+}  // namespace ruxrs
