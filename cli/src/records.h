@@ -35,6 +35,7 @@ struct HeaderRecord {
     bool operator==(const HeaderRecord&) const = default;
 };
 
+// What a decode gives; record holds the fields only when outcome is Ok.
 template <typename R>
 struct Decoded {
     RecordOutcome outcome = RecordOutcome::Unrepairable;
@@ -61,8 +62,17 @@ struct RegionRecord {
 // protectedBytes(regionRecordPayload(n)) bytes.
 std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r);
 // bytes: protectedBytes(regionRecordPayload(n)) bytes of one copy; second: the other copy,
-// or null. With two copies each codeword is taken from whichever copy repairs it.
+// or null. With two copies each codeword is taken from whichever copy repairs it. n is the
+// header's; a record of another n is invalid.
 Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n);
+
+// Set record sizes: the fixed part, each file's fixed part (length and name length), and
+// the payloads from one file of a one-byte name to the most files of the longest names.
+inline constexpr uint32_t kSetRecordFixed = 24;
+inline constexpr uint32_t kSetEntryFixed = 10;
+inline constexpr uint32_t kMinSetPayload = kSetRecordFixed + kSetEntryFixed + 1;
+inline constexpr uint32_t kMaxSetPayload =
+    kSetRecordFixed + kMaxFiles * (kSetEntryFixed + static_cast<uint32_t>(kMaxNameBytes));
 
 struct SetFile {
     std::string name;  // relative to the recovery file's directory, "/"-separated
@@ -76,7 +86,10 @@ struct SetRecord {
 };
 
 uint32_t setRecordPayload(const SetRecord& r);
+// Throws ToolError for a record the format cannot hold (no files, too many, a name of
+// 0 or more than kMaxNameBytes bytes).
 std::vector<uint8_t> encodeSetRecord(const SetRecord& r);  // protectedBytes(payload) bytes
+// payload: the header's P_set; the record must parse to exactly that many bytes.
 Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second,
                                    uint32_t payload);
 
