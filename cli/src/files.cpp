@@ -1,54 +1,76 @@
+// The parts of files.h that are the same on every platform; files_posix.cpp and
+// files_win.cpp hold the system calls.
 #include "files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "errors.h"
+#include "files_platform.h"
 
 namespace ruxrs {
 
+namespace files_detail {
+
 namespace {
 
-// The temporary file of the running output, removed by the signal handler when the user
-// interrupts the run. One output exists at a time.
-char gTempPath[4096];
-volatile std::sig_atomic_t gTempActive = 0;
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
 
-extern "C" void removeTempAndDie(int sig) {
-    if (gTempActive) unlink(gTempPath);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+// The length of the directory part including its last separator (0 for a bare name).
+size_t directoryLength(const std::string& path) {
+    const size_t sep = path.find_last_of(kSeparators);
+#ifdef _WIN32
+    if (sep == std::string::npos && path.size() >= 2 && path[1] == ':') return 2;  // "C:name"
+#endif
+    return sep == std::string::npos ? 0 : sep + 1;
 }
 
-void watchSignals() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, removeTempAndDie);
-}
-
-std::string errnoText() { return std::strerror(errno); }
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+}  // namespace
 
 std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const size_t len = directoryLength(path);
+    if (len == 0) return ".";
+    if (len == 1) return path.substr(0, 1);  // the root
+#ifdef _WIN32
+    if (path[len - 1] == ':' || (len == 3 && path[1] == ':')) return path.substr(0, len);
+#endif
+    return path.substr(0, len - 1);
 }
 
-std::string baseOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string temporaryPathFor(const std::string& path, uint32_t random) {
+    const size_t len = directoryLength(path);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random));
+    return path.substr(0, len) + "." + path.substr(len) + ".ruxrs-" + suffix;
+}
+
+uint32_t randomValue() {
+    static std::random_device rd;
+    return static_cast<uint32_t>(rd());
+}
+
+std::string alreadyExists(const std::string& name) {
+    return name + " already exists: refusing to overwrite it (use --force to replace it)";
+}
+
+}  // namespace files_detail
+
+namespace {
+
+std::filesystem::path fsPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const std::filesystem::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
 }
 
 }  // namespace
@@ -58,53 +80,42 @@ std::string displayName(const std::string& path, bool isOutput) {
     return "'" + path + "'";
 }
 
-bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-Input::Input(const std::string& path) : name_(displayName(path)) {
-    if (path == "-") {
-        fd_ = STDIN_FILENO;
-    } else {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-        owned_ = true;
-    }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0) throw ToolError(name_ + ": cannot examine: " + errnoText());
-    if (S_ISDIR(st.st_mode)) throw ToolError(name_ + ": is a directory");
-    regular_ = S_ISREG(st.st_mode);
-    if (regular_) {
-        // The size from the current offset on (standard input may be a file read halfway).
-        off_t here = lseek(fd_, 0, SEEK_CUR);
-        size_ = static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(here < 0 ? 0 : here);
-        if (here != 0) regular_ = false;
-    }
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(fsPath(path), ec);
+    return !ec && st.type() != std::filesystem::file_type::not_found &&
+           st.type() != std::filesystem::file_type::none;
 }
 
-Input::~Input() {
-    if (owned_) ::close(fd_);
+uint64_t fileSize(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(fsPath(path), ec);
+    if (ec) throw ToolError(displayName(path) + ": cannot examine: " + ec.message());
+    return static_cast<uint64_t>(size);
 }
 
-size_t Input::readFull(uint8_t* dst, size_t count) { return transfer(dst, count, nullptr); }
-
-size_t Input::readAt(uint8_t* dst, size_t count, uint64_t offset) {
-    return transfer(dst, count, &offset);
-}
-
-// Reads until count bytes or the end, at the file position or at *offset.
-size_t Input::transfer(uint8_t* dst, size_t count, const uint64_t* offset) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t got = offset ? ::pread(fd_, dst + done, count - done, static_cast<off_t>(*offset + done))
-                             : ::read(fd_, dst + done, count - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw ToolError(name_ + ": read error: " + errnoText());
+std::string makeScratchDirectory(const std::string& stem) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) throw ToolError("cannot find the temporary directory: " + ec.message());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x",
+                      static_cast<unsigned>(files_detail::randomValue()));
+        const std::filesystem::path dir = base / fsPath(stem + suffix);
+        if (std::filesystem::create_directory(dir, ec)) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+            return utf8Of(dir);
         }
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
+        if (ec) throw ToolError("cannot make a directory in " + displayName(utf8Of(base)) + ": " +
+                                ec.message());
     }
-    return done;
+    throw ToolError("cannot make a directory in " + displayName(utf8Of(base)));
 }
+
+Output::Output(const std::string& path, const Input* input)
+    : Output(path, input, OutputOptions{.force = true, .size = std::nullopt}) {}
 
 InputWindow::InputWindow(Input& in, size_t capacity) : in_(in), buf_(capacity) {}
 
@@ -124,97 +135,6 @@ size_t InputWindow::fill(size_t want) {
         if (end_ < buf_.size()) eof_ = true;  // readFull stops short only at the end
     }
     return available();
-}
-
-Output::Output(const std::string& path, const Input* input)
-    : path_(path), name_(displayName(path, true)) {
-    struct stat in {};
-    const bool haveIn = input != nullptr && fstat(input->fd(), &in) == 0;
-    if (path == "-") {
-        struct stat out {};
-        if (haveIn && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        fd_ = STDOUT_FILENO;
-        stdout_ = true;
-        return;
-    }
-    struct stat out {};
-    if (::stat(path.c_str(), &out) == 0) {
-        if (S_ISDIR(out.st_mode)) throw ToolError(name_ + ": is a directory");
-        if (haveIn && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
-            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-            special_ = true;
-            return;
-        }
-    }
-    const std::string dir = directoryOf(path);
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-        temp_ = dir + "/." + baseOf(path) + ".ruxrs-" + suffix;
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            errnoText());
-    }
-    if (fd_ < 0) throw ToolError(name_ + ": cannot create a temporary file");
-    if (temp_.size() < sizeof gTempPath) {
-        watchSignals();
-        std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
-        gTempActive = 1;
-    }
-}
-
-Output::~Output() {
-    if (stdout_) return;
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !special_) {
-        gTempActive = 0;
-        unlink(temp_.c_str());
-    }
-}
-
-void Output::write(const uint8_t* src, size_t count) { transfer(src, count, nullptr); }
-
-void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
-    transfer(src, count, &offset);
-}
-
-void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t put = offset ? ::pwrite(fd_, src + done, count - done, static_cast<off_t>(*offset + done))
-                             : ::write(fd_, src + done, count - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            throw ToolError(name_ + ": write error: " + errnoText());
-        }
-        done += static_cast<size_t>(put);
-    }
-}
-
-void Output::commit() {
-    if (stdout_) return;
-    if (special_) {
-        committed_ = true;
-        return;
-    }
-    if (fsync(fd_) != 0) throw ToolError(name_ + ": write error: " + errnoText());
-    if (::close(fd_) != 0) {
-        fd_ = -1;
-        throw ToolError(name_ + ": write error: " + errnoText());
-    }
-    fd_ = -1;
-    if (::rename(temp_.c_str(), path_.c_str()) != 0)
-        throw ToolError(name_ + ": cannot create: " + errnoText());
-    committed_ = true;
-    gTempActive = 0;
 }
 
 }  // namespace ruxrs

@@ -1,0 +1,295 @@
+// files.h on POSIX systems: descriptors, pread/pwrite for reads and writes at offsets from
+// any thread, fsync of file and directory around the rename that publishes an output.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "errors.h"
+#include "files.h"
+#include "files_platform.h"
+
+namespace ruxrs {
+
+using namespace files_detail;
+
+namespace {
+
+// The temporary files of the open outputs, removed by the signal handler when the user
+// interrupts the run. A slot is claimed before its name is written and published after.
+char gTempPath[kTempSlots][4096];
+volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+
+extern "C" void removeTempAndDie(int sig) {
+    for (int i = 0; i < kTempSlots; ++i)
+        if (gTempActive[i]) unlink(gTempPath[i]);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void watchSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, removeTempAndDie);
+}
+
+int watchTemp(const std::string& temp) {
+    if (temp.size() >= sizeof gTempPath[0]) return -1;
+    watchSignals();
+    for (int i = 0; i < kTempSlots; ++i) {
+        if (gTempActive[i]) continue;
+        std::memcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
+        gTempActive[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void unwatchTemp(int& slot) {
+    if (slot >= 0) gTempActive[slot] = 0;
+    slot = -1;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// After a rename the directory entry itself must reach the disk. Filesystems that cannot
+// flush a directory (EINVAL) have nothing more to do.
+void syncDirectory(const std::string& dir, const std::string& name) {
+    const int d = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d < 0) return;
+    const bool failed = fsync(d) != 0 && errno == EIO;
+    ::close(d);
+    if (failed) throw ToolError(name + ": write error in " + displayName(dir) + ": " +
+                                std::strerror(EIO));
+}
+
+// Renames from to to unless to exists: 0, or an errno value (EEXIST when it exists).
+int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Without the flag: a hard link fails if the name exists; without hard links, the
+    // name is checked just before the rename.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+Input::Input(const std::string& path) : file_(-1), name_(displayName(path)) {
+    if (path == "-") {
+        file_ = STDIN_FILENO;
+    } else {
+        file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
+        owned_ = true;
+    }
+    struct stat st {};
+    if (fstat(file_, &st) != 0) throw ToolError(name_ + ": cannot examine: " + errnoText());
+    if (S_ISDIR(st.st_mode)) throw ToolError(name_ + ": is a directory");
+    regular_ = S_ISREG(st.st_mode);
+    if (regular_) {
+        // The size from the current offset on (standard input may be a file read halfway).
+        off_t here = lseek(file_, 0, SEEK_CUR);
+        size_ = static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(here < 0 ? 0 : here);
+        if (here != 0) regular_ = false;
+    }
+}
+
+Input::~Input() {
+    if (owned_) ::close(file_);
+}
+
+size_t Input::readFull(uint8_t* dst, size_t count) { return transfer(dst, count, nullptr); }
+
+size_t Input::readAt(uint8_t* dst, size_t count, uint64_t offset) {
+    return transfer(dst, count, &offset);
+}
+
+// Reads until count bytes or the end, at the file position or at *offset.
+size_t Input::transfer(uint8_t* dst, size_t count, const uint64_t* offset) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = offset ? ::pread(file_, dst + done, count - done, static_cast<off_t>(*offset + done))
+                             : ::read(file_, dst + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw ToolError(name_ + ": read error: " + errnoText());
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+Output::Output(const std::string& path, const Input* input, const OutputOptions& options)
+    : file_(-1), force_(options.force), path_(path), name_(displayName(path, true)) {
+    open(input, options);
+}
+
+void Output::open(const Input* input, const OutputOptions& options) {
+    struct stat in {};
+    const bool haveIn = input != nullptr && fstat(input->native(), &in) == 0;
+    if (path_ == "-") {
+        struct stat out {};
+        if (haveIn && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && sameFile(in, out))
+            throw ToolError(name_ + " is the input file " + input->name() +
+                            ": refusing to write over the input");
+        if (options.size)
+            throw ToolError(name_ + " cannot take an output written out of order: name a file");
+        file_ = STDOUT_FILENO;
+        stdout_ = true;
+        return;
+    }
+    struct stat out {};
+    if (::stat(path_.c_str(), &out) == 0) {
+        if (S_ISDIR(out.st_mode)) throw ToolError(name_ + ": is a directory");
+        if (haveIn && sameFile(in, out))
+            throw ToolError(name_ + " is the input file " + input->name() +
+                            ": refusing to write over the input");
+        if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
+            file_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
+            special_ = true;
+            return;
+        }
+        if (!force_) throw ToolError(alreadyExists(name_));
+    }
+    const std::string dir = directoryOf(path_);
+    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
+        temp_ = temporaryPathFor(path_, randomValue());
+        file_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file_ < 0 && errno != EEXIST)
+            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
+                            errnoText());
+    }
+    if (file_ < 0) throw ToolError(name_ + ": cannot create a temporary file");
+    tempSlot_ = watchTemp(temp_);
+    if (options.size && ftruncate(file_, static_cast<off_t>(*options.size)) != 0)
+        throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
+                        " bytes: " + errnoText());  // the destructor removes it
+}
+
+Output::~Output() {
+    if (stdout_) return;
+    if (file_ >= 0) ::close(file_);
+    if (!committed_ && !special_ && !temp_.empty()) {
+        unwatchTemp(tempSlot_);
+        unlink(temp_.c_str());
+    }
+}
+
+void Output::write(const uint8_t* src, size_t count) { transfer(src, count, nullptr); }
+
+void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
+    transfer(src, count, &offset);
+}
+
+void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t put = offset ? ::pwrite(file_, src + done, count - done, static_cast<off_t>(*offset + done))
+                             : ::write(file_, src + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw ToolError(name_ + ": write error: " + errnoText());
+        }
+        done += static_cast<size_t>(put);
+    }
+}
+
+void Output::syncAndClose() {
+    if (fsync(file_) != 0) throw ToolError(name_ + ": write error: " + errnoText());
+    const int fd = file_;
+    file_ = -1;
+    if (::close(fd) != 0) throw ToolError(name_ + ": write error: " + errnoText());
+}
+
+void Output::renamed() {
+    committed_ = true;
+    unwatchTemp(tempSlot_);
+    syncDirectory(directoryOf(path_), name_);
+}
+
+void Output::commit() {
+    if (stdout_) return;
+    if (special_) {
+        committed_ = true;
+        return;
+    }
+    syncAndClose();
+    if (force_) {
+        if (::rename(temp_.c_str(), path_.c_str()) != 0)
+            throw ToolError(name_ + ": cannot create: " + errnoText());
+    } else if (const int err = renameNoReplace(temp_, path_); err != 0) {
+        if (err == EEXIST) throw ToolError(alreadyExists(name_));
+        throw ToolError(name_ + ": cannot create: " + std::strerror(err));
+    }
+    renamed();
+}
+
+std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
+    const std::string name = displayName(path);
+    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
+        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
+    // The repaired file takes the damaged one's permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) throw ToolError(name + ": cannot examine: " + errnoText());
+    if (fchmod(repaired.file_, old.st_mode & 07777) != 0)
+        throw ToolError(name + ": cannot set the repaired copy's permissions: " + errnoText());
+    repaired.syncAndClose();
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const std::string backup = path + "." + std::to_string(n);
+        if (::link(path.c_str(), backup.c_str()) == 0) {
+            // The damaged file is under both names; the rename replaces the first at once.
+            if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
+                const std::string why = errnoText();
+                ::unlink(backup.c_str());
+                throw ToolError(name + ": cannot replace: " + why);
+            }
+            repaired.renamed();
+            return backup;
+        }
+        if (errno == EEXIST) continue;
+        // No hard links here: the damaged file is renamed away, then the repaired one in.
+        const int err = renameNoReplace(path, backup);
+        if (err == EEXIST) continue;
+        if (err != 0)
+            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
+                            std::strerror(err));
+        if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
+            const std::string why = errnoText();
+            (void)::rename(backup.c_str(), path.c_str());  // back as it was, if it can be
+            throw ToolError(name + ": cannot replace: " + why);
+        }
+        repaired.renamed();
+        return backup;
+    }
+    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
+                    displayName(path + ".1000"));
+}
+
+}  // namespace ruxrs
