@@ -1,1 +1,59 @@
-// placeholder
+#include "slice_hash.h"
+
+// xxHash compiled into this file alone: nothing to link, the same on every platform.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace ruxrs {
+
+namespace {
+
+Hash128 canonical(XXH128_hash_t h) {
+    XXH128_canonical_t c;
+    XXH128_canonicalFromHash(&c, h);
+    Hash128 out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = c.digest[i];
+    return out;
+}
+
+}  // namespace
+
+uint32_t powerMod32(uint32_t b, uint64_t e) {
+    uint32_t result = 1;
+    for (; e != 0; e >>= 1, b *= b)
+        if ((e & 1) != 0) result *= b;
+    return result;
+}
+
+Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(XXH3_128bits(p, len)); }
+
+uint32_t fingerprintOf(const uint8_t* p, size_t len) {
+    uint32_t f = 0;
+    for (size_t j = 0; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
+    return f;
+}
+
+SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
+
+RollingFingerprint::RollingFingerprint(size_t window)
+    : window_(window), outFactor_(window == 0 ? 0 : powerMod32(kFingerprintBase, window - 1)) {}
+
+uint32_t RollingFingerprint::start(const uint8_t* p) {
+    value_ = fingerprintOf(p, window_);
+    return value_;
+}
+
+uint32_t RollingFingerprint::roll(uint8_t out, uint8_t in) {
+    value_ = (value_ - static_cast<uint32_t>(out) * outFactor_) * kFingerprintBase + static_cast<uint32_t>(in);
+    return value_;
+}
+
+Hash128 dataHash(const std::vector<Hash128>& sliceHashes) {
+    XXH3_state_t state;
+    XXH3_INITSTATE(&state);
+    XXH3_128bits_reset(&state);
+    for (const Hash128& h : sliceHashes) XXH3_128bits_update(&state, h.data(), h.size());
+    return canonical(XXH3_128bits_digest(&state));
+}
+
+}  // namespace ruxrs

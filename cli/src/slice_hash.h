@@ -18,6 +18,8 @@ struct SliceId {
 };
 
 Hash128 hashBytes(const uint8_t* p, size_t len);
+// b^e mod 2^32.
+uint32_t powerMod32(uint32_t b, uint64_t e);
 // F = sum of b_j * B^(w-1-j) mod 2^32 over the w bytes, B = kFingerprintBase.
 inline constexpr uint32_t kFingerprintBase = 0x01000193u;
 uint32_t fingerprintOf(const uint8_t* p, size_t len);
@@ -33,6 +35,7 @@ public:
     uint32_t roll(uint8_t out, uint8_t in);
 
 private:
+    size_t window_ = 0;
     uint32_t value_ = 0, outFactor_ = 0;  // outFactor_ = B^(w-1)
 };
 
