@@ -93,11 +93,17 @@ void Code::encode(const uint8_t* message, uint8_t* codeword, Scratch& s) const {
 }
 
 WordResult Code::decode(DecoderKind kind, Scratch& s) const {
+    return decode(kind, nullptr, 0, s);
+}
+
+WordResult Code::decode(DecoderKind kind, const int32_t* erasures, int32_t count,
+                        Scratch& s) const {
     const size_t n = static_cast<size_t>(n_);
+    if (erasures == nullptr) count = 0;
     std::copy_n(s.received.data(), n, s.codeword.data());
     RuxStatus st = kind == DecoderKind::BerlekampMassey
-                       ? ruxsRSDecodeBM_8u(nullptr, 0, s.codeword.data(), dec(), s.work.data())
-                       : ruxsRSDecodeEE_8u(nullptr, 0, s.codeword.data(), dec(), s.work.data());
+                       ? ruxsRSDecodeBM_8u(erasures, count, s.codeword.data(), dec(), s.work.data())
+                       : ruxsRSDecodeEE_8u(erasures, count, s.codeword.data(), dec(), s.work.data());
     if (st == ruxStatusDecodeFailure) return {false, 0};
     checkStatus(st, kind == DecoderKind::BerlekampMassey ? "ruxsRSDecodeBM_8u"
                                                           : "ruxsRSDecodeEE_8u");
@@ -107,7 +113,13 @@ WordResult Code::decode(DecoderKind kind, Scratch& s) const {
     // syndrome is zero. (Beyond the code's capacity they may also return a word unchanged
     // with success; telling that apart would cost a second pass over every word.)
     if (r.corrected == 0) return r;
-    if (r.corrected > correctable()) return {false, 0};
+    // Changes at erased positions are free; each other one costs two checks.
+    int outside = r.corrected;
+    for (int32_t a = 0; a < count; ++a) {
+        const auto p = static_cast<size_t>(erasures[a]);
+        outside -= s.codeword[p] != s.received[p];
+    }
+    if (2 * outside + count > n_ - k_) return {false, 0};
     // Re-encode the corrected message: a changed word that is not a codeword was only
     // partly corrected.
     std::copy_n(s.codeword.data(), static_cast<size_t>(k_), s.message.data());

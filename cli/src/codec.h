@@ -69,6 +69,14 @@ public:
     // within the code's reach of the received word: the decoders may hand back an
     // uncorrected or partly corrected word with success beyond the code's capacity.
     WordResult decode(DecoderKind kind, Scratch& s) const;
+    // The same with erasures: positions (0 ... n-1, each once, at most n - k of them) known
+    // to be unreliable. A result is accepted only as a codeword whose changes outside the
+    // erased positions, nu of them, are within reach: 2 nu + count <= n - k.
+    WordResult decode(DecoderKind kind, const int32_t* erasures, int32_t count, Scratch& s) const;
+
+    // The library's contexts, for the calls that code many words at once.
+    const RuxsRSEncodeContext_8u* encoderContext() const { return enc(); }
+    const RuxsRSDecodeContext_8u* decoderContext() const { return dec(); }
 
 private:
     int n_, k_;
