@@ -1,24 +1,15 @@
 #include "cli_args.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "errors.h"
-#include "worker_pool.h"
+#include "format.h"
 
 namespace ruxrs {
 
 namespace {
-
-const char* commandName(Command c) {
-    switch (c) {
-        case Command::Encode: return "encode";
-        case Command::Decode: return "decode";
-        case Command::Verify: return "verify";
-        case Command::Demo: return "demo";
-        default: return "";
-    }
-}
 
 [[noreturn]] void usageError(Command c, const std::string& message) {
     std::string where = c == Command::None ? "ruxrs" : std::string("ruxrs ") + commandName(c);
@@ -36,7 +27,25 @@ long long parseNumber(Command c, const std::string& option, const std::string& t
     return v;
 }
 
+Command commandOf(const std::string& s) {
+    for (Command c : {Command::Create, Command::Verify, Command::Repair, Command::Encode,
+                      Command::Decode})
+        if (s == commandName(c)) return c;
+    return Command::None;
+}
+
 }  // namespace
+
+const char* commandName(Command c) {
+    switch (c) {
+        case Command::Create: return "create";
+        case Command::Verify: return "verify";
+        case Command::Repair: return "repair";
+        case Command::Encode: return "encode";
+        case Command::Decode: return "decode";
+        default: return "";
+    }
+}
 
 Arguments parseArguments(int argc, char** argv) {
     Arguments a;
@@ -45,28 +54,21 @@ Arguments parseArguments(int argc, char** argv) {
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
         a.command = Command::Help;
-        if (args.size() > 1) {
-            const std::string& s = args[1];
-            a.helpFor = s == "encode"   ? Command::Encode
-                        : s == "decode" ? Command::Decode
-                        : s == "verify" ? Command::Verify
-                        : s == "demo"   ? Command::Demo
-                                        : Command::None;
-        }
+        if (args.size() > 1) a.helpFor = commandOf(args[1]);
         return a;
     }
     if (first == "-V" || first == "--version") {
         a.command = Command::Version;
         return a;
     }
-    if (first == "encode") a.command = Command::Encode;
-    else if (first == "decode") a.command = Command::Decode;
-    else if (first == "verify") a.command = Command::Verify;
-    else if (first == "demo") a.command = Command::Demo;
-    else usageError(Command::None, "unknown command '" + first + "'");
+    a.command = commandOf(first);
+    if (a.command == Command::None) usageError(Command::None, "unknown command '" + first + "'");
     const Command c = a.command;
+    const bool protects = c == Command::Create || c == Command::Encode;
+    const bool restores = c == Command::Verify || c == Command::Repair || c == Command::Decode;
+    const bool writes = c == Command::Create || c == Command::Encode || c == Command::Decode;
 
-    bool optionsEnded = false;
+    bool optionsEnded = false, percentGiven = false, nGiven = false, kGiven = false;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -97,152 +99,177 @@ Arguments parseArguments(int argc, char** argv) {
             if (i + 1 >= args.size()) usageError(c, "option " + name + " needs a value");
             return args[++i];
         };
-        const bool codeOption = c == Command::Encode;
-        const bool decodeOption = c == Command::Decode || c == Command::Verify;
-        const bool workOption = codeOption || decodeOption;
-        if (name == "-h" || name == "--help") {
+        const auto flag = [&]() {
             if (hasValue) usageError(c, "option " + name + " takes no value");
+        };
+        if (name == "-h" || name == "--help") {
+            flag();
             a.helpFor = c;
             a.command = Command::Help;
             return a;
-        } else if (codeOption && name == "-n") {
-            a.params.n = static_cast<int>(parseNumber(c, name, takeValue(), 2, 255));
-        } else if (codeOption && name == "-k") {
-            a.params.k = static_cast<int>(parseNumber(c, name, takeValue(), 1, 254));
-        } else if (codeOption && (name == "-d" || name == "--depth")) {
-            a.params.depth = static_cast<uint32_t>(parseNumber(c, name, takeValue(), 1, kMaxDepth));
-        } else if (decodeOption && name == "--decoder") {
+        } else if (protects && (name == "-r" || name == "--redundancy")) {
+            a.k = kForPercent(static_cast<int>(parseNumber(c, name, takeValue(), 1, 100)));
+            a.n = 255;
+            percentGiven = true;
+        } else if (protects && name == "-n") {
+            a.n = static_cast<int>(parseNumber(c, name, takeValue(), 2, 255));
+            nGiven = true;
+        } else if (protects && name == "-k") {
+            a.k = static_cast<int>(parseNumber(c, name, takeValue(), 1, 254));
+            kGiven = true;
+        } else if (c == Command::Create && (name == "-o" || name == "--output")) {
+            a.output = takeValue();
+        } else if (restores && name == "--decoder") {
             const std::string v = takeValue();
             if (v == "bm") a.decoder = DecoderKind::BerlekampMassey;
             else if (v == "ee") a.decoder = DecoderKind::ExtendedEuclid;
             else usageError(c, "option --decoder takes bm or ee, not '" + v + "'");
-        } else if (workOption && (name == "-j" || name == "--threads")) {
+        } else if (name == "-j" || name == "--threads") {
             a.threads = static_cast<unsigned>(parseNumber(c, name, takeValue(), 1, 1024));
+        } else if (writes && (name == "-f" || name == "--force")) {
+            flag();
+            a.force = true;
         } else if (name == "-q" || name == "--quiet") {
-            if (hasValue) usageError(c, "option " + name + " takes no value");
+            flag();
             a.quiet = true;
         } else {
             usageError(c, "unknown option '" + arg + "'");
         }
     }
-    if (a.params.k >= a.params.n)
-        usageError(c, "-k (" + std::to_string(a.params.k) + ") must be smaller than -n (" +
-                          std::to_string(a.params.n) + ")");
-    const size_t wanted = c == Command::Encode || c == Command::Decode ? 2
-                          : c == Command::Verify                       ? 1
-                                                                       : 0;
-    if (a.files.size() != wanted) {
-        if (wanted == 0) usageError(c, "takes no file names");
-        usageError(c, std::string("expects ") + (wanted == 2 ? "INPUT and OUTPUT" : "INPUT") +
-                          ", got " + std::to_string(a.files.size()) + " file names");
+    if (percentGiven && (nGiven || kGiven))
+        usageError(c, "give either -r or -n and -k, not both");
+    if (nGiven != kGiven) usageError(c, "-n and -k go together");
+    if (a.k >= a.n)
+        usageError(c, "-k (" + std::to_string(a.k) + ") must be smaller than -n (" +
+                          std::to_string(a.n) + ")");
+    a.codeGiven = percentGiven || nGiven || kGiven;
+    if (protects && a.n - a.k == 1)
+        a.warnings.push_back("with n - k = 1 the code only rebuilds one damaged slice per region and "
+                             "corrects no damage that the slice hashes cannot locate");
+    switch (c) {
+        case Command::Create:
+            if (a.files.empty()) usageError(c, "expects the files to protect");
+            break;
+        case Command::Verify:
+        case Command::Repair:
+            if (a.files.size() != 1)
+                usageError(c, "expects one recovery file or container, got " +
+                                  std::to_string(a.files.size()) + " file names");
+            break;
+        default:
+            if (a.files.size() != 2)
+                usageError(c, "expects INPUT and OUTPUT, got " + std::to_string(a.files.size()) +
+                                  " file names");
+            if (a.files[0] == a.files[1] && a.files[0] != "-")
+                usageError(c, "INPUT and OUTPUT are the same file");
+            break;
     }
-    if (a.threads == 0) a.threads = WorkerPool::defaultWorkers();
     return a;
 }
 
 std::string helpText(Command command) {
-    const std::string exitStatus =
-        "Exit status:\n"
-        "  0  the output is exactly the original (verify: the container is intact or\n"
-        "     every damaged byte in it can be repaired)\n"
-        "  1  some damage could not be repaired: the output is still written, and the\n"
-        "     byte ranges of it that are not repaired are listed\n"
-        "  2  usage, format or I/O error: nothing is written under OUTPUT\n";
     const std::string common =
-        "  -j, --threads T    worker threads (default: one per processor, less one for\n"
-        "                     the file I/O)\n"
-        "  -q, --quiet        no progress bar and no summary; errors and unrepaired\n"
-        "                     ranges are still printed\n"
+        "  -j, --threads T    worker threads (default: one per processor)\n"
+        "  -q, --quiet        no progress bar and no summary; errors, warnings and\n"
+        "                     unrepaired ranges are still printed\n"
         "  -h, --help         this text\n";
+    const std::string code =
+        "  -r PERCENT         parity as a share of the data, 1...100 (default 14:\n"
+        "                     RS(255,223), +14.35 %)\n"
+        "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
+        "                     carry data (2 <= N <= 255, 1 <= K < N)\n";
     const std::string decoder =
         "      --decoder bm|ee  Berlekamp-Massey (bm, default) or extended Euclid (ee);\n"
         "                     both repair the same damage\n";
+    const std::string force =
+        "  -f, --force        replace an existing output file (by default ruxrs refuses\n"
+        "                     to overwrite anything)\n";
+    const std::string reach =
+        "The data is cut into regions of up to 223 slices of up to 64 KiB; each slice is\n"
+        "hashed (XXH128) and every byte column of a region is a Reed-Solomon codeword\n"
+        "over its slices. Damage the hashes locate, whole slices, costs one parity slice\n"
+        "each; damage they cannot locate (scattered bytes in every slice) is corrected\n"
+        "as errors, (N-K)/2 per codeword. With the defaults a region repairs up to 32\n"
+        "damaged slices: a burst of about 1.8 MiB in a 64 MiB file, 2 MiB at most, in\n"
+        "each region; and bytes inserted or deleted anywhere are found again by the\n"
+        "slices' fingerprints. Memory: about 40 MiB (two regions), up to about 70 MiB\n"
+        "while looking for moved slices, whatever the file's size.\n";
+    const std::string exits =
+        "Exit status:\n"
+        "  0  done and checked: the data is exactly the original (verify: intact)\n"
+        "  1  damage: verify found damage (it says whether all of it can be repaired);\n"
+        "     repair or decode could not restore everything, and the byte ranges that\n"
+        "     are not exact are listed\n"
+        "  2  usage, format or I/O error: nothing was written or replaced\n";
     switch (command) {
+        case Command::Create:
+            return "Usage: ruxrs create [options] FILE...\n"
+                   "\n"
+                   "Writes recovery data for the FILEs beside them, leaving them untouched and\n"
+                   "usable: FILE.rux for each FILE, or one NAME.rux for them all with -o. 'ruxrs\n"
+                   "verify' checks the files against it, 'ruxrs repair' restores damaged ones in\n"
+                   "place. The FILEs must lie in the directory of the recovery file or below it;\n"
+                   "their names are kept relative to it.\n"
+                   "\n"
+                   "Options:\n" + code +
+                   "  -o, --output NAME  one recovery file NAME for all the FILEs\n" + force +
+                   common + "\n" + reach + "\n"
+                   "Example:\n"
+                   "  ruxrs create photos.tar        (writes photos.tar.rux)\n"
+                   "  ruxrs verify photos.tar.rux\n"
+                   "  ruxrs repair photos.tar.rux    (the damaged file is kept as photos.tar.1)\n"
+                   "\n" + exits;
+        case Command::Verify:
+            return "Usage: ruxrs verify [options] FILE.rux\n"
+                   "\n"
+                   "Checks the files of a recovery file (or the file inside a container) against\n"
+                   "their hashes, writing nothing. When something is damaged it works out, by\n"
+                   "decoding in memory, whether all of it can be repaired, and lists the byte\n"
+                   "ranges that cannot.\n"
+                   "\n"
+                   "Options:\n" + decoder + common + "\n" + exits;
+        case Command::Repair:
+            return "Usage: ruxrs repair [options] FILE.rux\n"
+                   "\n"
+                   "Restores the damaged, shortened, lengthened or missing files of a recovery\n"
+                   "file in place. Each restored file is written to a temporary file beside it,\n"
+                   "checked against its hashes, flushed to disk and renamed over the original\n"
+                   "name; the damaged file is kept as FILE.1 (or .2, ...). A file that cannot be\n"
+                   "restored exactly is left as it is, and its unrepaired ranges are listed.\n"
+                   "\n"
+                   "Options:\n" + decoder + common + "\n" + exits;
         case Command::Encode:
             return "Usage: ruxrs encode [options] INPUT OUTPUT\n"
                    "\n"
-                   "Protects INPUT against corruption: writes OUTPUT, a container with the data\n"
-                   "and Reed-Solomon parity, from which 'ruxrs decode' gets INPUT back exactly\n"
-                   "even after some of the container was damaged. \"-\" is standard input or\n"
-                   "output.\n"
+                   "Writes OUTPUT, a container holding INPUT and its recovery data in one file,\n"
+                   "from which 'ruxrs decode' gets INPUT back exactly even after some of the\n"
+                   "container was damaged, shortened or lengthened. \"-\" is standard input or\n"
+                   "output. (To keep a file usable as it is, use 'ruxrs create' instead.)\n"
                    "\n"
-                   "Options:\n"
-                   "  -n N               codeword length in bytes, 2...255 (default 255)\n"
-                   "  -k K               data bytes in a codeword, 1...N-1 (default 223). Each\n"
-                   "                     codeword repairs up to (N-K)/2 damaged bytes anywhere in\n"
-                   "                     it: 16 with the defaults\n"
-                   "  -d, --depth D      codewords interleaved in a block, 1...65536 (default\n"
-                   "                     1024). A burst of up to (N-K)/2 * D consecutive damaged\n"
-                   "                     bytes is repaired: 16384 bytes (16 KiB) with the\n"
-                   "                     defaults\n" +
-                   common +
-                   "\n"
-                   "The code works over GF(2^8) with the field polynomial x^8+x^4+x^3+x^2+1 and\n"
-                   "root element 2. The container is (N-K)/K larger than INPUT (14.3 % with the\n"
-                   "defaults), plus 256 bytes of header and trailer and the padding of the last\n"
-                   "codeword. Memory use does not grow with the file.\n"
-                   "\n"
-                   "Example:\n"
-                   "  ruxrs encode backup.tar backup.tar.rux\n"
-                   "  ruxrs decode backup.tar.rux backup.tar\n"
-                   "\n" +
-                   exitStatus;
+                   "Options:\n" + code + force + common + "\n" + reach + "\n" + exits;
         case Command::Decode:
             return "Usage: ruxrs decode [options] INPUT OUTPUT\n"
                    "\n"
-                   "Repairs the container INPUT, made by 'ruxrs encode', and writes the original\n"
-                   "data to OUTPUT. The code and interleaving are read from the container's\n"
-                   "header, which is itself protected and kept twice (a copy ends the file). At\n"
-                   "the end it reports the blocks read, the codewords and symbols corrected, and\n"
-                   "the codewords it could not repair with the byte ranges of OUTPUT they hold.\n"
-                   "OUTPUT is written to a temporary file and renamed when done; it is never the\n"
-                   "input itself. \"-\" is standard input or output (the report then goes to\n"
-                   "standard error; an error found midway leaves what was written so far on\n"
-                   "standard output). A container whose header cannot be repaired is read from\n"
-                   "its trailer's copy when INPUT is a file.\n"
+                   "Repairs the container INPUT and writes the original file to OUTPUT, which is\n"
+                   "written to a temporary file, flushed and renamed when done. \"-\" is standard\n"
+                   "input or output (the report then goes to standard error). Every restored\n"
+                   "slice is checked against its hash: \"exactly the original\" is only said of\n"
+                   "a file that passed. When some damage cannot be repaired, OUTPUT is still\n"
+                   "written, with the listed byte ranges as decoded, and the exit status is 1.\n"
                    "\n"
-                   "Options:\n" +
-                   decoder + common + "\n" + exitStatus;
-        case Command::Verify:
-            return "Usage: ruxrs verify [options] INPUT\n"
-                   "\n"
-                   "Checks the container INPUT without writing anything: reports the blocks\n"
-                   "read, the codewords and symbols that decode would correct, and the\n"
-                   "codewords it could not repair with the byte ranges of the output they hold.\n"
-                   "\n"
-                   "Options:\n" +
-                   decoder + common + "\n" + exitStatus;
-        case Command::Demo:
-            return "Usage: ruxrs demo\n"
-                   "\n"
-                   "A walk-through that needs no input: makes sample data in a temporary\n"
-                   "directory, protects it, damages the container (scattered bytes, a long\n"
-                   "burst, the header), repairs it and compares, then shows how damage beyond\n"
-                   "the code's reach is reported. Exit status 0 when everything behaved as\n"
-                   "shown.\n"
-                   "\n"
-                   "Options:\n"
-                   "  -q, --quiet        only the closing line\n"
-                   "  -h, --help         this text\n";
+                   "Options:\n" + decoder + force + common + "\n" + exits;
         default:
             return "ruxrs: protect files against corruption with Reed-Solomon codes\n"
                    "\n"
                    "Usage:\n"
-                   "  ruxrs encode [options] INPUT OUTPUT  protect INPUT, writing a container\n"
-                   "  ruxrs decode [options] INPUT OUTPUT  repair a container, writing the original\n"
-                   "  ruxrs verify [options] INPUT         check a container, writing nothing\n"
-                   "  ruxrs demo                           protect, damage and repair sample data\n"
+                   "  ruxrs create [options] FILE...       recovery data beside the files\n"
+                   "  ruxrs verify [options] FILE.rux      check the files (or a container)\n"
+                   "  ruxrs repair [options] FILE.rux      restore damaged files in place\n"
+                   "  ruxrs encode [options] INPUT OUTPUT  a container holding INPUT\n"
+                   "  ruxrs decode [options] INPUT OUTPUT  the original out of a container\n"
                    "  ruxrs --version                      versions of the tool and the library\n"
                    "  ruxrs COMMAND --help                 help on one command\n"
-                   "\n"
-                   "\"-\" as INPUT or OUTPUT means standard input or output.\n"
-                   "\n"
-                   "With the defaults, RS(255,223) over GF(2^8) interleaved 1024 deep, the\n"
-                   "container is 14.3 % larger than the data; any 16 damaged bytes in each\n"
-                   "codeword, and any burst of up to 16 KiB of consecutive damaged bytes, are\n"
-                   "repaired.\n"
-                   "\n" +
-                   exitStatus;
+                   "\n" + reach + "\n" + exits;
     }
 }
 

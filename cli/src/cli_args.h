@@ -5,21 +5,24 @@
 #include <vector>
 
 #include "codec.h"
-#include "container.h"
 
 namespace ruxrs {
 
-enum class Command { None, Encode, Decode, Verify, Demo, Help, Version };
+enum class Command { None, Create, Verify, Repair, Encode, Decode, Help, Version };
 
 struct Arguments {
     Command command = Command::None;
     Command helpFor = Command::None;  // with Command::Help: the sub-command asked about
-    CodeParams params;
+    int n = 255, k = 223;             // the code (-r sets k)
+    bool codeGiven = false;
+    std::string output;               // create -o
     DecoderKind decoder = DecoderKind::BerlekampMassey;
     unsigned threads = 0;  // 0: one per processor
     bool quiet = false;
+    bool force = false;
     bool progress = true;  // a progress bar when standard error is a terminal, unless quiet
     std::vector<std::string> files;
+    std::vector<std::string> warnings;  // printed before the command runs
 };
 
 // Parses argv; throws ToolError (exit status 2) with a message naming the problem.
@@ -27,5 +30,7 @@ Arguments parseArguments(int argc, char** argv);
 
 // The help text of a sub-command (Command::None: the overview).
 std::string helpText(Command command);
+
+const char* commandName(Command c);
 
 }  // namespace ruxrs

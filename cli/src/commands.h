@@ -6,9 +6,7 @@
 
 namespace ruxrs {
 
-int runEncode(const Arguments& a);
-int runDecodeOrVerify(const Arguments& a);
-int runDemo(const Arguments& a);
+int runCommand(const Arguments& a);
 void printVersion();
 
 }  // namespace ruxrs

@@ -2,17 +2,24 @@
 // library's public interface only.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "cli_args.h"
 #include "commands.h"
 #include "errors.h"
+#include "files.h"
 
 int main(int argc, char** argv) {
     using namespace ruxrs;
-    const char* where = "ruxrs";
-    std::string prefix = where;
+    std::string prefix = "ruxrs";
     try {
-        const Arguments a = parseArguments(argc, argv);
+        // File names in UTF-8 on every platform (Windows passes argv in the ANSI code page).
+        std::vector<std::string> args = utf8Arguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& arg : args) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        const Arguments a = parseArguments(static_cast<int>(args.size()), pointers.data());
         switch (a.command) {
             case Command::Help:
                 std::fputs(helpText(a.helpFor).c_str(), stdout);
@@ -20,22 +27,12 @@ int main(int argc, char** argv) {
             case Command::Version:
                 printVersion();
                 return kExitOk;
-            case Command::Encode:
-                prefix = "ruxrs encode";
-                return runEncode(a);
-            case Command::Decode:
-                prefix = "ruxrs decode";
-                return runDecodeOrVerify(a);
-            case Command::Verify:
-                prefix = "ruxrs verify";
-                return runDecodeOrVerify(a);
-            case Command::Demo:
-                prefix = "ruxrs demo";
-                return runDemo(a);
             case Command::None:
-                break;
+                return kExitUsage;
+            default:
+                prefix = std::string("ruxrs ") + commandName(a.command);
+                return runCommand(a);
         }
-        return kExitUsage;
     } catch (const ToolError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());

@@ -1,0 +1,264 @@
+#include "protect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+
+#include "errors.h"
+#include "files.h"
+#include "format.h"
+#include "progress.h"
+#include "records.h"
+#include "region_codec.h"
+#include "slice_hash.h"
+#include "worker_pool.h"
+
+namespace ruxrs {
+
+namespace {
+
+// The data to protect, read front to back: one input, or several one after another.
+class DataReader {
+public:
+    explicit DataReader(std::vector<Input*> inputs) : inputs_(std::move(inputs)) {}
+    size_t readFull(uint8_t* dst, size_t count) {
+        size_t done = 0;
+        while (done < count && current_ < inputs_.size()) {
+            const size_t got = inputs_[current_]->readFull(dst + done, count - done);
+            done += got;
+            if (done < count) ++current_;  // readFull stops short only at an input's end
+        }
+        return done;
+    }
+
+private:
+    std::vector<Input*> inputs_;
+    size_t current_ = 0;
+};
+
+// One region on its way through: its data as read, then its parity and records.
+struct RegionWork {
+    std::vector<uint8_t> data, parity;  // k and n - k slices of the full size
+    uint64_t got = 0;                    // data bytes read
+    Region region;
+    std::vector<uint8_t> record;         // the region record as stored
+};
+
+class Protector {
+public:
+    Protector(const ProtectOptions& o, bool container, uint32_t fullSlice, Output& out)
+        : o_(o), container_(container), fullSlice_(fullSlice), out_(out), codec_(o.n, o.k),
+          pool_(o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads) {}
+
+    // Reads, codes and writes every region; returns the data's length.
+    uint64_t run(DataReader& data, Progress& progress) {
+        const size_t k = static_cast<size_t>(o_.k), n = static_cast<size_t>(o_.n);
+        RegionWork work[2];
+        for (RegionWork& w : work) {
+            w.data.resize(k * fullSlice_);
+            w.parity.resize((n - k) * fullSlice_);
+        }
+        const auto readInto = [&](RegionWork& w) {
+            w.got = data.readFull(w.data.data(), w.data.size());
+        };
+        readInto(work[0]);
+        uint64_t total = 0;
+        int cur = 0;
+        bool pending = false;  // work[1 - cur] holds a coded region not yet written
+        for (uint64_t g = 0; work[cur].got > 0; ++g) {
+            RegionWork& w = work[cur];
+            RegionWork& other = work[1 - cur];
+            std::future<void> io = std::async(std::launch::async, [&] {
+                if (pending) write(other);
+                other.got = 0;
+                if (w.got == w.data.size()) readInto(other);  // a short region is the last
+            });
+            w.region.index = g;
+            w.region.dataOffset = total;
+            w.region.dataBytes = static_cast<uint32_t>(w.got);
+            w.region.slice = w.got == w.data.size()
+                                 ? fullSlice_
+                                 : static_cast<uint32_t>((w.got + k - 1) / k);
+            std::vector<SliceId> ids = code(w);
+            io.get();
+            total += w.got;
+            w.region.last = other.got == 0;
+            RegionRecord rec;
+            rec.index = static_cast<uint32_t>(g);
+            rec.last = w.region.last;
+            rec.n = o_.n;
+            rec.dataOffset = w.region.dataOffset;
+            rec.slice = w.region.slice;
+            rec.dataBytes = w.region.dataBytes;
+            rec.length = rec.last ? total : 0;
+            rec.slices = std::move(ids);
+            w.record = encodeRegionRecord(rec);
+            for (size_t i = 0; i < k; ++i) sliceHashes_.push_back(rec.slices[i].hash);
+            progress.update(total);
+            pending = true;
+            cur = 1 - cur;
+        }
+        if (pending) write(work[1 - cur]);
+        return total;
+    }
+
+    uint64_t written() const { return written_; }
+    Hash128 dataHashNow() const { return dataHash(sliceHashes_); }
+
+private:
+    // Hashes the data slices, computes the parity slices and hashes them.
+    std::vector<SliceId> code(RegionWork& w) {
+        const size_t n = static_cast<size_t>(o_.n), k = static_cast<size_t>(o_.k);
+        const uint32_t s = w.region.slice;
+        std::memset(w.data.data() + w.got, 0, k * s - w.got);
+        std::vector<uint8_t*> slices(n);
+        for (size_t i = 0; i < k; ++i) slices[i] = w.data.data() + i * s;
+        for (size_t j = 0; j < n - k; ++j) slices[k + j] = w.parity.data() + j * s;
+        codec_.encode(slices.data(), s, pool_);
+        std::vector<SliceId> ids(n);
+        pool_.run(n, [&](size_t begin, size_t end, unsigned) {
+            for (size_t i = begin; i < end; ++i) {
+                const size_t bytes = i < k ? w.region.storedBytes(static_cast<int>(i)) : s;
+                ids[i] = identify(slices[i], bytes);
+            }
+        });
+        return ids;
+    }
+
+    void write(const RegionWork& w) {
+        const size_t parityBytes = static_cast<size_t>(o_.n - o_.k) * w.region.slice;
+        if (container_) out_.write(w.data.data(), static_cast<size_t>(w.got));
+        out_.write(w.record.data(), w.record.size());
+        out_.write(w.parity.data(), parityBytes);
+        out_.write(w.record.data(), w.record.size());
+        written_ += (container_ ? w.got : 0) + 2 * w.record.size() + parityBytes;
+    }
+
+    const ProtectOptions& o_;
+    bool container_;
+    uint32_t fullSlice_;
+    Output& out_;
+    RegionCodec codec_;
+    WorkerPool pool_;
+    std::vector<Hash128> sliceHashes_;
+    uint64_t written_ = 0;
+};
+
+OutputOptions outputOptions(bool force) {
+    OutputOptions o;
+    o.force = force;
+    return o;
+}
+
+HeaderRecord headerFor(const ProtectOptions& o, uint32_t slice, bool recoveryFile) {
+    HeaderRecord h;
+    h.kind = HeaderKind::Header;
+    h.n = o.n;
+    h.k = o.k;
+    h.fullSlice = slice;
+    h.recoveryFile = recoveryFile;
+    return h;
+}
+
+}  // namespace
+
+ProtectSummary encodeContainer(const std::string& inPath, const std::string& outPath,
+                               const ProtectOptions& o) {
+    Input in(inPath);
+    if (outPath == "-" && stdoutIsTerminal())
+        throw ToolError("standard output is a terminal: refusing to write a container to it");
+    Output out(outPath, &in, outputOptions(o.force));
+    const bool sizeKnown = in.isRegularFile();
+    const uint64_t announced = sizeKnown ? in.size() : 0;
+    const uint32_t slice = sizeKnown ? chooseSlice(announced, o.k) : kMaxSlice;
+
+    HeaderRecord h = headerFor(o, slice, false);
+    h.lengthKnown = false;
+    out.write(encodeHeader(h).data(), kHeaderBytes);
+
+    Protector p(o, true, slice, out);
+    DataReader data({&in});
+    Progress progress(o.progress, "encoding", announced);
+    const uint64_t total = p.run(data, progress);
+    progress.finish();
+    if (sizeKnown && total != announced)
+        throw ToolError(in.name() + ": changed size while being read (" +
+                        std::to_string(announced) + " bytes at the start, " +
+                        std::to_string(total) + " read)");
+    h.lengthKnown = true;
+    h.length = total;
+    h.dataHash = p.dataHashNow();
+    HeaderRecord t = h;
+    t.kind = HeaderKind::Trailer;
+    out.write(encodeHeader(t).data(), kHeaderBytes);
+    if (!out.isStdout()) out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
+    out.commit();
+    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice};
+}
+
+std::string nameInSet(const std::string& file, const std::string& recovery) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(fs::absolute(fs::path(recovery)).parent_path(), ec);
+    const fs::path f = fs::weakly_canonical(fs::absolute(fs::path(file)), ec);
+    const fs::path rel = f.lexically_relative(dir);
+    const std::string name = rel.generic_string();
+    if (ec || rel.empty() || !unsafeNameProblem(name).empty())
+        throw ToolError(displayName(file) + " is not in the directory of " +
+                        displayName(recovery, true) +
+                        " or below it: a recovery file protects files beside it");
+    return name;
+}
+
+ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
+                                  const std::string& recovery, const ProtectOptions& o) {
+    SetRecord set;
+    std::vector<std::unique_ptr<Input>> inputs;
+    std::vector<Input*> raw;
+    for (const std::string& f : files) {
+        inputs.push_back(std::make_unique<Input>(f));
+        Input& in = *inputs.back();
+        if (!in.isRegularFile()) throw ToolError(in.name() + ": not a regular file");
+        set.files.push_back({nameInSet(f, recovery), in.size()});
+        raw.push_back(&in);
+    }
+    for (size_t a = 0; a < set.files.size(); ++a)
+        for (size_t b = a + 1; b < set.files.size(); ++b)
+            if (set.files[a].name == set.files[b].name)
+                throw ToolError(displayName(files[b]) + " is given twice");
+    Output out(recovery, nullptr, outputOptions(o.force));
+    const uint64_t announced = set.totalLength();
+    const uint32_t slice = chooseSlice(announced, o.k);
+    const uint32_t payload = setRecordPayload(set);
+    const std::vector<uint8_t> setBytes = encodeSetRecord(set);
+
+    HeaderRecord h = headerFor(o, slice, true);
+    h.lengthKnown = false;
+    h.setPayload = payload;
+    out.write(encodeHeader(h).data(), kHeaderBytes);
+    out.write(setBytes.data(), setBytes.size());
+
+    Protector p(o, false, slice, out);
+    DataReader data(raw);
+    Progress progress(o.progress, "creating", announced);
+    const uint64_t total = p.run(data, progress);
+    progress.finish();
+    if (total != announced)
+        throw ToolError("the files changed size while being read (" + std::to_string(announced) +
+                        " bytes at the start, " + std::to_string(total) + " read)");
+    out.write(setBytes.data(), setBytes.size());
+    h.lengthKnown = true;
+    h.length = total;
+    h.dataHash = p.dataHashNow();
+    HeaderRecord t = h;
+    t.kind = HeaderKind::Trailer;
+    out.write(encodeHeader(t).data(), kHeaderBytes);
+    out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
+    out.commit();
+    return {total, p.written() + 2 * kHeaderBytes + 2 * setBytes.size(),
+            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice};
+}
+
+}  // namespace ruxrs

@@ -1,0 +1,257 @@
+#include "region_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "slice_hash.h"
+#include "resync.h"
+
+namespace ruxrs {
+
+namespace {
+
+// Reads count bytes at a signed offset; what lies outside the source reads as zeros.
+void readOrZero(ByteSource& src, uint8_t* dst, size_t count, int64_t offset) {
+    size_t skip = 0;
+    if (offset < 0) {
+        skip = static_cast<size_t>(std::min<uint64_t>(count, static_cast<uint64_t>(-offset)));
+        std::memset(dst, 0, skip);
+        offset = 0;
+    }
+    const size_t got = skip < count ? src.readAt(dst + skip, count - skip, static_cast<uint64_t>(offset)) : 0;
+    std::memset(dst + skip + got, 0, count - skip - got);
+}
+
+int64_t shifted(uint64_t at, int64_t shift) { return static_cast<int64_t>(at) + shift; }
+
+// Offsets in buf[0 .. size) where magic starts.
+std::vector<size_t> magicAt(const std::vector<uint8_t>& buf, const std::array<uint8_t, 8>& magic) {
+    std::vector<size_t> at;
+    if (buf.size() < magic.size()) return at;
+    const uint8_t* p = buf.data();
+    const uint8_t* end = buf.data() + buf.size() - magic.size() + 1;
+    while (p < end) {
+        p = static_cast<const uint8_t*>(std::memchr(p, magic[0], static_cast<size_t>(end - p)));
+        if (p == nullptr) break;
+        if (std::memcmp(p, magic.data(), magic.size()) == 0) at.push_back(static_cast<size_t>(p - buf.data()));
+        ++p;
+    }
+    return at;
+}
+
+}  // namespace
+
+RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool)
+    : codec_(codec), decoder_(decoder), pool_(pool) {}
+
+uint64_t RegionReader::dataExpected(const Placement& place, uint64_t x) const {
+    for (const DataSegment& s : place.segments)
+        if (x >= s.origStart && x < s.origStart + s.length)
+            return static_cast<uint64_t>(std::max<int64_t>(0, shifted(s.curStart + (x - s.origStart), s.shift)));
+    if (place.segments.empty()) return x;
+    const DataSegment& s = place.segments.back();  // past the end
+    return static_cast<uint64_t>(std::max<int64_t>(0, shifted(s.curStart + (x - s.origStart), s.shift)));
+}
+
+void RegionReader::readData(Placement& place, uint8_t* dst, uint64_t x, size_t len) {
+    size_t done = 0;
+    for (const DataSegment& s : place.segments) {
+        if (done == len) break;
+        const uint64_t at = x + done;
+        if (at < s.origStart || at >= s.origStart + s.length) continue;
+        const size_t part = static_cast<size_t>(std::min<uint64_t>(len - done, s.origStart + s.length - at));
+        readOrZero(*place.data, dst + done, part, shifted(s.curStart + (at - s.origStart), s.shift));
+        done += part;
+    }
+    std::memset(dst + done, 0, len - done);
+}
+
+bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
+                              RegionResult& r) {
+    const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
+    std::vector<uint8_t> a(bytes), b(bytes);
+    const int64_t posA = shifted(layout.recordStart(g, 0), place.storeShift);
+    const int64_t posB = shifted(layout.recordStart(g, 1), place.storeShift);
+    readOrZero(*place.store, a.data(), bytes, posA);
+    readOrZero(*place.store, b.data(), bytes, posB);
+    const auto accept = [&](const Decoded<RegionRecord>& d) {
+        if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
+        const RegionRecord& rec = d.record;
+        const Region full = layout.region(g);
+        // Only the last region may differ from the full geometry; it is never larger.
+        if (rec.dataOffset != full.dataOffset || rec.slice > layout.fullSlice()) return false;
+        if (static_cast<uint64_t>(rec.dataBytes) > static_cast<uint64_t>(layout.k()) * rec.slice) return false;
+        if (!rec.last && (rec.slice != layout.fullSlice() ||
+                          rec.dataBytes != static_cast<uint64_t>(layout.k()) * layout.fullSlice()))
+            return false;
+        r.recordFound = true;
+        r.recordRepaired = d.corrected > 0;
+        r.record = rec;
+        return true;
+    };
+    if (accept(decodeRegionRecord(a.data(), b.data(), layout.n()))) return true;
+    // Moved: look for the record's magic around where the region should be.
+    const int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
+    const int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
+                       static_cast<int64_t>(kSearchMargin);
+    std::vector<uint8_t> window(static_cast<size_t>(to - from));
+    readOrZero(*place.store, window.data(), window.size(), from);
+    for (size_t at : magicAt(window, kRegionMagic)) {
+        if (at + bytes > window.size()) break;
+        const Decoded<RegionRecord> d = decodeRegionRecord(window.data() + at, nullptr, layout.n());
+        if (!accept(d)) continue;
+        r.recordRepaired = true;
+        // Which copy it is: the nearer of the two expected places, as the record now says.
+        const int64_t p = from + static_cast<int64_t>(at);
+        const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
+        const int64_t eB = eA + static_cast<int64_t>(bytes) +
+                           static_cast<int64_t>(layout.n() - layout.k()) * d.record.slice;
+        const int64_t shiftA = p - eA, shiftB = p - eB;
+        place.storeShift = std::llabs(shiftA - place.storeShift) <= std::llabs(shiftB - place.storeShift) ? shiftA : shiftB;
+        return true;
+    }
+    return false;
+}
+
+RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& place,
+                                std::vector<uint8_t>& buf) {
+    const int n = layout.n(), k = layout.k();
+    RegionResult r;
+    r.region = layout.region(g);
+    if (findRecord(layout, g, place, r) && r.record.last) {
+        r.region.last = true;
+        r.region.slice = r.record.slice;
+        r.region.dataBytes = r.record.dataBytes;
+    }
+    const Region& reg = r.region;
+    const size_t s = reg.slice;
+    buf.resize(static_cast<size_t>(n) * s);
+    std::vector<uint8_t*> slices(static_cast<size_t>(n));
+    for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
+
+    // The region's parity slices follow its record's first copy.
+    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
+                            static_cast<int64_t>(layout.regionRecordBytes());
+    std::vector<char> found(static_cast<size_t>(n), 0);
+    pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            size_t bytes = s;
+            if (i < static_cast<size_t>(k)) {
+                bytes = reg.storedBytes(static_cast<int>(i));
+                readData(place, slices[i], reg.dataOffset + i * s, bytes);
+                std::memset(slices[i] + bytes, 0, s - bytes);
+            } else {
+                readOrZero(*place.store, slices[i], s,
+                           parity0 + static_cast<int64_t>((i - static_cast<size_t>(k)) * s));
+            }
+            found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
+        }
+    });
+    std::vector<bool> foundNow(found.begin(), found.end());
+    if (r.recordFound && std::find(found.begin(), found.end(), 0) != found.end())
+        search(layout, g, place, r, buf, foundNow);
+
+    std::vector<int> erased;
+    for (int i = 0; i < n; ++i)
+        if (!foundNow[static_cast<size_t>(i)]) erased.push_back(i);
+    r.slicesDamaged = r.recordFound ? erased.size() : 0;
+    r.dataInPlace.assign(static_cast<size_t>(k), false);
+    for (int i = 0; i < k; ++i) r.dataInPlace[static_cast<size_t>(i)] = found[static_cast<size_t>(i)] != 0;
+
+    RegionDecodeResult dec;
+    if (!r.recordFound) {
+        // Nothing tells where the damage is, nor checks the result: decode errors only.
+        dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
+    } else if (!erased.empty()) {
+        dec = codec_.decode(slices.data(), reg.slice, erased, decoder_, pool_);
+    }
+    r.symbolsCorrected = dec.symbolsCorrected;
+
+    r.dataExact.assign(static_cast<size_t>(k), false);
+    if (r.recordFound) {
+        std::vector<char> exact(static_cast<size_t>(k), 0);
+        pool_.run(static_cast<size_t>(k), [&](size_t begin, size_t end, unsigned) {
+            for (size_t i = begin; i < end; ++i) {
+                const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
+                if (foundNow[i] && !changed) {
+                    exact[i] = 1;
+                    continue;
+                }
+                const size_t bytes = reg.storedBytes(static_cast<int>(i));
+                exact[i] = identify(slices[i], bytes) == r.record.slices[i];
+            }
+        });
+        for (size_t i = 0; i < exact.size(); ++i) r.dataExact[i] = exact[i] != 0;
+    }
+    return r;
+}
+
+void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                          std::vector<uint8_t>& buf, std::vector<bool>& found) {
+    const int n = layout.n(), k = layout.k();
+    const Region& reg = r.region;
+    const uint32_t s = reg.slice;
+    const auto lookIn = [&](ByteSource& src, int64_t from, int64_t to, const std::vector<int>& which,
+                            const std::vector<int64_t>& expected) -> std::vector<int64_t> {
+        std::vector<WantedSlice> wanted;
+        std::vector<int64_t> hints;
+        for (size_t w = 0; w < which.size(); ++w) {
+            wanted.push_back({r.record.slices[static_cast<size_t>(which[w])], s});
+            hints.push_back(expected[w] - from);
+        }
+        std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
+        readOrZero(src, window.data(), window.size(), from);
+        std::vector<int64_t> at = findSlices(window.data(), window.size(), s, wanted, hints);
+        for (size_t w = 0; w < which.size(); ++w) {
+            if (at[w] < 0) continue;
+            const size_t i = static_cast<size_t>(which[w]);
+            std::memcpy(buf.data() + i * s, window.data() + at[w], s);
+            found[i] = true;
+            ++r.slicesMoved;
+            at[w] += from;
+        }
+        return at;
+    };
+    const int64_t margin = static_cast<int64_t>(kSearchMargin);
+
+    // Data slices, around the region's data.
+    std::vector<int> which;
+    std::vector<int64_t> expected;
+    for (int i = 0; i < k; ++i)
+        if (!found[static_cast<size_t>(i)] && reg.storedBytes(i) == s) {
+            which.push_back(i);
+            expected.push_back(static_cast<int64_t>(dataExpected(place, reg.dataOffset + static_cast<uint64_t>(i) * s)));
+        }
+    if (!which.empty()) {
+        const int64_t from = static_cast<int64_t>(dataExpected(place, reg.dataOffset)) - margin;
+        const int64_t to = static_cast<int64_t>(dataExpected(place, reg.dataOffset + reg.dataBytes - 1)) + 1 + margin;
+        const std::vector<int64_t> at = lookIn(*place.data, from, to, which, expected);
+        // Later data lies as far off as the last slice found moved.
+        for (size_t w = 0; w < which.size(); ++w) {
+            if (at[w] < 0) continue;
+            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(which[w]) * s;
+            for (DataSegment& seg : place.segments)
+                if (x >= seg.origStart && x < seg.origStart + seg.length)
+                    seg.shift = at[w] - static_cast<int64_t>(seg.curStart + (x - seg.origStart));
+        }
+    }
+    // Parity slices, around the region's parity.
+    which.clear();
+    expected.clear();
+    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
+                            static_cast<int64_t>(layout.regionRecordBytes());
+    for (int i = k; i < n; ++i)
+        if (!found[static_cast<size_t>(i)]) {
+            which.push_back(i);
+            expected.push_back(parity0 + static_cast<int64_t>(i - k) * s);
+        }
+    if (!which.empty()) {
+        const int64_t from = parity0 - margin;
+        const int64_t to = parity0 + static_cast<int64_t>(n - k) * s + margin;
+        const std::vector<int64_t> at = lookIn(*place.store, from, to, which, expected);
+        for (size_t w = 0; w < which.size(); ++w)
+            if (at[w] >= 0) place.storeShift = at[w] - static_cast<int64_t>(layout.recordStart(g, 0) + layout.regionRecordBytes() + static_cast<uint64_t>(which[w] - k) * s);
+    }
+}
+
+}  // namespace ruxrs

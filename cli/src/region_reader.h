@@ -1,0 +1,70 @@
+// Reading one region of a damaged container or recovery file: its record, taken from
+// whichever copy can be repaired, found by its magic when bytes moved; its slices, checked
+// by their hashes at their expected offsets and looked for around them when not there;
+// then decoded and every data slice checked again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "byte_source.h"
+#include "codec.h"
+#include "format.h"
+#include "records.h"
+#include "region_codec.h"
+#include "worker_pool.h"
+
+namespace ruxrs {
+
+// A run of the data as it lies in a source: data bytes origStart ... origStart + length - 1
+// are expected at curStart + (x - origStart) + shift.
+struct DataSegment {
+    uint64_t origStart = 0, length = 0, curStart = 0;
+    int64_t shift = 0;
+};
+
+// Where the pieces of the regions are expected, and what moved them so far.
+struct Placement {
+    ByteSource* store = nullptr;  // records and parity slices
+    ByteSource* data = nullptr;   // data slices (the same source in a container)
+    int64_t storeShift = 0;       // how far the store's bytes moved, from what was found
+    std::vector<DataSegment> segments;  // in data order
+};
+
+struct RegionResult {
+    Region region;
+    bool recordFound = false;
+    bool recordRepaired = false;
+    RegionRecord record;
+    uint64_t slicesDamaged = 0, slicesMoved = 0, symbolsCorrected = 0;
+    // Per data slice: restored and checked against its hash (false without a record).
+    std::vector<bool> dataExact;
+    // Per data slice: found exactly where expected, untouched.
+    std::vector<bool> dataInPlace;
+};
+
+class RegionReader {
+public:
+    RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool);
+    // Reads region g into buf (n slices of the region's slice size, back to back) and
+    // restores it. The data's length may be unknown yet (a stream): layout then has every
+    // region full, and the region is taken as full unless its record says it is the last.
+    RegionResult read(const Layout& layout, uint64_t g, Placement& place,
+                      std::vector<uint8_t>& buf);
+
+private:
+    bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
+    void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
+    uint64_t dataExpected(const Placement& place, uint64_t x) const;
+    void search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                std::vector<uint8_t>& buf, std::vector<bool>& found);
+
+    const RegionCodec& codec_;
+    DecoderKind decoder_;
+    WorkerPool& pool_;
+};
+
+// Bytes searched on either side of a region's expected extent for moved pieces.
+inline constexpr uint64_t kSearchMargin = 4u << 20;
+
+}  // namespace ruxrs

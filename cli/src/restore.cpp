@@ -1,0 +1,402 @@
+#include "restore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "byte_source.h"
+#include "errors.h"
+#include "files.h"
+#include "format.h"
+#include "progress.h"
+#include "records.h"
+#include "region_codec.h"
+#include "region_reader.h"
+#include "worker_pool.h"
+
+namespace ruxrs {
+
+namespace {
+
+// A length no stream reaches, for the layout of a stream whose length comes at its end.
+constexpr uint64_t kUnknownLength = uint64_t{1} << 62;
+constexpr uint64_t kRecordScan = 1u << 20;  // bytes searched for a lost header or trailer
+
+struct Description {
+    HeaderRecord header;
+    bool damaged = false;  // the header or the trailer needed repair or was lost
+    std::vector<std::string> notes;
+};
+
+Decoded<HeaderRecord> headerAt(ByteSource& src, uint64_t offset) {
+    uint8_t bytes[kHeaderBytes] = {};
+    if (src.readAt(bytes, kHeaderBytes, offset) < kHeaderBytes) return {};
+    return decodeHeader(bytes);
+}
+
+// Looks for a header or a trailer by its magic in [from, from + count).
+Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, size_t count, bool wantLength) {
+    std::vector<uint8_t> window(count);
+    window.resize(src.readAt(window.data(), count, from));
+    for (size_t at = 0; at + kHeaderBytes <= window.size(); ++at) {
+        if (std::memcmp(window.data() + at, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
+        Decoded<HeaderRecord> d = decodeHeader(window.data() + at);
+        if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+    }
+    return {};
+}
+
+// The description of a container or recovery file, from the first of its header and trailer
+// that can be repaired and gives the length.
+Description describe(ByteSource& src, const std::string& name) {
+    Description d;
+    const Decoded<HeaderRecord> h = headerAt(src, 0);
+    Decoded<HeaderRecord> t;
+    const bool sized = src.sizeKnown();
+    const uint64_t size = src.size();
+    if (sized && size >= 2 * kHeaderBytes) t = headerAt(src, size - kHeaderBytes);
+    const auto ok = [](const Decoded<HeaderRecord>& x) { return x.outcome == RecordOutcome::Ok; };
+    if (ok(h) && h.record.lengthKnown) {
+        d.header = h.record;
+    } else if (ok(t) && t.record.kind == HeaderKind::Trailer) {
+        d.header = t.record;
+    } else if (ok(h)) {
+        d.header = h.record;
+    } else {
+        Decoded<HeaderRecord> found = scanForHeader(src, 0, kRecordScan, false);
+        if (sized && found.outcome != RecordOutcome::Ok && size > 0) {
+            const uint64_t from = size > kRecordScan ? size - kRecordScan : 0;
+            found = scanForHeader(src, from, static_cast<size_t>(size - from), true);
+        }
+        if (found.outcome != RecordOutcome::Ok) {
+            for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
+                if (x->outcome == RecordOutcome::Unsupported || x->outcome == RecordOutcome::Invalid)
+                    throw ToolError(name + ": " + x->problem);
+            throw ToolError(name +
+                            ": not a ruxrs container or recovery file, or its header and trailer "
+                            "are both damaged beyond repair");
+        }
+        d.header = found.record;
+        d.notes.push_back("the header and the trailer were lost; a copy was found by its magic");
+    }
+    d.damaged = !ok(h) || h.corrected > 0 || (sized && (!ok(t) || t.corrected > 0));
+    if (!ok(h)) d.notes.push_back("the header could not be repaired");
+    else if (h.corrected > 0) d.notes.push_back("the header was damaged and repaired");
+    if (sized && !ok(t)) d.notes.push_back("the trailer was not found at the end");
+    else if (sized && t.corrected > 0) d.notes.push_back("the trailer was damaged and repaired");
+    d.header.kind = HeaderKind::Header;
+    return d;
+}
+
+// Adds the data bytes [first, first + count) to the report's bad ranges, merging with the
+// previous range when they touch.
+void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    if (!bad.empty() && bad.back().file == file && bad.back().last + 1 == first) {
+        bad.back().last = first + count - 1;
+        return;
+    }
+    bad.push_back({file, first, first + count - 1});
+}
+
+void checkDataHash(RestoreReport& report, const HeaderRecord& h, const std::vector<Hash128>& hashes) {
+    if (!h.lengthKnown || report.regions == 0) return;
+    if (dataHash(hashes) == h.dataHash) return;
+    report.notes.push_back("the regions' records do not add up to the recorded data hash");
+    if (report.bad.empty()) report.bad.push_back({"", 0, report.length == 0 ? 0 : report.length - 1});
+}
+
+unsigned workersFor(const RestoreOptions& o) {
+    return o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads;
+}
+
+}  // namespace
+
+RestoreReport decodeContainer(const std::string& inPath, const std::string* outPath,
+                              const RestoreOptions& o) {
+    Input in(inPath);
+    std::unique_ptr<ByteSource> src = openSource(in);
+    const Description d = describe(*src, in.name());
+    const HeaderRecord& h = d.header;
+    if (h.recoveryFile)
+        throw ToolError(in.name() + " is a recovery file, not a container: use 'ruxrs verify' or "
+                                    "'ruxrs repair' on it");
+    RestoreReport report;
+    report.n = h.n;
+    report.k = h.k;
+    report.slice = h.fullSlice;
+    report.recordsDamaged = d.damaged;
+    report.notes = d.notes;
+
+    std::unique_ptr<Output> out;
+    if (outPath != nullptr) {
+        OutputOptions oo;
+        oo.force = o.force;
+        out = std::make_unique<Output>(*outPath, &in, oo);
+    }
+
+    RegionCodec codec(h.n, h.k);
+    WorkerPool pool(workersFor(o));
+    RegionReader reader(codec, o.decoder, pool);
+    bool lengthKnown = h.lengthKnown;
+    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kUnknownLength, true, 0);
+    Placement place;
+    place.store = place.data = src.get();
+    std::vector<uint8_t> buf;
+    std::vector<Hash128> hashes;
+    Progress progress(o.progress, outPath ? "decoding" : "verifying", lengthKnown ? h.length : 0);
+    uint64_t done = 0;
+    for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
+        const Region expected = layout.region(g);
+        place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
+        RegionResult r = reader.read(layout, g, place, buf);
+        if (!lengthKnown) {
+            if (!r.recordFound) {
+                report.notes.push_back("the record of region " + std::to_string(g) +
+                                       " is lost, and with it where the stream ends");
+                addBad(report.bad, "", expected.dataOffset, 1);
+                report.length = expected.dataOffset;
+                break;
+            }
+            if (r.record.last) {
+                lengthKnown = true;
+                layout = Layout(h.n, h.k, h.fullSlice, r.record.length, true, 0);
+            }
+        }
+        const Region& reg = r.region;
+        if (r.recordRepaired) report.recordsDamaged = true;
+        report.slicesDamaged += r.slicesDamaged;
+        report.slicesMoved += r.slicesMoved;
+        report.symbolsCorrected += r.symbolsCorrected;
+        ++report.regions;
+        for (int i = 0; i < h.k; ++i) {
+            const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+            if (!r.dataExact[static_cast<size_t>(i)]) addBad(report.bad, "", first, reg.storedBytes(i));
+            if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
+        }
+        if (out) out->write(buf.data(), reg.dataBytes);
+        done = reg.dataOffset + reg.dataBytes;
+        progress.update(done);
+        // A stream keeps only what a later region's search can still reach.
+        const uint64_t keep = layout.regionStart(g) + static_cast<uint64_t>(std::max<int64_t>(0, place.storeShift));
+        src->release(keep > 2 * kSearchMargin ? keep - 2 * kSearchMargin : 0);
+    }
+    progress.finish();
+    report.length = lengthKnown ? layout.length() : report.length;
+    checkDataHash(report, h, hashes);
+    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
+
+    // Where the trailer should end, and what lies after it.
+    if (lengthKnown && src->sizeKnown()) {
+        const int64_t end = static_cast<int64_t>(layout.totalBytes()) + place.storeShift;
+        const int64_t size = static_cast<int64_t>(src->size());
+        if (size > end)
+            report.notes.push_back(std::to_string(size - end) +
+                                   " bytes after the trailer were ignored");
+        else if (size < end)
+            report.notes.push_back("the container is " + std::to_string(end - size) +
+                                   " bytes shorter than its layout");
+    }
+    if (out) out->commit();
+    return report;
+}
+
+bool isRecoveryFile(const std::string& path) {
+    Input in(path);
+    std::unique_ptr<ByteSource> src = openSource(in);
+    if (!in.isRegularFile()) return false;
+    try {
+        return describe(*src, in.name()).header.recoveryFile;
+    } catch (const ToolError&) {
+        return false;
+    }
+}
+
+namespace {
+
+// The set record, from whichever copy can be repaired, found by its magic if need be.
+SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const std::string& name,
+                  RestoreReport& report) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    std::vector<uint8_t> a(bytes), b(bytes);
+    a.resize(src.readAt(a.data(), bytes, layout.setRecordStart(0)));
+    b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(1)));
+    a.resize(bytes, 0);
+    b.resize(bytes, 0);
+    Decoded<SetRecord> d = decodeSetRecord(a.data(), b.data(), payload);
+    if (d.outcome != RecordOutcome::Ok) {
+        // Moved: the first copy near the start, the second near the end.
+        for (uint64_t from : {uint64_t{0}, src.size() > kRecordScan + bytes ? src.size() - kRecordScan - bytes : 0}) {
+            std::vector<uint8_t> w(kRecordScan + bytes);
+            w.resize(src.readAt(w.data(), w.size(), from));
+            for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
+                if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
+                    d = decodeSetRecord(w.data() + at, nullptr, payload);
+            if (d.outcome == RecordOutcome::Ok) break;
+        }
+        if (d.outcome != RecordOutcome::Ok)
+            throw ToolError(name + ": the list of files is damaged beyond repair" +
+                            (d.problem.empty() ? std::string() : ": " + d.problem));
+        report.recordsDamaged = true;
+    } else if (d.corrected > 0) {
+        report.recordsDamaged = true;
+    }
+    if (d.record.totalLength() != layout.length())
+        throw ToolError(name + ": the list of files does not add up to the protected length");
+    return d.record;
+}
+
+// The regions of a recovery file read against the files as they are now; sink gets each
+// region's restored data.
+template <typename Sink>
+void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
+                 const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
+                 std::vector<Hash128>& hashes, const char* label, Sink&& sink) {
+    RegionCodec codec(h.n, h.k);
+    WorkerPool pool(workersFor(o));
+    RegionReader reader(codec, o.decoder, pool);
+    Placement place;
+    place.store = &store;
+    place.data = &data;
+    uint64_t orig = 0;
+    for (size_t f = 0; f < set.files.size(); ++f) {
+        place.segments.push_back({orig, set.files[f].length, data.start(f), 0});
+        orig += set.files[f].length;
+    }
+    std::vector<uint8_t> buf;
+    Progress progress(o.progress, label, layout.length());
+    for (uint64_t g = 0; g < layout.regionCount(); ++g) {
+        RegionResult r = reader.read(layout, g, place, buf);
+        if (r.recordRepaired) report.recordsDamaged = true;
+        report.slicesDamaged += r.slicesDamaged;
+        report.slicesMoved += r.slicesMoved;
+        report.symbolsCorrected += r.symbolsCorrected;
+        ++report.regions;
+        for (int i = 0; i < h.k; ++i)
+            if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
+        sink(r, buf);
+        progress.update(r.region.dataOffset + r.region.dataBytes);
+    }
+    progress.finish();
+}
+
+// Calls f(file, offsetInFile, offsetInRegionData, count) for the parts of [x, x + len) of
+// the data that lie in each file.
+template <typename F>
+void forFilesOf(const std::vector<uint64_t>& starts, const SetRecord& set, uint64_t x, uint64_t len, F&& f) {
+    for (size_t i = 0; i < set.files.size(); ++i) {
+        const uint64_t a = std::max(x, starts[i]);
+        const uint64_t b = std::min(x + len, starts[i] + set.files[i].length);
+        if (a < b) f(i, a - starts[i], a - x, b - a);
+    }
+}
+
+}  // namespace
+
+RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, const RestoreOptions& o) {
+    Input rin(recovery);
+    if (!rin.isRegularFile()) throw ToolError(rin.name() + ": a recovery file must be a regular file");
+    std::unique_ptr<ByteSource> store = openSource(rin);
+    const Description d = describe(*store, rin.name());
+    const HeaderRecord& h = d.header;
+    if (!h.recoveryFile)
+        throw ToolError(rin.name() + " is a container, not a recovery file: use 'ruxrs decode' to "
+                                     "restore its file");
+    if (!h.lengthKnown) throw ToolError(rin.name() + ": the recorded length is lost");
+    RestoreReport report;
+    report.recoveryFile = true;
+    report.n = h.n;
+    report.k = h.k;
+    report.slice = h.fullSlice;
+    report.length = h.length;
+    report.recordsDamaged = d.damaged;
+    report.notes = d.notes;
+    const Layout layout(h.n, h.k, h.fullSlice, h.length, false, h.setPayload);
+    const SetRecord set = readSet(*store, layout, h.setPayload, rin.name(), report);
+
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::absolute(fs::path(recovery)).parent_path();
+    std::vector<std::string> paths;
+    std::vector<uint64_t> starts;
+    uint64_t orig = 0;
+    for (const SetFile& f : set.files) {
+        const std::string problem = unsafeNameProblem(f.name);
+        if (!problem.empty()) throw ToolError(rin.name() + ": refusing the file name '" + f.name + "': " + problem);
+        paths.push_back((dir / fs::path(f.name)).string());
+        starts.push_back(orig);
+        orig += f.length;
+    }
+    ConcatSource data(paths);
+    for (size_t f = 0; f < set.files.size(); ++f) {
+        RestoreReport::FileState st;
+        st.name = set.files[f].name;
+        st.path = paths[f];
+        st.length = set.files[f].length;
+        st.present = data.present(f);
+        st.lengthNow = data.length(f);
+        st.damaged = !st.present || st.lengthNow != st.length;
+        report.files.push_back(st);
+    }
+    std::vector<Hash128> hashes;
+    std::vector<char> fileBad(set.files.size(), 0);
+    readRegions(h, layout, *store, data, set, o, report, hashes, "verifying",
+                [&](const RegionResult& r, const std::vector<uint8_t>&) {
+                    const Region& reg = r.region;
+                    for (int i = 0; i < h.k; ++i) {
+                        const size_t si = static_cast<size_t>(i);
+                        const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                        forFilesOf(starts, set, x, reg.storedBytes(i),
+                                   [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                                       if (!r.dataInPlace[si]) report.files[f].damaged = true;
+                                       if (!r.dataExact[si]) {
+                                           fileBad[f] = 1;
+                                           addBad(report.bad, set.files[f].name, at, count);
+                                       }
+                                   });
+                    }
+                });
+    checkDataHash(report, h, hashes);
+    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
+    if (!repair) return report;
+
+    // Second pass: write each damaged file that can be restored exactly, beside it, then
+    // put it in place, keeping the damaged one.
+    std::vector<std::unique_ptr<Output>> outs(set.files.size());
+    for (size_t f = 0; f < set.files.size(); ++f)
+        if (report.files[f].damaged && !fileBad[f]) {
+            OutputOptions oo;
+            oo.force = true;  // the damaged file is kept as a backup
+            oo.size = set.files[f].length;
+            outs[f] = std::make_unique<Output>(paths[f], nullptr, oo);
+        }
+    if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return report;
+    std::vector<char> wrong(set.files.size(), 0);
+    RestoreReport second = report;
+    std::vector<Hash128> again;
+    readRegions(h, layout, *store, data, set, o, second, again, "repairing",
+                [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
+                    const Region& reg = r.region;
+                    for (int i = 0; i < h.k; ++i) {
+                        const size_t si = static_cast<size_t>(i);
+                        const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                        forFilesOf(starts, set, x, reg.storedBytes(i),
+                                   [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
+                                       if (!outs[f]) return;
+                                       if (!r.dataExact[si]) wrong[f] = 1;
+                                       outs[f]->writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within,
+                                                        static_cast<size_t>(count), at);
+                                   });
+                    }
+                });
+    for (size_t f = 0; f < set.files.size(); ++f) {
+        if (!outs[f] || wrong[f]) continue;
+        RestoreReport::FileState& st = report.files[f];
+        if (fileExists(st.path)) st.backup = replaceKeepingBackup(st.path, *outs[f]);
+        else outs[f]->commit();
+        st.repaired = true;
+    }
+    return report;
+}
+
+}  // namespace ruxrs
