@@ -1,6 +1,7 @@
 #include "progress.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "files.h"
 
@@ -58,12 +59,16 @@ void Progress::draw(uint64_t done) {
     }
     std::fputs(line, stderr);
     std::fflush(stderr);
+    const size_t width = std::strlen(line) - 1;  // without the carriage return
+    if (width > width_) width_ = width;
     drawn_ = true;
 }
 
+// The line is cleared by overwriting it with spaces, which every terminal and console
+// understands (the Windows console takes escape sequences only when asked to).
 void Progress::finish() {
     if (!enabled_ || !drawn_) return;
-    std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
     std::fflush(stderr);
     drawn_ = false;
 }

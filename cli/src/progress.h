@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,7 @@ private:
     void draw(uint64_t done);
     bool enabled_;
     bool drawn_ = false;
+    size_t width_ = 0;  // the widest line drawn, which finish() covers
     std::string label_;
     uint64_t total_;
     std::chrono::steady_clock::time_point start_, last_;

@@ -6,7 +6,7 @@ namespace ruxrs {
 
 unsigned WorkerPool::defaultWorkers() {
     const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n > 3 ? n - 1 : n;
+    return n == 0 ? 1 : n;
 }
 
 WorkerPool::WorkerPool(unsigned workers) : workers_(workers == 0 ? 1 : workers) {

@@ -28,8 +28,8 @@ public:
     // when all are done; the first exception a worker raised is raised again here.
     void run(size_t count, const Task& task);
 
-    // The default number of workers: one per processor, less one left for the file I/O
-    // that overlaps the coding.
+    // The default number of workers: one per processor (at least one, when the count is
+    // unknown). File I/O waits on the disk rather than a processor, so none is kept back.
     static unsigned defaultWorkers();
 
 private:

@@ -1,0 +1,401 @@
+// files.h on Windows: UTF-8 names converted to UTF-16, HANDLEs opened with every sharing
+// mode (so that a file being read can be renamed to its backup), reads and writes at an
+// OVERLAPPED offset (safe from several threads, and never moving a sequential position),
+// FlushFileBuffers and MoveFileExW with write-through to publish an output.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
+#include "errors.h"
+#include "files.h"
+#include "files_platform.h"
+
+namespace ruxrs {
+
+using namespace files_detail;
+
+namespace {
+
+std::wstring widen(const std::string& s) {
+    if (s.empty()) return {};
+    const int len = static_cast<int>(s.size());
+    UINT page = CP_UTF8;
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = MultiByteToWideChar(page, flags, s.data(), len, nullptr, 0);
+    if (n <= 0) {  // not UTF-8: read as the ANSI code page
+        page = CP_ACP;
+        flags = 0;
+        n = MultiByteToWideChar(page, flags, s.data(), len, nullptr, 0);
+    }
+    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(page, flags, s.data(), len, w.data(), n);
+    return w;
+}
+
+std::string narrow(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    s.resize(static_cast<size_t>(n - 1));
+    return s;
+}
+
+// The system's words for an error, with the common ones as POSIX systems put them.
+std::string errorText(DWORD err) {
+    switch (err) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return "No such file or directory";
+        case ERROR_ACCESS_DENIED: return "Permission denied";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "The file is in use by another program";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return "File exists";
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA: return "Broken pipe";
+        default: break;
+    }
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string s = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.'))
+        s.pop_back();
+    return s.empty() ? "Windows error " + std::to_string(err) : s;
+}
+
+std::string lastErrorText() { return errorText(GetLastError()); }
+
+// The temporary files of the open outputs, removed when the user interrupts the run.
+// They are open with delete sharing, so the removal takes effect as the process ends.
+wchar_t gTempPath[kTempSlots][MAX_PATH * 4];
+volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+
+extern "C" void removeTempAndDie(int sig) {
+    for (int i = 0; i < kTempSlots; ++i)
+        if (gTempActive[i]) DeleteFileW(gTempPath[i]);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void watchSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, removeTempAndDie);
+}
+
+int watchTemp(const std::wstring& temp) {
+    if (temp.size() >= std::size(gTempPath[0])) return -1;
+    watchSignals();
+    for (int i = 0; i < kTempSlots; ++i) {
+        if (gTempActive[i]) continue;
+        std::wmemcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
+        gTempActive[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void unwatchTemp(int& slot) {
+    if (slot >= 0) gTempActive[slot] = 0;
+    slot = -1;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct Identity {
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+bool identityOf(HANDLE h, Identity& id) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+OVERLAPPED at(uint64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ov;
+}
+
+// One system call moves at most this much.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+bool movedWithoutReplace(const std::wstring& from, const std::wstring& to, DWORD& err) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    err = GetLastError();
+    return false;
+}
+
+bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
+}  // namespace
+
+bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool stdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide == nullptr || n != argc) {  // the C runtime's reading, in the ANSI code page
+        if (wide != nullptr) LocalFree(wide);
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> args;
+    args.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+Input::Input(const std::string& path) : file_(INVALID_HANDLE_VALUE), name_(displayName(path)) {
+    if (path == "-") {
+        _setmode(_fileno(stdin), _O_BINARY);
+        file_ = GetStdHandle(STD_INPUT_HANDLE);
+        if (file_ == INVALID_HANDLE_VALUE || file_ == nullptr)
+            throw ToolError(name_ + ": cannot open: there is none");
+    } else {
+        const std::wstring wide = widen(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw ToolError(name_ + ": is a directory");
+        file_ = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) throw ToolError(name_ + ": cannot open: " + lastErrorText());
+        owned_ = true;
+    }
+    regular_ = GetFileType(file_) == FILE_TYPE_DISK;
+    if (regular_) {
+        // The size from the current offset on (standard input may be a file read halfway).
+        LARGE_INTEGER total{}, here{}, zero{};
+        if (!GetFileSizeEx(file_, &total) || !SetFilePointerEx(file_, zero, &here, FILE_CURRENT))
+            throw ToolError(name_ + ": cannot examine: " + lastErrorText());
+        size_ = static_cast<uint64_t>(total.QuadPart - here.QuadPart);
+        if (here.QuadPart != 0) regular_ = false;
+    }
+}
+
+Input::~Input() {
+    if (owned_) CloseHandle(file_);
+}
+
+size_t Input::readFull(uint8_t* dst, size_t count) {
+    if (!regular_) return transfer(dst, count, nullptr);
+    const size_t got = transfer(dst, count, &position_);
+    position_ += got;
+    return got;
+}
+
+size_t Input::readAt(uint8_t* dst, size_t count, uint64_t offset) {
+    return transfer(dst, count, &offset);
+}
+
+// Reads until count bytes or the end, at the handle's position or at *offset.
+size_t Input::transfer(uint8_t* dst, size_t count, const uint64_t* offset) {
+    size_t done = 0;
+    while (done < count) {
+        const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+        DWORD got = 0;
+        OVERLAPPED ov = at(offset ? *offset + done : 0);
+        if (!ReadFile(file_, dst + done, want, &got, offset ? &ov : nullptr)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) break;  // the end
+            throw ToolError(name_ + ": read error: " + errorText(err));
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+Output::Output(const std::string& path, const Input* input, const OutputOptions& options)
+    : file_(INVALID_HANDLE_VALUE), force_(options.force), path_(path),
+      name_(displayName(path, true)) {
+    open(input, options);
+}
+
+void Output::open(const Input* input, const OutputOptions& options) {
+    Identity in;
+    const bool haveIn = input != nullptr && identityOf(input->native(), in);
+    if (path_ == "-") {
+        HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+        Identity out;
+        if (haveIn && GetFileType(h) == FILE_TYPE_DISK && identityOf(h, out) && out == in)
+            throw ToolError(name_ + " is the input file " + input->name() +
+                            ": refusing to write over the input");
+        if (options.size)
+            throw ToolError(name_ + " cannot take an output written out of order: name a file");
+        std::fflush(stdout);
+        _setmode(_fileno(stdout), _O_BINARY);
+        file_ = h;
+        stdout_ = true;
+        return;
+    }
+    const std::wstring wide = widen(path_);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw ToolError(name_ + ": is a directory");
+    // An existing name: the input itself, a device (NUL, COM1) written in place, or a file.
+    HANDLE existing = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        Identity out;
+        const DWORD type = GetFileType(existing);
+        const bool same = haveIn && type == FILE_TYPE_DISK && identityOf(existing, out) && out == in;
+        CloseHandle(existing);
+        if (same)
+            throw ToolError(name_ + " is the input file " + input->name() +
+                            ": refusing to write over the input");
+        if (type != FILE_TYPE_DISK) {
+            file_ = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file_ == INVALID_HANDLE_VALUE)
+                throw ToolError(name_ + ": cannot open: " + lastErrorText());
+            special_ = true;
+            return;
+        }
+        if (!force_) throw ToolError(alreadyExists(name_));
+    }
+    const std::string dir = directoryOf(path_);
+    std::wstring tempWide;
+    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
+        temp_ = temporaryPathFor(path_, randomValue());
+        tempWide = widen(temp_);
+        file_ = CreateFileW(tempWide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE && !exists(GetLastError()))
+            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
+                            lastErrorText());
+    }
+    if (file_ == INVALID_HANDLE_VALUE) {
+        temp_.clear();
+        throw ToolError(name_ + ": cannot create a temporary file");
+    }
+    tempSlot_ = watchTemp(tempWide);
+    if (options.size) {
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(*options.size);
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_) ||
+            !SetFilePointerEx(file_, start, nullptr, FILE_BEGIN))
+            throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
+                            " bytes: " + lastErrorText());  // the destructor removes it
+    }
+}
+
+Output::~Output() {
+    if (stdout_) return;
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (!committed_ && !special_ && !temp_.empty()) {
+        unwatchTemp(tempSlot_);
+        DeleteFileW(widen(temp_).c_str());
+    }
+}
+
+void Output::write(const uint8_t* src, size_t count) {
+    if (stdout_ || special_) return transfer(src, count, nullptr);
+    transfer(src, count, &position_);
+    position_ += count;
+}
+
+void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
+    transfer(src, count, &offset);
+}
+
+void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    size_t done = 0;
+    while (done < count) {
+        const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+        DWORD put = 0;
+        OVERLAPPED ov = at(offset ? *offset + done : 0);
+        if (!WriteFile(file_, src + done, want, &put, offset ? &ov : nullptr))
+            throw ToolError(name_ + ": write error: " + lastErrorText());
+        if (put == 0) throw ToolError(name_ + ": write error: nothing was written");
+        done += put;
+    }
+}
+
+void Output::syncAndClose() {
+    if (!FlushFileBuffers(file_)) throw ToolError(name_ + ": write error: " + lastErrorText());
+    HANDLE h = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(h)) throw ToolError(name_ + ": write error: " + lastErrorText());
+}
+
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
+void Output::renamed() {
+    committed_ = true;
+    unwatchTemp(tempSlot_);
+}
+
+void Output::commit() {
+    if (stdout_) return;
+    if (special_) {
+        committed_ = true;
+        return;
+    }
+    syncAndClose();
+    const std::wstring from = widen(temp_), to = widen(path_);
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (force_) flags |= MOVEFILE_REPLACE_EXISTING;
+    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) {
+        const DWORD err = GetLastError();
+        if (!force_ && exists(err)) throw ToolError(alreadyExists(name_));
+        throw ToolError(name_ + ": cannot create: " + errorText(err));
+    }
+    renamed();
+}
+
+std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
+    const std::string name = displayName(path);
+    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
+        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
+    repaired.syncAndClose();
+    const std::wstring wide = widen(path), temp = widen(repaired.temp_);
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const std::string backup = path + "." + std::to_string(n);
+        const std::wstring wideBackup = widen(backup);
+        DWORD err = 0;
+        if (!movedWithoutReplace(wide, wideBackup, err)) {
+            if (exists(err)) continue;
+            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
+                            errorText(err));
+        }
+        if (!MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            const std::string why = lastErrorText();
+            MoveFileExW(wideBackup.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH);  // as it was
+            throw ToolError(name + ": cannot replace: " + why);
+        }
+        repaired.renamed();
+        return backup;
+    }
+    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
+                    displayName(path + ".1000"));
+}
+
+}  // namespace ruxrs
