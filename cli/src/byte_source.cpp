@@ -77,6 +77,13 @@ std::unique_ptr<ByteSource> openSource(Input& in) {
     return std::make_unique<StreamSource>(in);
 }
 
+size_t MemorySource::readAt(uint8_t* dst, size_t count, uint64_t offset) {
+    if (offset >= size_) return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+    std::memcpy(dst, data_ + offset, n);
+    return n;
+}
+
 ConcatSource::ConcatSource(const std::vector<std::string>& paths) {
     for (const std::string& p : paths) {
         std::unique_ptr<Input> in;

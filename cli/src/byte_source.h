@@ -30,6 +30,19 @@ public:
 // A regular file, or standard input (or another pipe) read forward through a window.
 std::unique_ptr<ByteSource> openSource(Input& in);
 
+// Bytes in memory.
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t readAt(uint8_t* dst, size_t count, uint64_t offset) override;
+    uint64_t size() override { return size_; }
+    bool sizeKnown() const override { return true; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
 // Files one after another; a file that cannot be opened counts as empty.
 class ConcatSource : public ByteSource {
 public:

@@ -117,11 +117,26 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
                               const RestoreOptions& o) {
     Input in(inPath);
     std::unique_ptr<ByteSource> src = openSource(in);
-    const Description d = describe(*src, in.name());
+    std::unique_ptr<Output> out;
+    // Opened first, so that an output that cannot be written is refused before any work.
+    if (outPath != nullptr) {
+        OutputOptions oo;
+        oo.force = o.force;
+        out = std::make_unique<Output>(*outPath, &in, oo);
+    }
+    RestoreReport report = restoreContainer(*src, in.name(), out.get(), o);
+    if (out) out->commit();
+    return report;
+}
+
+RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
+                               const RestoreOptions& o) {
+    ByteSource* src = &source;
+    const Description d = describe(*src, name);
     const HeaderRecord& h = d.header;
     if (h.recoveryFile)
-        throw ToolError(in.name() + " is a recovery file, not a container: use 'ruxrs verify' or "
-                                    "'ruxrs repair' on it");
+        throw ToolError(name + " is a recovery file, not a container: use 'ruxrs verify' or "
+                               "'ruxrs repair' on it");
     RestoreReport report;
     report.n = h.n;
     report.k = h.k;
@@ -129,23 +144,16 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
     report.recordsDamaged = d.damaged;
     report.notes = d.notes;
 
-    std::unique_ptr<Output> out;
-    if (outPath != nullptr) {
-        OutputOptions oo;
-        oo.force = o.force;
-        out = std::make_unique<Output>(*outPath, &in, oo);
-    }
-
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
     RegionReader reader(codec, o.decoder, pool);
     bool lengthKnown = h.lengthKnown;
     Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kUnknownLength, true, 0);
     Placement place;
-    place.store = place.data = src.get();
+    place.store = place.data = src;
     std::vector<uint8_t> buf;
     std::vector<Hash128> hashes;
-    Progress progress(o.progress, outPath ? "decoding" : "verifying", lengthKnown ? h.length : 0);
+    Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
         const Region expected = layout.region(g);
@@ -198,7 +206,6 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
             report.notes.push_back("the container is " + std::to_string(end - size) +
                                    " bytes shorter than its layout");
     }
-    if (out) out->commit();
     return report;
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "byte_source.h"
 #include "codec.h"
+#include "files.h"
 
 namespace ruxrs {
 
@@ -54,6 +56,11 @@ struct RestoreReport {
 // output null: verify only.
 RestoreReport decodeContainer(const std::string& input, const std::string* output,
                               const RestoreOptions& options);
+
+// The same on a container already open (name: as messages show it); out null: verify
+// only. Throws ToolError on what is not a readable container.
+RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
+                               const RestoreOptions& options);
 
 // The file at path is a recovery file (rather than a container), by its header or trailer.
 bool isRecoveryFile(const std::string& path);
