@@ -52,10 +52,12 @@ public:
         : o_(o), container_(container), fullSlice_(fullSlice), out_(out), codec_(o.n, o.k),
           pool_(o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads) {}
 
-    // Reads, codes and writes every region; returns the data's length.
+    // Reads, codes and writes every region; returns the data's length. Three regions are
+    // in flight: while the workers code one, one thread writes the one before and another
+    // reads the one after, so that neither the reading nor the writing waits on the other.
     uint64_t run(DataReader& data, Progress& progress) {
         const size_t k = static_cast<size_t>(o_.k), n = static_cast<size_t>(o_.n);
-        RegionWork work[2];
+        RegionWork work[3];
         for (RegionWork& w : work) {
             w.data.resize(k * fullSlice_);
             w.parity.resize((n - k) * fullSlice_);
@@ -65,16 +67,16 @@ public:
         };
         readInto(work[0]);
         uint64_t total = 0;
-        int cur = 0;
-        bool pending = false;  // work[1 - cur] holds a coded region not yet written
-        for (uint64_t g = 0; work[cur].got > 0; ++g) {
-            RegionWork& w = work[cur];
-            RegionWork& other = work[1 - cur];
-            std::future<void> io = std::async(std::launch::async, [&] {
-                if (pending) write(other);
-                other.got = 0;
-                if (w.got == w.data.size()) readInto(other);  // a short region is the last
-            });
+        RegionWork* pending = nullptr;  // coded, not yet written
+        for (uint64_t g = 0; work[g % 3].got > 0; ++g) {
+            RegionWork& w = work[g % 3];
+            RegionWork& next = work[(g + 1) % 3];
+            next.got = 0;
+            std::future<void> writing, reading;
+            if (pending != nullptr)
+                writing = std::async(std::launch::async, [this, pending] { write(*pending); });
+            if (w.got == w.data.size())  // a short region is the last
+                reading = std::async(std::launch::async, [&] { readInto(next); });
             w.region.index = g;
             w.region.dataOffset = total;
             w.region.dataBytes = static_cast<uint32_t>(w.got);
@@ -82,9 +84,10 @@ public:
                                  ? fullSlice_
                                  : static_cast<uint32_t>((w.got + k - 1) / k);
             std::vector<SliceId> ids = code(w);
-            io.get();
+            if (reading.valid()) reading.get();
+            if (writing.valid()) writing.get();
             total += w.got;
-            w.region.last = other.got == 0;
+            w.region.last = next.got == 0;
             RegionRecord rec;
             rec.index = static_cast<uint32_t>(g);
             rec.last = w.region.last;
@@ -97,10 +100,9 @@ public:
             w.record = encodeRegionRecord(rec);
             for (size_t i = 0; i < k; ++i) sliceHashes_.push_back(rec.slices[i].hash);
             progress.update(total);
-            pending = true;
-            cur = 1 - cur;
+            pending = &w;
         }
-        if (pending) write(work[1 - cur]);
+        if (pending != nullptr) write(*pending);
         return total;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "byte_source.h"
@@ -151,14 +152,18 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kUnknownLength, true, 0);
     Placement place;
     place.store = place.data = src;
-    std::vector<uint8_t> buf;
+    // The output of one region is written while the next is read and decoded.
+    std::vector<uint8_t> bufs[2];
+    std::future<void> writing;
     std::vector<Hash128> hashes;
     Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
         const Region expected = layout.region(g);
         place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
+        std::vector<uint8_t>& buf = bufs[g % 2];
         RegionResult r = reader.read(layout, g, place, buf);
+        if (writing.valid()) writing.get();
         if (!lengthKnown) {
             if (!r.recordFound) {
                 report.notes.push_back("the record of region " + std::to_string(g) +
@@ -183,13 +188,17 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             if (!r.dataExact[static_cast<size_t>(i)]) addBad(report.bad, "", first, reg.storedBytes(i));
             if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
         }
-        if (out) out->write(buf.data(), reg.dataBytes);
+        if (out) {
+            const uint32_t bytes = reg.dataBytes;
+            writing = std::async(std::launch::async, [out, &buf, bytes] { out->write(buf.data(), bytes); });
+        }
         done = reg.dataOffset + reg.dataBytes;
         progress.update(done);
         // A stream keeps only what a later region's search can still reach.
         const uint64_t keep = layout.regionStart(g) + static_cast<uint64_t>(std::max<int64_t>(0, place.storeShift));
         src->release(keep > 2 * kSearchMargin ? keep - 2 * kSearchMargin : 0);
     }
+    if (writing.valid()) writing.get();
     progress.finish();
     report.length = lengthKnown ? layout.length() : report.length;
     checkDataHash(report, h, hashes);
