@@ -6,6 +6,7 @@
 #include "region_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -210,7 +211,7 @@ RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s,
             uint8_t original[256];
             for (uint32_t byte = 0; byte < (count + 7) / 8; ++byte) {
                 for (unsigned bits = w.badMap[byte]; bits != 0; bits &= bits - 1) {
-                    const uint32_t j = byte * 8 + static_cast<uint32_t>(__builtin_ctz(bits));
+                    const uint32_t j = byte * 8 + static_cast<uint32_t>(std::countr_zero(bits));
                     for (size_t i = 0; i < n; ++i) original[i] = rows[i][j];
                     for (int32_t a = 0; a < e; ++a)
                         original[static_cast<size_t>(list[static_cast<size_t>(a)])] =

@@ -96,7 +96,7 @@ TEST(RegionCodec, EncodeIsThePerCodewordEncoderOnEveryRotatedColumn) {
         Region r(c.n, c.k, c.s);
         for (auto& b : r.bytes) b = static_cast<uint8_t>(rng());  // parity slices too
         const std::vector<uint8_t> data(r.bytes.begin(),
-                                        r.bytes.begin() + static_cast<std::ptrdiff_t>(c.k) * c.s);
+                                        r.bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(c.k) * c.s));
         RegionCodec(c.n, c.k).encode(r.slices(), c.s, pool);
         EXPECT_TRUE(std::equal(data.begin(), data.end(), r.bytes.begin()));
 
