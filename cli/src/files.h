@@ -127,8 +127,9 @@ private:
 };
 
 // In-place repair: renames the existing file `path` to the first free backup name of
-// path + ".1", ".2", ... and commits `repaired` (an Output opened for `path` with force)
-// under `path`, flushing file and directory as commit() does. Returns the backup's path.
+// path + ".1", ".2", ... and commits `repaired` (an Output opened for `path` with force,
+// and with no Input, since replacing it is the point) under `path`, flushing file and
+// directory as commit() does. Returns the backup's path.
 // The damaged file may still be open as an Input. On POSIX the old file is first linked
 // under the backup name, so that `path` names a whole file at every moment; where hard
 // links are unavailable, and on Windows, the two renames leave a moment in which only the

@@ -23,8 +23,12 @@ public:
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     std::vector<std::string> entries() const;  // names in the directory
 
-    // Runs "ruxrs ARGS" with a shell in the directory; ARGS is shell syntax, so pipes and
-    // redirections work (e.g. "encode - - < a > b" or a leading "cat a | ").
+    // Runs "ruxrs ARGS" in the directory. ARGS is shell syntax, so pipes and redirections
+    // work (e.g. "encode - - < a > b" or a leading "cat a | " in before). POSIX systems
+    // run it with the shell. On Windows the harness itself takes the part of the shell:
+    // words with '' and "" quoting, the redirections <, >, >> and 2>, and before of the
+    // form "cat FILE | " or "head -c N FILE | ", whose bytes reach the tool through a
+    // pipe; anything else throws std::invalid_argument.
     RunResult ruxrs(const std::string& args, const std::string& before = "") const;
 
 private:

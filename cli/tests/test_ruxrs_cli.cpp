@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -420,7 +421,9 @@ TEST_F(RuxrsTest, HelpOnEachCommandAndVersionOfTheLibrary) {
 TEST_F(RuxrsTest, TheOutputIsNeverWrittenOverTheInput) {
     const std::vector<uint8_t> data = randomBytes(5000, 3);
     protect("data", data);
-    ASSERT_EQ(link(box.path("data").c_str(), box.path("alias").c_str()), 0);
+    std::error_code linked;
+    std::filesystem::create_hard_link(box.path("data"), box.path("alias"), linked);
+    ASSERT_FALSE(linked) << linked.message();
     for (const char* cmd : {"encode data data", "encode data ./alias", "decode data.rux data.rux"}) {
         SCOPED_TRACE(cmd);
         RunResult r = box.ruxrs(cmd);
@@ -435,11 +438,17 @@ TEST_F(RuxrsTest, TheOutputIsNeverWrittenOverTheInput) {
 
 TEST_F(RuxrsTest, AnOutputThatIsADeviceIsWrittenInPlaceNotReplaced) {
     protect("data", randomBytes(5000, 4));
+#ifdef _WIN32
+    RunResult r = box.ruxrs("decode data.rux NUL");
+    EXPECT_EQ(r.status, 0) << r.err;
+    expectNoTemporaries();
+#else
     RunResult r = box.ruxrs("decode data.rux /dev/null");
     EXPECT_EQ(r.status, 0) << r.err;
     struct stat st {};
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+#endif
 }
 
 TEST_F(RuxrsTest, DemoRepairsWhatIsWithinReachAndListsTheRest) {
@@ -454,6 +463,9 @@ TEST_F(RuxrsTest, DemoRepairsWhatIsWithinReachAndListsTheRest) {
 // ---------------------------------------------------------------------------------------
 
 TEST_F(RuxrsTest, LongFilesAbove4GiBRoundTripWithDamagePastThe4GiBMark) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: makes the sparse file with ftruncate and compares with cmp";
+#endif
     const char* longMode = std::getenv("RUXRS_LONG_TESTS");
     if (longMode == nullptr || std::string(longMode) != "1")
         GTEST_SKIP() << "set RUXRS_LONG_TESTS=1 to run (about 4.3 GB of disk, minutes)";
