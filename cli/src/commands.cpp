@@ -47,9 +47,10 @@ RestoreOptions restoreOptions(const Arguments& a) {
 
 void printProtected(std::FILE* to, const std::string& what, const ProtectSummary& s,
                     const Arguments& a) {
-    std::fprintf(to, "protected %s into %s: %s of recovery data, %s\n", bytesText(s.dataBytes).c_str(),
-                 what.c_str(), bytesText(s.outputBytes - (what.empty() ? 0 : 0)).c_str(),
-                 codeText(a.n, a.k, s.slice).c_str());
+    const bool container = a.command == Command::Encode;
+    std::fprintf(to, "protected %s into %s: %s%s, %s\n", bytesText(s.dataBytes).c_str(),
+                 what.c_str(), bytesText(s.outputBytes).c_str(),
+                 container ? " with the data" : " of recovery data", codeText(a.n, a.k, s.slice).c_str());
     const uint64_t reach = static_cast<uint64_t>(a.n - a.k - 1) * s.slice;
     std::fprintf(to, "repairs per region: %d damaged slices (a burst of %s), or %d unlocated damaged "
                      "bytes per codeword\n",
