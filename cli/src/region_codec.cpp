@@ -187,20 +187,15 @@ RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s,
                         rows[static_cast<size_t>(list[static_cast<size_t>(a)])], count);
 
         int32_t bad = 0, first = -1;
-        if (e > 0) {
+        if (e > 0)
             checkStatus(ruxsRSRebuildShards_8u(eList, e, rows, len, &bad, &first,
                                                code_.decoderContext(), w.work.get()),
                         "ruxsRSRebuildShards_8u");
-            // The rebuild counts the columns that still are not codewords; the check maps them.
-            if (bad != 0)
-                checkStatus(ruxsRSCheckShards_8u(rows, len, &bad, &first, w.badMap,
-                                                 code_.decoderContext(), w.work.get()),
-                            "ruxsRSCheckShards_8u");
-        } else {
+        // The rebuild only counts the columns that still are not codewords; the check maps them.
+        if (e == 0 || bad != 0)
             checkStatus(ruxsRSCheckShards_8u(rows, len, &bad, &first, w.badMap,
                                              code_.decoderContext(), w.work.get()),
                         "ruxsRSCheckShards_8u");
-        }
 
         std::memset(w.changed, 0, count);
         // Erased rows: the rebuilt values are compared with the received ones below, row by
