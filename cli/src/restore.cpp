@@ -174,7 +174,11 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             }
             if (r.record.last) {
                 lengthKnown = true;
-                layout = Layout(h.n, h.k, h.fullSlice, r.record.length, true, 0);
+                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0);
+                // The shift was measured against the full region's geometry.
+                place.storeShift += static_cast<int64_t>(layout.recordStart(g, 0)) -
+                                    static_cast<int64_t>(exact.recordStart(g, 0));
+                layout = exact;
             }
         }
         const Region& reg = r.region;
