@@ -1,56 +1,228 @@
 #!/usr/bin/env bash
-# Measures ruxrs against par2 on one random file (default 1 GiB) in the same run: ruxrs
-# encode, verify and decode; par2 create and verify with 12.5 % recovery data. Each step
-# runs REPS times (default 3), the tools taking turns, and the best time is kept, since
-# other work on the machine only ever slows a run down. Prints MB/s (10^6 bytes of the
-# original per second of wall time).
+# Measures ruxrs against par2 (par2cmdline) side by side, in one run, on one random file
+# (default 1 GiB) kept in a tmpfs directory, both tools at the same overhead: ruxrs with its
+# defaults, RS(255,223), +14.35 %, par2 with `create -r14`. The overheads printed are
+# computed from the sizes of the files actually written.
+#
+# Steps: ruxrs create, verify (intact file), repair (after damage), encode and decode
+# (container mode); par2 create, verify (intact file), repair. The damage is the same for
+# both repairs: DAMAGE_SECTORS (default 20) 4 KiB sectors zeroed, spread evenly over the file.
+# Each tool starts from a fresh copy of the original, and every repaired or decoded file is
+# compared with the untouched original. Exit statuses are checked: create, verify of an
+# intact file, repair and decode must all return 0.
+#
+# Each step runs REPS times (default 3), the tools taking turns (the first tool alternates
+# from one round to the next), and the best time is kept, since other work on the machine
+# only ever slows a run down. MB/s is 10^6 bytes of the original file per second of wall
+# time. With GNU time at /usr/bin/time, the peak resident memory (largest over the rounds)
+# of every step is printed too; without it that column is left out.
+#
 # Usage: cli/bench_vs_par2.sh [RUXRS_BINARY] [SIZE_MIB] [REPS] [DIR]
+#   RUXRS_BINARY  default build/release/bin/ruxrs if it exists, else build/native/bin/ruxrs
+#                 (a plain Release build: cmake -S . -B build/release
+#                 -DCMAKE_BUILD_TYPE=Release && cmake --build build/release --target ruxrs)
+#   SIZE_MIB      size of the random file in MiB (default 1024)
+#   REPS          rounds (default 3)
+#   DIR           where the files go (default $TMPDIR if it is a tmpfs with room, else
+#                 /dev/shm if it is); a directory that is not a tmpfs is used with a warning
 set -euo pipefail
-ruxrs=${1:-build/native/bin/ruxrs}
+
+die() { echo "bench_vs_par2: $*" >&2; exit 2; }
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ -n "${1:-}" ]; then
+    ruxrs=$1
+elif [ -x "$root/build/release/bin/ruxrs" ]; then
+    ruxrs=$root/build/release/bin/ruxrs
+else
+    ruxrs=$root/build/native/bin/ruxrs
+fi
 mib=${2:-1024}
 reps=${3:-3}
-dir=$(mktemp -d "${4:-${TMPDIR:-/tmp}}/ruxrs-bench-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-command -v par2 >/dev/null || { echo "par2 is not installed (apt-get install par2)" >&2; exit 2; }
-ruxrs=$(realpath "$ruxrs")
-cd "$dir"
-head -c $((mib * 1048576)) /dev/urandom > data
-bytes=$(stat -c %s data)
-cat data > /dev/null  # both tools start from the page cache
+sectors=${DAMAGE_SECTORS:-20}
 
-declare -A best
-order=()
-step() {  # label, command...
+whole() { [[ $1 =~ ^[0-9]+$ ]] && (($1 >= 1)); }
+whole "$mib" || die "SIZE_MIB must be a whole number >= 1, not '$mib'"
+whole "$reps" || die "REPS must be a whole number >= 1, not '$reps'"
+whole "$sectors" || die "DAMAGE_SECTORS must be a whole number >= 1, not '$sectors'"
+[ -x "$ruxrs" ] || die "no ruxrs binary at '$ruxrs' (build it, or pass its path)"
+ruxrs=$(realpath "$ruxrs")
+command -v par2 >/dev/null || die "par2 is not installed (Debian package par2)"
+
+bytes=$((mib * 1048576))
+((sectors * 4096 * 10 <= bytes)) || die "$sectors damaged sectors are too many for $mib MiB"
+# At most three copies of the file at once (the original, the damaged file kept by a repair
+# and the repaired one; or the original, the container and the decoded file), plus recovery
+# data and some room.
+need=$((bytes * 33 / 10 + 64 * 1048576))
+
+is_tmpfs() { [ "$(stat -f -c %T "$1" 2>/dev/null)" = tmpfs ]; }
+avail() { df -P -B1 "$1" | awk 'NR == 2 { printf "%.0f", $4 }'; }
+has_room() { [ -d "$1" ] && [ -w "$1" ] && (($(avail "$1") >= need)); }
+
+if [ -n "${4:-}" ]; then
+    base=$4
+    if [ ! -d "$base" ] || [ ! -w "$base" ]; then die "DIR '$base' is not a writable directory"; fi
+    has_room "$base" ||
+        die "DIR '$base' has $(($(avail "$base") / 1048576)) MiB free, $((need / 1048576)) MiB are needed"
+    is_tmpfs "$base" ||
+        echo "warning: '$base' is not a tmpfs: the times include the storage device" >&2
+else
+    base=
+    for candidate in ${TMPDIR:+"$TMPDIR"} /dev/shm; do
+        if is_tmpfs "$candidate" && has_room "$candidate"; then
+            base=$candidate
+            break
+        fi
+    done
+    if [ -z "$base" ]; then
+        for candidate in ${TMPDIR:+"$TMPDIR"} /dev/shm; do
+            if [ -d "$candidate" ]; then
+                echo "  $candidate: $(stat -f -c %T "$candidate"), $(($(avail "$candidate") / 1048576)) MiB free" >&2
+            fi
+        done
+        die "no tmpfs directory with $((need / 1048576)) MiB free; pass DIR, or a smaller SIZE_MIB"
+    fi
+fi
+if is_tmpfs "$base"; then
+    # A tmpfs lives in memory: its free space is no use without the memory behind it.
+    mem=$(awk '/^MemAvailable:/ { printf "%.0f", $2 * 1024 }' /proc/meminfo)
+    ((mem >= need + 512 * 1048576)) ||
+        die "only $((mem / 1048576)) MiB of memory available, $((need / 1048576 + 512)) MiB are needed for the files in '$base' and the tools"
+fi
+
+dir=$(mktemp -d "$base/ruxrs-bench-XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+gnu_time=
+if [ -x /usr/bin/time ] && /usr/bin/time -f %M -o /dev/null true 2>/dev/null; then
+    gnu_time=/usr/bin/time
+fi
+
+echo "ruxrs: $ruxrs ($("$ruxrs" --version 2>&1 | head -n 1))"
+echo "par2:  $(command -v par2) ($(par2 --version 2>&1 | head -n 1))"
+echo "cpu:   $(nproc) processors, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "dir:   $dir ($(stat -f -c %T "$dir"))"
+echo "load before: $(uptime)"
+
+head -c "$bytes" /dev/urandom > orig
+chmod a-w orig
+
+declare -A best rss overhead
+# step LABEL COMMAND...: runs the command once with its output in log, fails unless it
+# returns 0, and keeps the best wall time and the largest peak memory of the label.
+step() {
     local label=$1; shift
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null
-    t1=$(date +%s.%N)
+    local t0 t1 rc=0
+    t0=$EPOCHREALTIME
+    if [ -n "$gnu_time" ]; then
+        "$gnu_time" -f %M -o mem "$@" > log 2>&1 || rc=$?
+    else
+        "$@" > log 2>&1 || rc=$?
+    fi
+    t1=$EPOCHREALTIME
+    if ((rc != 0)); then
+        cat log >&2
+        die "$label: exit status $rc, 0 expected"
+    fi
     local t
     t=$(awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.3f", z - a }')
     if [ -z "${best[$label]:-}" ]; then
-        order+=("$label")
         best[$label]=$t
     elif awk -v t="$t" -v b="${best[$label]}" 'BEGIN { exit !(t < b) }'; then
         best[$label]=$t
     fi
+    if [ -n "$gnu_time" ]; then
+        local kib
+        kib=$(tail -n 1 mem)
+        if [ -z "${rss[$label]:-}" ] || ((kib > rss[$label])); then rss[$label]=$kib; fi
+    fi
+}
+
+same_as_orig() {  # FILE WHAT
+    cmp -s "$1" orig || die "$2: the result differs from the original"
+}
+
+# Zeroes the same sectors of the working copy for both tools, one in each of `sectors`
+# equal stretches of the file.
+damage() {
+    local i sector
+    for ((i = 0; i < sectors; ++i)); do
+        sector=$(((2 * i + 1) * (bytes / 4096) / (2 * sectors)))
+        dd if=/dev/zero of=data bs=4096 seek="$sector" count=1 conv=notrunc status=none
+    done
+    ! cmp -s data orig || die "the damage left the file unchanged"
+}
+
+size_of() { stat -c %s "$@" | awk '{ s += $1 } END { printf "%.0f", s }'; }
+
+round_ruxrs() {
+    cp orig data
+    chmod u+w data
+    rm -f data.rux
+    step "ruxrs create" "$ruxrs" create -q data
+    overhead[ruxrs create]=$(size_of data.rux)
+    step "ruxrs verify" "$ruxrs" verify -q data.rux
+    damage
+    step "ruxrs repair" "$ruxrs" repair -q data.rux
+    same_as_orig data "ruxrs repair"
+    rm -f data data.[0-9]* data.rux
+    step "ruxrs encode" "$ruxrs" encode -q orig data.ctr
+    overhead[ruxrs encode]=$(($(size_of data.ctr) - bytes))
+    step "ruxrs decode" "$ruxrs" decode -q data.ctr data.out
+    same_as_orig data.out "ruxrs decode"
+    rm -f data.ctr data.out
+}
+
+round_par2() {
+    cp orig data
+    chmod u+w data
+    rm -f data*.par2
+    step "par2 create" par2 create -q -q -r14 data.par2 data
+    overhead[par2 create]=$(size_of data*.par2)
+    step "par2 verify" par2 verify -q -q data.par2
+    damage
+    step "par2 repair" par2 repair -q -q data.par2
+    same_as_orig data "par2 repair"
+    rm -f data data.[0-9]* data*.par2
 }
 
 for ((r = 0; r < reps; ++r)); do
-    step "ruxrs encode" "$ruxrs" encode -q data data.rux
-    step "ruxrs verify" "$ruxrs" verify -q data.rux
-    step "ruxrs decode" "$ruxrs" decode -q data.rux data.out
-    cmp data data.out
-    step "ruxrs decode --decoder ee" "$ruxrs" decode -q --decoder ee data.rux data.out
-    rm -f data.out data.rux
-    # 12.5 % of the file as recovery data (par2 takes whole percents, or a size in KiB).
-    step "par2 create (12.5 % recovery)" par2 create -q -q -rk$((mib * 128)) data.par2 data
-    step "par2 verify" par2 verify -q -q data.par2
-    rm -f data*.par2
+    if ((r % 2 == 0)); then
+        round_ruxrs
+        round_par2
+    else
+        round_par2
+        round_ruxrs
+    fi
 done
 
-echo "file: $bytes bytes, $(nproc) processors, best of $reps"
-for label in "${order[@]}"; do
-    awk -v l="$label" -v b="$bytes" -v t="${best[$label]}" \
-        'BEGIN { printf "%-34s %8.2f s %9.1f MB/s\n", l, t, b / t / 1e6 }'
+echo "load after:  $(uptime)"
+echo
+echo "file: $bytes bytes ($mib MiB) of random data; best of $reps round(s);" \
+    "repair after $sectors zeroed 4 KiB sectors"
+pct() { awk -v o="$1" -v b="$bytes" 'BEGIN { printf "%.2f %%", 100 * o / b }'; }
+echo "overhead: ruxrs create (FILE.rux) +$(pct "${overhead[ruxrs create]}")" \
+    "(${overhead[ruxrs create]} bytes)," \
+    "par2 create -r14 (all .par2 files) +$(pct "${overhead[par2 create]}")" \
+    "(${overhead[par2 create]} bytes)," \
+    "ruxrs encode (container beyond the file) +$(pct "${overhead[ruxrs encode]}")"
+echo
+header=$(printf "%-14s %9s %9s" step seconds MB/s)
+[ -n "$gnu_time" ] && header+=$(printf " %12s" "max RSS MiB")
+header+=$(printf " %12s" "ruxrs/par2")
+echo "$header"
+for label in "ruxrs create" "par2 create" "ruxrs verify" "par2 verify" \
+    "ruxrs repair" "par2 repair" "ruxrs encode" "ruxrs decode"; do
+    line=$(awk -v l="$label" -v b="$bytes" -v t="${best[$label]}" \
+        'BEGIN { printf "%-14s %9.3f %9.1f", l, t, b / t / 1e6 }')
+    [ -n "$gnu_time" ] && line+=$(awk -v k="${rss[$label]}" 'BEGIN { printf " %12.1f", k / 1024 }')
+    other=${label/ruxrs/par2}
+    if [[ $label == ruxrs* && -n "${best[$other]:-}" ]]; then
+        # Ratio of speeds: par2's time over ruxrs's.
+        line+=$(awk -v r="${best[$label]}" -v p="${best[$other]}" 'BEGIN { printf " %11.2fx", p / r }')
+    fi
+    echo "$line"
 done
+[ -n "$gnu_time" ] || echo "(no GNU time at /usr/bin/time: peak memory not measured)"
