@@ -47,7 +47,8 @@ public:
     Search(const uint8_t* buf, size_t size, uint32_t window, const std::vector<WantedSlice>& wanted,
            const std::vector<int64_t>& hint)
         : buf_(buf), w_(window), last_(size - window), found_(wanted.size(), -1),
-          best_(wanted.size(), 0), hint_(wanted.size(), 0) {
+          best_(wanted.size(), 0), hint_(wanted.size(), 0),
+          below_(wanted.size(), -1), above_(wanted.size(), -1) {
         for (size_t i = 0; i < wanted.size() && i < hint.size(); ++i) hint_[i] = hint[i];
         std::vector<size_t> order;
         for (size_t i = 0; i < wanted.size(); ++i)
@@ -118,26 +119,31 @@ public:
         }
     }
 
-    // The scan saw only the offsets outside confirmed windows. A content found more than once
-    // (a run of zeros) may also lie in between, nearer a slice's hint: it is looked for within
-    // a window of the hint, then between the offset found and the hint.
+    // The scan saw only the offsets outside confirmed windows. A content that repeats (found
+    // more than once, or of one byte value throughout: a run of zeros) may also lie in
+    // between, nearer a slice's hint. A copy nearer than any the scan confirmed lies within
+    // a window past the nearest confirmed copy below the hint, or before the nearest above
+    // it (the scan restarted there and would have confirmed it otherwise): those two windows
+    // are looked through. Other contents cannot lie within a window of where they were found
+    // without repeating themselves, so the usual moved slice costs nothing more here.
     void refine() {
+        const int64_t reach = static_cast<int64_t>(w_) - 1;
         for (Target& t : targets_) {
-            if (t.confirmed < 2 || !t.live) continue;
+            if (t.confirmed == 0 || !t.live) continue;
+            if (t.confirmed == 1 && !uniform(static_cast<size_t>(found_[t.members.front()]))) continue;
             for (size_t i : t.members) {
                 if (best_[i] == 0) continue;
-                const int64_t p = found_[i];
-                const int64_t h = std::clamp<int64_t>(hint_[i], -(int64_t{1} << 62), int64_t{1} << 62);
-                const int64_t r = static_cast<int64_t>(std::min<uint64_t>(best_[i] - 1, w_));
-                int64_t q = nearestIn(t, h - r, h + r, h);
-                if (q < 0) {
-                    const int64_t reach = static_cast<int64_t>(w_) - 1;
-                    q = h > p ? nearestIn(t, p + 1, std::min(p + reach, h), h)
-                              : nearestIn(t, std::max(p - reach, h), p - 1, h);
-                }
-                if (q >= 0 && distance(q, hint_[i]) < best_[i]) {
-                    found_[i] = q;
-                    best_[i] = distance(q, hint_[i]);
+                const int64_t h = hint_[i];
+                for (const int64_t g : {below_[i], above_[i]}) {
+                    if (g < 0 || !t.live) continue;
+                    const int64_t q = g <= h ? nearestIn(t, g + 1, g + reach, h)
+                                             : nearestIn(t, g - reach, g - 1, h);
+                    if (q < 0) continue;
+                    const uint64_t dist = distance(q, h);
+                    if (dist < best_[i] || (dist == best_[i] && q < found_[i])) {
+                        found_[i] = q;
+                        best_[i] = dist;
+                    }
                 }
             }
         }
@@ -147,6 +153,10 @@ public:
 
 private:
     size_t slot(uint32_t f) const { return static_cast<size_t>((f * 0x9E3779B1u) >> (32 - tableBits_)); }
+
+    bool uniform(size_t q) const {
+        return std::all_of(buf_ + q, buf_ + q + w_, [v = buf_[q]](uint8_t x) { return x == v; });
+    }
 
     uint32_t passes(uint32_t f) const {
         const uint32_t bit = f >> filterShift_;
@@ -199,6 +209,10 @@ private:
                 found_[i] = q;
                 best_[i] = dist;
             }
+            if (q <= hint_[i])
+                below_[i] = q;  // the scan goes up: the last one is the nearest
+            else if (above_[i] < 0)
+                above_[i] = q;
         }
     }
 
@@ -232,6 +246,7 @@ private:
     std::vector<int64_t> found_;
     std::vector<uint64_t> best_;  // distance of found_ from the hint
     std::vector<int64_t> hint_;
+    std::vector<int64_t> below_, above_;  // the nearest confirmed offsets <= and > the hint
     std::vector<Target> targets_;
     unsigned tableBits_ = 1, filterShift_ = 16;
     std::vector<uint32_t> slots_, filter_, fps_;
