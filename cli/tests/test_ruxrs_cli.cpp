@@ -129,6 +129,9 @@ struct DamageCase {
     // The data ranges left unrestored; none: everything is restored exactly.
     std::vector<std::pair<uint64_t, uint64_t>> (*unrestored)(const Layout&);
     const char* known = nullptr;  // a fault of the tool that this case shows, while unfixed
+    // Every data slice is hit, so nothing is located and a repair corrects each damaged byte
+    // of the file as an error: it reports as many bytes corrected as differ.
+    bool asErrors = false;
 };
 
 constexpr uint64_t kMiB = 1 << 20;
@@ -138,10 +141,10 @@ constexpr uint64_t kThreeRegions = 5 * kMiB / 2;
 constexpr const char* kSmallCode = "-n 20 -k 16";
 
 const DamageCase kDamageCases[] = {
-    {"Flips1000", 2 * kMiB, "", 255, 223, [](Bytes& b, const Layout&) { flip(b, 1000, 1); }, nullptr},
+    {"Flips1000", 2 * kMiB, "", 255, 223, [](Bytes& b, const Layout&) { flip(b, 1000, 1); }, nullptr, nullptr, true},
     // Every slice damaged, so nothing is located: corrected as errors, column by column.
     {"FlipOnePer64Bytes", 2 * kMiB, "", 255, 223,
-     [](Bytes& b, const Layout&) { flip(b, b.size() / 64, 2); }, nullptr},
+     [](Bytes& b, const Layout&) { flip(b, b.size() / 64, 2); }, nullptr, nullptr, true},
     {"Zeroed20Sectors", 2 * kMiB, "", 255, 223,
      [](Bytes& b, const Layout&) {
          std::mt19937 rng(3);
@@ -189,12 +192,12 @@ const DamageCase kDamageCases[] = {
          std::mt19937 rng(8);
          for (size_t i = 1234; i < b.size(); i += 4096) b[i] ^= nonzero(rng);
      },
-     nullptr},
+     nullptr, nullptr, true},
     {"SameFlipEvery512Bytes", 2 * kMiB, "", 255, 223,
      [](Bytes& b, const Layout&) {
          for (size_t i = 77; i < b.size(); i += 512) b[i] ^= 0x5A;
      },
-     nullptr},
+     nullptr, nullptr, true},
     {"First512BytesZeroed", 2 * kMiB, "", 255, 223,
      [](Bytes& b, const Layout&) { std::fill_n(b.begin(), 512, 0); }, nullptr},
     // Three reaches in one region: its damaged slices are listed, nothing else.
@@ -321,6 +324,11 @@ TEST_P(Damage, RecoveryFile) {
     EXPECT_TRUE(contains(r.out, "every file is exactly the original")) << r.out;
     EXPECT_EQ(file("f"), data);
     EXPECT_EQ(file("f.1"), damaged);
+    if (c.asErrors) {
+        size_t differing = 0;
+        for (size_t i = 0; i < data.size(); ++i) differing += data[i] != damaged[i] ? 1u : 0u;
+        EXPECT_TRUE(contains(r.out, ", " + std::to_string(differing) + " bytes corrected")) << r.out;
+    }
     const RunResult again = run("verify f.rux", "f", &data);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_TRUE(contains(again.out, "result: intact")) << again.out;
@@ -364,5 +372,265 @@ TEST_P(Damage, Container) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Damage, ::testing::ValuesIn(kDamageCases),
                          [](const auto& p) { return std::string(p.param.label); });
+
+// ---------------------------------------------------------------------------------------
+// Recovery files of several files
+// ---------------------------------------------------------------------------------------
+
+// What tells a file left alone from one replaced by a copy.
+struct FileIdentity {
+    uint64_t inode = 0;  // 0 where the platform has none
+    fs::file_time_type modified;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity id;
+#ifndef _WIN32
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) id.inode = static_cast<uint64_t>(st.st_ino);
+#endif
+    id.modified = fs::last_write_time(fs::path(path));
+    return id;
+}
+
+TEST_F(CliTest, RepairRestoresTheMissingAndDamagedFilesOfASetAndLeavesTheIntactOneAlone) {
+    fs::create_directory(fs::path(box.path("sub")));
+    // 640004 bytes in slices of 2871: a is 14 slices, the burst in b 11 or 12, of the 32 a
+    // region rebuilds.
+    const Bytes a = randomBytes(40000, 21), b = randomBytes(400001, 22), c = randomBytes(200003, 23);
+    writeFile(box.path("a"), a);
+    writeFile(box.path("sub/b"), b);
+    writeFile(box.path("c"), c);
+    const RunResult created = run("create -o set.rux a sub/b c");
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_FALSE(exists(box.path("a.rux")));
+    const FileIdentity intact = identityOf(box.path("c"));
+
+    fs::remove(fs::path(box.path("a")));
+    Bytes damaged = b;
+    burst(damaged, 5000, 30000, 24);
+    writeFile(box.path("sub/b"), damaged);
+
+    const RunResult v = run("verify set.rux");
+    EXPECT_EQ(v.status, 1) << v.out << v.err;
+    EXPECT_TRUE(contains(v.out, "file a: missing")) << v.out;
+    EXPECT_TRUE(contains(v.out, "file sub/b: damaged")) << v.out;
+    EXPECT_FALSE(contains(v.out, "file c:")) << v.out;
+    EXPECT_TRUE(contains(v.out, "all of the damage can be repaired")) << v.out;
+
+    const RunResult r = run("repair set.rux");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(file("a"), a);
+    EXPECT_EQ(file("sub/b"), b);
+    EXPECT_EQ(file("sub/b.1"), damaged);
+    EXPECT_FALSE(exists(box.path("a.1")));
+    EXPECT_FALSE(exists(box.path("c.1")));
+    EXPECT_FALSE(contains(r.out, "file c:")) << r.out;
+    EXPECT_TRUE(identityOf(box.path("c")) == intact) << "the intact file was rewritten";
+    EXPECT_EQ(file("c"), c);
+    EXPECT_EQ(run("verify set.rux").status, 0);
+}
+
+TEST_F(CliTest, AFileOutsideTheRecoveryFilesDirectoryIsRefused) {
+    fs::create_directory(fs::path(box.path("sub")));
+    writeFile(box.path("a"), randomBytes(1000, 26));
+    for (const char* cmd : {"create -o sub/set.rux a", "create -o sub/set.rux sub/../a"}) {
+        SCOPED_TRACE(cmd);
+        const RunResult r = run(cmd);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(contains(r.err, "is not in the directory of 'sub/set.rux'")) << r.err;
+        EXPECT_FALSE(exists(box.path("sub/set.rux")));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Outputs
+// ---------------------------------------------------------------------------------------
+
+TEST_F(CliTest, AnExistingOutputIsReplacedOnlyWithForce) {
+    const Bytes data = randomBytes(100000, 31), old = randomBytes(777, 32);
+    writeFile(box.path("f"), data);
+    ASSERT_EQ(run("encode f c").status, 0);
+    const Bytes container = file("c");
+    const struct {
+        const char* args;
+        const char* forced;
+        const char* output;
+    } cases[] = {
+        {"create f", "create --force f", "f.rux"},
+        {"encode f c", "encode -f f c", "c"},
+        {"decode c out", "decode --force c out", "out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        writeFile(box.path(c.output), old);
+        const RunResult refused = run(c.args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_TRUE(contains(refused.err, "already exists: refusing to overwrite it")) << refused.err;
+        EXPECT_EQ(file(c.output), old);
+        const bool decodes = std::string(c.output) == "out";
+        const RunResult forced = run(c.forced, c.output, decodes ? &data : nullptr);
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_NE(file(c.output), old);
+    }
+    EXPECT_EQ(file("c"), container);
+    EXPECT_EQ(run("verify f.rux").status, 0);
+    // The arguments swapped: the container as INPUT, the original as OUTPUT.
+    const RunResult swapped = run("encode c f");
+    EXPECT_EQ(swapped.status, 2);
+    EXPECT_EQ(file("f"), data);
+    EXPECT_EQ(file("c"), container);
+}
+
+TEST_F(CliTest, PipesCarryAContainerBothWaysEvenDamaged) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a POSIX shell";
+#endif
+    const Bytes data = randomBytes(kMiB + 3, 33);
+    writeFile(box.path("f"), data);
+    const RunResult e = run("encode - - > s.rux", "", nullptr, "cat f | ");
+    ASSERT_EQ(e.status, 0) << e.err;
+    const RunResult fromFile = run("decode s.rux a", "a", &data);
+    EXPECT_EQ(fromFile.status, 0) << fromFile.out;
+    const RunResult piped = run("decode - - > b", "b", &data, "cat s.rux | ");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(contains(piped.err, "exactly the original")) << piped.err;
+
+    Bytes damaged = file("s.rux");
+    // The header (which lacks the length of a stream) hit, and a burst of 22 of the 32
+    // slices a region rebuilds.
+    std::mt19937 rng(34);
+    for (int i = 0; i < 40; ++i) damaged[rng() % 255] ^= nonzero(rng);
+    burst(damaged, 300000, 100000, 35);
+    writeFile(box.path("d.rux"), damaged);
+    const RunResult repaired = run("decode - - > c", "c", &data, "cat d.rux | ");
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(file("c"), data);
+}
+
+// ---------------------------------------------------------------------------------------
+// Command line
+// ---------------------------------------------------------------------------------------
+
+TEST_F(CliTest, EveryCommandHasHelpAndVerifySaysItWritesNothing) {
+    for (const std::string cmd : {"", "create", "verify", "repair", "encode", "decode"}) {
+        SCOPED_TRACE(cmd);
+        const RunResult r = run(cmd + (cmd.empty() ? "" : " ") + "--help");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(contains(r.out, cmd.empty() ? "Usage:\n" : "Usage: ruxrs " + cmd + " ")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Exit status:")) << r.out;
+    }
+    const std::string verify = run("verify --help").out;
+    EXPECT_TRUE(contains(verify, "writing nothing")) << verify;
+    for (const char* claim : {"OUTPUT", "--force", "written to", "renamed"})
+        EXPECT_FALSE(contains(verify, claim)) << claim << " in:\n" << verify;
+    const RunResult v = run("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_TRUE(contains(v.out, "recovery format 2")) << v.out;
+    EXPECT_TRUE(contains(v.out, ruxdiGetLibVersion()->versionText)) << v.out;
+}
+
+TEST_F(CliTest, ACodeOfOneParitySliceIsWarnedAboutAndStillWorks) {
+    const Bytes data = randomBytes(50000, 41);
+    writeFile(box.path("f"), data);
+    for (const char* cmd : {"create -n 10 -k 9 f", "encode -n 10 -k 9 f c"}) {
+        SCOPED_TRACE(cmd);
+        const RunResult r = run(cmd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.err, "warning: with n - k = 1")) << r.err;
+    }
+    EXPECT_FALSE(contains(run("encode -n 10 -k 8 f c2").err, "warning")) << "two parity slices";
+    EXPECT_EQ(run("decode c out", "out", &data).status, 0);
+    EXPECT_EQ(run("verify f.rux").status, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Other format versions
+// ---------------------------------------------------------------------------------------
+
+// The header and trailer protection: RS(255,127) over GF(2^8) with 0x11D and root 2.
+class RecordCode {
+public:
+    RecordCode() {
+        int32_t size = 0;
+        EXPECT_EQ(ruxsGFGetSize_8u(8, &size), ruxStatusOk);
+        field_.resize(static_cast<size_t>(size) / 8 + 1);
+        const uint8_t poly[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
+        EXPECT_EQ(ruxsGFInit_8u(8, poly, field()), ruxStatusOk);
+        EXPECT_EQ(ruxsRSEncodeGetSize_8u(255, 127, &size), ruxStatusOk);
+        encoder_.resize(static_cast<size_t>(size) / 8 + 1);
+        EXPECT_EQ(ruxsRSEncodeInit_8u(255, 127, field(), 2, encoder()), ruxStatusOk);
+        EXPECT_EQ(ruxsRSEncodeGetBufferSize_8u(encoder(), &size), ruxStatusOk);
+        work_.resize(static_cast<size_t>(size));
+    }
+    // The codeword of the 127-byte record at at, with its version byte set, written over it.
+    void setVersion(Bytes& b, size_t at, uint8_t version) {
+        uint8_t record[127];
+        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), 127, record);
+        record[8] = version;
+        EXPECT_EQ(ruxsRSEncode_8u(record, b.data() + at, encoder(), work_.data()), ruxStatusOk);
+    }
+
+private:
+    RuxsGFContext_8u* field() { return reinterpret_cast<RuxsGFContext_8u*>(field_.data()); }
+    RuxsRSEncodeContext_8u* encoder() { return reinterpret_cast<RuxsRSEncodeContext_8u*>(encoder_.data()); }
+    std::vector<uint64_t> field_, encoder_;
+    std::vector<uint8_t> work_;
+};
+
+TEST_F(CliTest, AnotherFormatVersionIsRefused) {
+    const Bytes data = randomBytes(100000, 51);
+    writeFile(box.path("f"), data);
+    ASSERT_EQ(run("create f").status, 0);
+    ASSERT_EQ(run("encode f c").status, 0);
+    RecordCode code;
+    for (const char* name : {"f.rux", "c"}) {
+        SCOPED_TRACE(name);
+        Bytes forged = file(name);
+        const size_t trailer = forged.size() - 255;
+        // Re-encoding version 2 gives the tool's own codewords: the forgery is well made.
+        Bytes same = forged;
+        code.setVersion(same, 0, 2);
+        code.setVersion(same, trailer, 2);
+        ASSERT_EQ(same, forged);
+        code.setVersion(forged, 0, 3);
+        code.setVersion(forged, trailer, 3);
+        writeFile(box.path(std::string("v3-") + name), forged);
+    }
+    for (const char* cmd : {"verify v3-f.rux", "repair v3-f.rux", "verify v3-c", "decode v3-c out"}) {
+        SCOPED_TRACE(cmd);
+        const RunResult r = run(cmd);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(contains(r.err, "format version 3 (this ruxrs reads version 2)")) << r.err;
+    }
+    EXPECT_FALSE(exists(box.path("out")));
+    EXPECT_EQ(file("f"), data);
+    EXPECT_FALSE(exists(box.path("f.1")));
+}
+
+// ---------------------------------------------------------------------------------------
+// The empty file
+// ---------------------------------------------------------------------------------------
+
+TEST_F(CliTest, AnEmptyFileRoundTripsInBothModes) {
+    const Bytes empty;
+    writeFile(box.path("e"), empty);
+    ASSERT_EQ(run("create e").status, 0);
+    EXPECT_EQ(file("e.rux").size(), recoveryFileSize(layoutOf(0, 255, 223, false), "e"));
+    const RunResult v = run("verify e.rux");
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_TRUE(contains(v.out, "result: intact")) << v.out;
+    fs::remove(fs::path(box.path("e")));
+    const RunResult r = run("repair e.rux", "e", &empty);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(exists(box.path("e")));
+
+    ASSERT_EQ(run("encode e c").status, 0);
+    EXPECT_EQ(file("c").size(), layoutOf(0, 255, 223, true).size);
+    const RunResult d = run("decode c out", "out", &empty);
+    EXPECT_EQ(d.status, 0) << d.out << d.err;
+    EXPECT_TRUE(exists(box.path("out")));
+}
 
 }  // namespace
