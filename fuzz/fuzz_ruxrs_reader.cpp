@@ -1,12 +1,15 @@
 // The ruxrs reader on damaged input: the protected records one by one, and whole
 // containers read from memory as `ruxrs verify` reads them.
 //  - Records: the header, a region record (one copy or two, any n) and a set record (a
-//    payload size of the input's choosing, bounded) decoded from the input's bytes, each
-//    copy in a buffer of exactly the size the decoder reads. A record accepted is checked:
-//    its fields re-encode to a record that decodes to the same fields with nothing repaired,
-//    and the names of a set record are safe.
-//  - Names: unsafeNameProblem on a name from the input; a name it accepts has none of the
-//    parts the format forbids, tested here directly on the string.
+//    payload size of the input's choosing, bounded), each copy in a buffer of exactly the
+//    size the decoder reads. Its bytes are the input's as they are, or the input's taken as
+//    the record's message, encoded and then damaged at chosen bytes: a mutated field then
+//    reaches the field checks instead of being repaired away. Damage within the code's reach
+//    must be repaired, byte for byte; a record accepted must encode back to the stored bytes
+//    and decode again to the same fields with nothing repaired; a set record's names must be
+//    safe.
+//  - Names: unsafeNameProblem on a name from the input, against the format's rules tested
+//    directly on the string.
 //  - Containers: restoreContainer on the rest of the input with no output, one thread. The
 //    only way out besides a report is ToolError (the tool's "exit 2"); any other exception
 //    escapes and ends the run, as do the sanitizers' reports.
@@ -14,79 +17,173 @@
 // allocation sized by a number read from the input is a finding; the reader's own buffers
 // (a region of at most 255 slices of 64 KiB and the search windows around it) stay below.
 //
-// Input: the first byte picks the case (low three bits) and the decoder (bit 3); the rest
-// is the case's parameters and bytes.
+// Input: the first byte picks the case (bits 0-2), the decoder for containers (bit 3), and
+// for records raw or encoded bytes (bit 4) and whether an encoded record keeps the input's
+// magic and version (bit 5); the rest is the case's parameters and bytes.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codec.h"
 #include "errors.h"
 #include "format.h"
 #include "fuzz_input.h"
 #include "records.h"
 #include "restore.h"
 
-using fuzzsupport::Input;
-
 namespace {
 
-// The rest of the input from offset at, cut or zero-padded to exactly size bytes, in an
-// allocation of that size so that any read past it is reported.
-std::vector<uint8_t> takeBytes(const uint8_t* data, size_t size, size_t& at, size_t want) {
-    std::vector<uint8_t> out(want, 0);
-    const size_t n = at < size ? std::min(want, size - at) : 0;
-    if (n > 0) std::memcpy(out.data(), data + at, n);
-    at += n;
-    return out;
+using ruxrs::Code;
+using ruxrs::RecordOutcome;
+
+// The input from a position on; an exhausted input reads as zeros.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size, size_t at) : data_(data), size_(size), at_(at) {}
+    uint8_t byte() { return at_ < size_ ? data_[at_++] : uint8_t{0}; }
+    uint32_t u16() { return byte() | uint32_t{byte()} << 8; }
+    // Exactly want bytes, zero-padded, in an allocation of that size so that any read past
+    // them is reported.
+    std::vector<uint8_t> bytes(size_t want) {
+        std::vector<uint8_t> out(want, 0);
+        const size_t n = at_ < size_ ? std::min(want, size_ - at_) : 0;
+        if (n > 0) std::memcpy(out.data(), data_ + at_, n);
+        at_ += n;
+        return out;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_, at_;
+};
+
+// The format's two record codes.
+struct RecordCodes {
+    ruxrs::Field field{ruxrs::kFieldPoly};
+    Code header{field, ruxrs::kHeaderBytes, ruxrs::kHeaderRecordBytes, ruxrs::kRoot};
+    Code record{field, ruxrs::kRecordN, ruxrs::kRecordK, ruxrs::kRoot};
+};
+const RecordCodes& codes() {
+    static const RecordCodes c;
+    return c;
 }
 
-void fuzzHeader(const uint8_t* data, size_t size, size_t at) {
-    const std::vector<uint8_t> bytes = takeBytes(data, size, at, ruxrs::kHeaderBytes);
-    const ruxrs::Decoded<ruxrs::HeaderRecord> d = ruxrs::decodeHeader(bytes.data());
-    FUZZ_CHECK(d.corrected >= 0 && d.corrected <= 64);
-    if (d.outcome != ruxrs::RecordOutcome::Ok) {
-        FUZZ_CHECK((d.outcome == ruxrs::RecordOutcome::Unrepairable) == d.problem.empty());
-        return;
+// One stored copy of a record. Raw: the input's bytes as they are. Encoded: the input's
+// bytes are the record's message (its magic and version set unless the input keeps its
+// own), protected in depth interleaved codewords of code (symbol i of codeword j at byte
+// i*depth + j), then damaged at distinct bytes the input picks; damaged counts them per
+// codeword, so that what the decoder must repair is known.
+struct Copy {
+    std::vector<uint8_t> bytes, clean;
+    std::vector<int> damaged;
+};
+
+Copy makeCopy(Reader& in, bool encode, bool ownMagic, const Code& code,
+              const std::array<uint8_t, 8>& magic, size_t message, size_t stored) {
+    Copy c;
+    if (!encode) {
+        c.bytes = in.bytes(stored);
+        return c;
     }
+    const size_t n = static_cast<size_t>(code.n()), k = static_cast<size_t>(code.k());
+    const size_t depth = stored / n;
+    std::vector<uint8_t> msg = in.bytes(message);
+    if (!ownMagic) {
+        std::copy(magic.begin(), magic.end(), msg.begin());
+        msg[magic.size()] = ruxrs::kFormatVersion;
+    }
+    msg.resize(k * depth, 0);
+    c.clean.assign(stored, 0);
+    ruxrs::Scratch s = code.makeScratch();
+    for (size_t j = 0; j < depth; ++j) {
+        for (size_t i = 0; i < k; ++i) s.message[i] = msg[i * depth + j];
+        code.encode(s.message.data(), s.codeword.data(), s);
+        for (size_t i = 0; i < n; ++i) c.clean[i * depth + j] = s.codeword[i];
+    }
+    c.bytes = c.clean;
+    c.damaged.assign(depth, 0);
+    const int count = in.byte() % (static_cast<int>(n - k) + 8);
+    for (int d = 0; d < count; ++d) {
+        const size_t pos = in.u16() % stored;
+        const auto x = static_cast<uint8_t>(in.byte() | 1u);
+        if (c.bytes[pos] != c.clean[pos]) continue;  // each damaged byte counted once
+        c.bytes[pos] ^= x;
+        ++c.damaged[pos % depth];
+    }
+    return c;
+}
+
+// For an encoded first copy whose damage is within the code's reach in every codeword:
+// the decoder repairs exactly the damaged bytes, and a record it accepts encodes back to
+// the stored bytes. (Beyond reach a codeword may be miscorrected, into a valid record even.)
+template <typename R, typename Encode>
+void checkRepair(const Copy& c, const Code& code, bool ownMagic, const ruxrs::Decoded<R>& d,
+                 Encode&& encode) {
+    if (c.clean.empty() || ownMagic) return;
+    const int reach = code.correctable();
+    if (std::any_of(c.damaged.begin(), c.damaged.end(), [&](int x) { return x > reach; })) return;
+    FUZZ_CHECK(d.outcome != RecordOutcome::Unrepairable);
+    int total = 0;
+    for (int x : c.damaged) total += x;
+    FUZZ_CHECK(d.corrected == total);
+    if (d.outcome == RecordOutcome::Ok) {
+        const auto again = encode(d.record);
+        FUZZ_CHECK(again.size() == c.clean.size() && std::equal(again.begin(), again.end(), c.clean.begin()));
+    }
+}
+
+void checkOutcome(RecordOutcome outcome, const std::string& problem) {
+    const bool says = outcome == RecordOutcome::Unsupported || outcome == RecordOutcome::Invalid;
+    FUZZ_CHECK(says != problem.empty());
+}
+
+void fuzzHeader(Reader& in, bool encode, bool ownMagic) {
+    const Code& code = codes().header;
+    const Copy c = makeCopy(in, encode, ownMagic, code, ruxrs::kHeaderMagic,
+                            ruxrs::kHeaderRecordBytes, ruxrs::kHeaderBytes);
+    const ruxrs::Decoded<ruxrs::HeaderRecord> d = ruxrs::decodeHeader(c.bytes.data());
+    checkOutcome(d.outcome, d.problem);
+    FUZZ_CHECK(d.corrected >= 0 && d.corrected <= code.correctable());
+    checkRepair(c, code, ownMagic, d, [](const ruxrs::HeaderRecord& r) { return ruxrs::encodeHeader(r); });
+    if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::HeaderRecord& r = d.record;
     FUZZ_CHECK(r.n >= 2 && r.n <= 255 && r.k >= 1 && r.k < r.n);
     FUZZ_CHECK(r.fullSlice >= 1 && r.fullSlice <= ruxrs::kMaxSlice);
     const auto again = ruxrs::decodeHeader(ruxrs::encodeHeader(r).data());
-    FUZZ_CHECK(again.outcome == ruxrs::RecordOutcome::Ok && again.corrected == 0 && again.record == r);
+    FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
-void fuzzRegionRecord(const uint8_t* data, size_t size, size_t at) {
-    Input in(data + at, size - at);
+void fuzzRegionRecord(Reader& in, bool encode, bool ownMagic) {
     // The format's n = 2 ... 255 mostly, now and then one the decoder must refuse.
     static constexpr int kOutside[] = {INT32_MIN, -1, 0, 1, 256, 257, 4096, INT32_MAX};
     const uint8_t nb = in.byte();
     const int n = nb >= 248 ? kOutside[nb - 248] : 2 + nb % 254;
-    const bool two = in.flag();
-    at += size - at - in.remaining();
-    const size_t bytes = (n >= 2 && n <= ruxrs::kRecordN)
-                             ? static_cast<size_t>(ruxrs::protectedBytes(ruxrs::regionRecordPayload(n)))
-                             : 1;
-    const std::vector<uint8_t> first = takeBytes(data, size, at, bytes);
-    const std::vector<uint8_t> second = takeBytes(data, size, at, bytes);
-    const auto d = ruxrs::decodeRegionRecord(first.data(), two ? second.data() : nullptr, n);
-    if (d.outcome != ruxrs::RecordOutcome::Ok) {
-        FUZZ_CHECK((d.outcome == ruxrs::RecordOutcome::Unrepairable) == d.problem.empty());
-        return;
-    }
+    const bool two = (in.byte() & 1u) != 0;
+    const bool valid = n >= 2 && n <= ruxrs::kRecordN;
+    const uint32_t payload = valid ? ruxrs::regionRecordPayload(n) : 1;
+    const size_t bytes = valid ? static_cast<size_t>(ruxrs::protectedBytes(payload)) : 1;
+    const Code& code = codes().record;
+    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
+    const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
+    const auto d = ruxrs::decodeRegionRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, n);
+    checkOutcome(d.outcome, d.problem);
+    if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
+    checkRepair(first, code, ownMagic, d, [](const ruxrs::RegionRecord& r) { return ruxrs::encodeRegionRecord(r); });
+    if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::RegionRecord& r = d.record;
     FUZZ_CHECK(r.n == n && r.slices.size() == static_cast<size_t>(n));
     FUZZ_CHECK(r.slice >= 1 && r.slice <= ruxrs::kMaxSlice && r.dataBytes >= 1);
     const std::vector<uint8_t> enc = ruxrs::encodeRegionRecord(r);
     FUZZ_CHECK(enc.size() == bytes);
     const auto again = ruxrs::decodeRegionRecord(enc.data(), nullptr, n);
-    FUZZ_CHECK(again.outcome == ruxrs::RecordOutcome::Ok && again.corrected == 0 && again.record == r);
+    FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
-void fuzzSetRecord(const uint8_t* data, size_t size, size_t at) {
-    Input in(data + at, size - at);
+void fuzzSetRecord(Reader& in, bool encode, bool ownMagic) {
     // Mostly a payload the record's bytes can hold (up to 8 KiB), now and then one outside
     // the format's range, which must be refused without reading.
     const uint8_t mode = in.byte();
@@ -95,27 +192,26 @@ void fuzzSetRecord(const uint8_t* data, size_t size, size_t at) {
         case 0: payload = ruxrs::kMinSetPayload - 1u - (in.byte() % 4u); break;
         case 1: payload = ruxrs::kMaxSetPayload + 1u + in.byte(); break;
         case 2: payload = UINT32_MAX - in.byte(); break;
-        default: payload = ruxrs::kMinSetPayload + static_cast<uint32_t>(in.range(0, 8192)); break;
+        default: payload = ruxrs::kMinSetPayload + in.u16() % 8193u; break;
     }
-    const bool two = in.flag();
-    at += size - at - in.remaining();
+    const bool two = (in.byte() & 1u) != 0;
     const bool valid = payload >= ruxrs::kMinSetPayload && payload <= ruxrs::kMaxSetPayload;
     const size_t bytes = valid ? static_cast<size_t>(ruxrs::protectedBytes(payload)) : 1;
-    const std::vector<uint8_t> first = takeBytes(data, size, at, bytes);
-    const std::vector<uint8_t> second = takeBytes(data, size, at, bytes);
-    const auto d = ruxrs::decodeSetRecord(first.data(), two ? second.data() : nullptr, payload);
-    if (!valid) FUZZ_CHECK(d.outcome == ruxrs::RecordOutcome::Invalid);
-    if (d.outcome != ruxrs::RecordOutcome::Ok) {
-        FUZZ_CHECK((d.outcome == ruxrs::RecordOutcome::Unrepairable) == d.problem.empty());
-        return;
-    }
+    const Code& code = codes().record;
+    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
+    const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
+    const auto d = ruxrs::decodeSetRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, payload);
+    checkOutcome(d.outcome, d.problem);
+    if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
+    checkRepair(first, code, ownMagic, d, [](const ruxrs::SetRecord& r) { return ruxrs::encodeSetRecord(r); });
+    if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::SetRecord& r = d.record;
     FUZZ_CHECK(!r.files.empty() && ruxrs::setRecordPayload(r) == payload);
     for (const ruxrs::SetFile& f : r.files) FUZZ_CHECK(ruxrs::unsafeNameProblem(f.name).empty());
     const std::vector<uint8_t> enc = ruxrs::encodeSetRecord(r);
     FUZZ_CHECK(enc.size() == bytes);
     const auto again = ruxrs::decodeSetRecord(enc.data(), nullptr, payload);
-    FUZZ_CHECK(again.outcome == ruxrs::RecordOutcome::Ok && again.corrected == 0 && again.record == r);
+    FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
 // Whether name is one the format allows, straight from its rules: relative, no drive
@@ -169,10 +265,12 @@ void fuzzContainer(const uint8_t* data, size_t size, size_t at, bool euclid) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t pick = data[0];
+    const bool encode = (pick & 0x10) != 0, ownMagic = (pick & 0x20) != 0;
+    Reader in(data, size, 1);
     switch (pick & 7) {
-        case 0: fuzzHeader(data, size, 1); break;
-        case 1: fuzzRegionRecord(data, size, 1); break;
-        case 2: fuzzSetRecord(data, size, 1); break;
+        case 0: fuzzHeader(in, encode, ownMagic); break;
+        case 1: fuzzRegionRecord(in, encode, ownMagic); break;
+        case 2: fuzzSetRecord(in, encode, ownMagic); break;
         case 3: fuzzName(data, size, 1); break;
         default: fuzzContainer(data, size, 1, (pick & 8) != 0); break;
     }
