@@ -71,8 +71,8 @@ public:
             while (slots_[s] != 0) s = (s + 1) & mask;
             slots_[s] = static_cast<uint32_t>(t + 1);
         }
-        // The filter every window's fingerprint meets first: one bit per 2^(32-bits)
-        // fingerprints, at least 256 bits per target, so that a window of no wanted slice
+        // The filter every window's fingerprint meets first: one entry per 2^(32-bits)
+        // fingerprints, at least 256 entries per target, so that a window of no wanted slice
         // passes it once in 256 or less.
         filterShift_ = 32 - std::clamp(ceilLog2(targets_.size()) + 8, 16u, 24u);
         buildFilter();
@@ -158,18 +158,13 @@ private:
         return std::all_of(buf_ + q, buf_ + q + w_, [v = buf_[q]](uint8_t x) { return x == v; });
     }
 
-    uint32_t passes(uint32_t f) const {
-        const uint32_t bit = f >> filterShift_;
-        return (filter_[bit >> 5] >> (bit & 31)) & 1u;
-    }
+    // A byte per entry rather than a bit: a test is a shift and a load.
+    uint32_t passes(uint32_t f) const { return filter_[f >> filterShift_]; }
 
     void buildFilter() {
-        filter_.assign((static_cast<size_t>(1) << (32 - filterShift_)) / 32, 0);
+        filter_.assign(static_cast<size_t>(1) << (32 - filterShift_), 0);
         for (const Target& t : targets_)
-            if (t.live) {
-                const uint32_t bit = t.id.fingerprint >> filterShift_;
-                filter_[bit >> 5] |= 1u << (bit & 31);
-            }
+            if (t.live) filter_[t.id.fingerprint >> filterShift_] = 1;
     }
 
     // The window at q, of fingerprint f: which targets it is, by their hashes.
@@ -249,7 +244,8 @@ private:
     std::vector<int64_t> below_, above_;  // the nearest confirmed offsets <= and > the hint
     std::vector<Target> targets_;
     unsigned tableBits_ = 1, filterShift_ = 16;
-    std::vector<uint32_t> slots_, filter_, fps_;
+    std::vector<uint32_t> slots_, fps_;
+    std::vector<uint8_t> filter_;
     std::array<uint32_t, 256> out_{};  // v * B^w: what byte v leaving the window takes away
 };
 
