@@ -148,6 +148,10 @@ std::string makeScratchDirectory(const std::string& stem);
 bool stderrIsTerminal();
 bool stdoutIsTerminal();
 
+// Puts the standard streams in binary mode on Windows (nothing to do on POSIX), so that
+// data passes untranslated and text ends its lines with \n on every platform.
+void prepareStandardStreams();
+
 // The program's arguments in UTF-8: argv itself on POSIX, the UTF-16 command line
 // converted on Windows (whose argv is in the ANSI code page).
 std::vector<std::string> utf8Arguments(int argc, char** argv);

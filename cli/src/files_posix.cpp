@@ -95,6 +95,8 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+void prepareStandardStreams() {}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }

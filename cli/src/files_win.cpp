@@ -158,6 +158,10 @@ bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 bool stdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
+void prepareStandardStreams() {
+    for (FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     int n = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);

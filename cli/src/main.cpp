@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     using namespace ruxrs;
     std::string prefix = "ruxrs";
     try {
+        prepareStandardStreams();
         // File names in UTF-8 on every platform (Windows passes argv in the ANSI code page).
         std::vector<std::string> args = utf8Arguments(argc, argv);
         std::vector<char*> pointers;
