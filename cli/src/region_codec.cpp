@@ -153,7 +153,7 @@ void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) c
 
 RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s,
                                        const std::vector<int>& erased, DecoderKind kind,
-                                       WorkerPool& pool) const {
+                                       WorkerPool& pool, bool othersIntact) const {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
     const auto n = static_cast<size_t>(n_);
     const int d = n_ - k_;
@@ -221,7 +221,12 @@ RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s,
                         r = code_.decode(kind, w.scratch);
                     }
                     // The column was not a codeword: an unchanged success is no repair.
-                    const bool repaired = r.repaired && r.corrected != 0;
+                    bool repaired = r.repaired && r.corrected != 0;
+                    // Slices known to be intact never change: a decoding that changes one
+                    // is a miscorrection of a column beyond the code's reach.
+                    if (repaired && othersIntact)
+                        for (size_t i = 0; i < n; ++i)
+                            if (isErased[i] == 0 && codeword[i] != original[i]) repaired = false;
                     const uint8_t* result = repaired ? codeword.data() : original;
                     if (!repaired) ++w.columnsUnrepaired;
                     uint8_t columnChanged = 0;

@@ -213,9 +213,7 @@ const DamageCase kDamageCases[] = {
      [](const Layout& l) {
          return std::vector<std::pair<uint64_t, uint64_t>>{
              slicesHit(l.regions[1], l.fullSlice / 2, 3 * l.reach())};
-     },
-     "the errors-only decoder's miscorrections of columns beyond reach are written into "
-     "slices found intact, so those are listed and written wrong too"},
+     }},
 };
 
 // ---------------------------------------------------------------------------------------
