@@ -41,7 +41,7 @@ private:
 // One region on its way through: its data as read, then its parity and records.
 struct RegionWork {
     std::vector<uint8_t> data, parity;  // k and n - k slices of the full size
-    uint64_t got = 0;                    // data bytes read
+    size_t got = 0;                      // data bytes read
     Region region;
     std::vector<uint8_t> record;         // the region record as stored
 };

@@ -27,9 +27,38 @@ uint32_t powerMod32(uint32_t b, uint64_t e) {
 
 Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(XXH3_128bits(p, len)); }
 
+namespace {
+
+// Blocks of 32 bytes: F = F * B^32 + sum of b_t * B^(31-t). The products of a block are
+// independent of one another (the compiler makes them vector multiplies), so only one
+// multiply per block waits on the one before, not one per byte.
+constexpr size_t kBlock = 32;
+
+struct BlockPowers {
+    uint32_t p[kBlock] = {};  // p[t] = B^(31-t)
+    uint32_t whole = 1;       // B^32
+    constexpr BlockPowers() {
+        uint32_t v = 1;
+        for (size_t t = kBlock; t-- > 0;) {
+            p[t] = v;
+            v *= kFingerprintBase;
+        }
+        whole = v;
+    }
+};
+constexpr BlockPowers kPowers;
+
+}  // namespace
+
 uint32_t fingerprintOf(const uint8_t* p, size_t len) {
     uint32_t f = 0;
-    for (size_t j = 0; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
+    size_t j = 0;
+    for (; j + kBlock <= len; j += kBlock) {
+        uint32_t sum = 0;
+        for (size_t t = 0; t < kBlock; ++t) sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];
+        f = f * kPowers.whole + sum;
+    }
+    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
     return f;
 }
 
