@@ -104,7 +104,7 @@ TEST(FindSlices, MovedSlicesAreFoundAtTheirNewOffsets) {
             edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(e.at), extra.begin(), extra.end());
         } else {
             edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(e.at),
-                         edited.begin() + static_cast<std::ptrdiff_t>(e.at) - e.change);
+                         edited.begin() + static_cast<std::ptrdiff_t>(e.at + static_cast<size_t>(-e.change)));
         }
         // One slice well after the edit is damaged by a flipped byte.
         const size_t damaged = e.slices - 2;
