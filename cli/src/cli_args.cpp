@@ -192,8 +192,8 @@ std::string helpText(Command command) {
         "as errors, (N-K)/2 per codeword. With the defaults a region repairs up to 32\n"
         "damaged slices: a burst of about 1.8 MiB in a 64 MiB file, 2 MiB at most, in\n"
         "each region; and bytes inserted or deleted anywhere are found again by the\n"
-        "slices' fingerprints. Memory: about 40 MiB (two regions), up to about 70 MiB\n"
-        "while looking for moved slices, whatever the file's size.\n";
+        "slices' fingerprints. Memory: at most about 64 MiB (three regions in flight,\n"
+        "or two and the bytes searched for moved slices), whatever the file's size.\n";
     const std::string exits =
         "Exit status:\n"
         "  0  done and checked: the data is exactly the original (verify: intact)\n"

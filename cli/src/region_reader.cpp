@@ -200,8 +200,34 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
             hints.push_back(expected[w] - from);
         }
         std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
-        readOrZero(src, window.data(), window.size(), from);
-        std::vector<int64_t> at = findSlices(window.data(), window.size(), s, wanted, hints);
+        // Read and searched in pieces by every worker; a piece reaches s - 1 bytes into
+        // the next, so that no window of s bytes falls between two pieces.
+        const size_t piece = size_t{1} << 20;
+        const size_t pieces = (window.size() + piece - 1) / piece;
+        pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
+            for (size_t q = begin; q < end; ++q) {
+                const size_t at = q * piece, count = std::min(piece, window.size() - at);
+                readOrZero(src, window.data() + at, count, from + static_cast<int64_t>(at));
+            }
+        });
+        std::vector<std::vector<int64_t>> partial(pieces);
+        pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
+            for (size_t q = begin; q < end; ++q) {
+                const size_t at = q * piece;
+                const size_t count = std::min(piece + s - 1, window.size() - at);
+                std::vector<int64_t> h(hints);
+                for (int64_t& x : h) x -= static_cast<int64_t>(at);
+                partial[q] = findSlices(window.data() + at, count, s, wanted, h);
+                for (int64_t& x : partial[q])
+                    if (x >= 0) x += static_cast<int64_t>(at);
+            }
+        });
+        // Where a slice was found in several pieces, the copy nearest its hint.
+        std::vector<int64_t> at(wanted.size(), -1);
+        for (const std::vector<int64_t>& part : partial)
+            for (size_t w = 0; w < wanted.size(); ++w)
+                if (part[w] >= 0 && (at[w] < 0 || std::llabs(part[w] - hints[w]) < std::llabs(at[w] - hints[w])))
+                    at[w] = part[w];
         for (size_t w = 0; w < which.size(); ++w) {
             if (at[w] < 0) continue;
             const size_t i = static_cast<size_t>(which[w]);

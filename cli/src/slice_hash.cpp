@@ -50,16 +50,39 @@ constexpr BlockPowers kPowers;
 
 }  // namespace
 
-uint32_t fingerprintOf(const uint8_t* p, size_t len) {
-    uint32_t f = 0;
-    size_t j = 0;
-    for (; j + kBlock <= len; j += kBlock) {
-        uint32_t sum = 0;
-        for (size_t t = 0; t < kBlock; ++t) sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];
-        f = f * kPowers.whole + sum;
-    }
-    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
+// The body, compiled once for the base instruction set and, on x86 with GCC or clang, once
+// more for AVX2, whose 32-bit vector multiply the base set lacks.
+#define RUXRS_FINGERPRINT_BODY                                                               \
+    uint32_t f = 0;                                                                          \
+    size_t j = 0;                                                                            \
+    for (; j + kBlock <= len; j += kBlock) {                                                 \
+        uint32_t sum = 0;                                                                    \
+        for (size_t t = 0; t < kBlock; ++t)                                                  \
+            sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];                           \
+        f = f * kPowers.whole + sum;                                                         \
+    }                                                                                        \
+    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);             \
     return f;
+
+namespace {
+
+uint32_t fingerprintBase(const uint8_t* p, size_t len) { RUXRS_FINGERPRINT_BODY }
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define RUXRS_FINGERPRINT_AVX2 1
+__attribute__((target("avx2"))) uint32_t fingerprintAvx2(const uint8_t* p, size_t len) {
+    RUXRS_FINGERPRINT_BODY
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+uint32_t fingerprintOf(const uint8_t* p, size_t len) {
+#ifdef RUXRS_FINGERPRINT_AVX2
+    if (kHaveAvx2) return fingerprintAvx2(p, len);
+#endif
+    return fingerprintBase(p, len);
 }
 
 SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
