@@ -202,14 +202,14 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
         std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
         // Read and searched in pieces by every worker; a piece reaches s - 1 bytes into
         // the next, so that no window of s bytes falls between two pieces.
-        const size_t piece = size_t{1} << 20;
+        const size_t piece = size_t{1} << 19;
         const size_t pieces = (window.size() + piece - 1) / piece;
         pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
             for (size_t q = begin; q < end; ++q) {
                 const size_t at = q * piece, count = std::min(piece, window.size() - at);
                 readOrZero(src, window.data() + at, count, from + static_cast<int64_t>(at));
             }
-        });
+        }, 1);
         std::vector<std::vector<int64_t>> partial(pieces);
         pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
             for (size_t q = begin; q < end; ++q) {
@@ -221,7 +221,7 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
                 for (int64_t& x : partial[q])
                     if (x >= 0) x += static_cast<int64_t>(at);
             }
-        });
+        }, 1);
         // Where a slice was found in several pieces, the copy nearest its hint.
         std::vector<int64_t> at(wanted.size(), -1);
         for (const std::vector<int64_t>& part : partial)

@@ -284,9 +284,12 @@ void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store,
         place.segments.push_back({orig, set.files[f].length, data.start(f), 0});
         orig += set.files[f].length;
     }
-    std::vector<uint8_t> buf;
+    // The sink takes a region on another thread while the next one is read.
+    std::vector<uint8_t> bufs[2];
+    std::future<void> pending;
     Progress progress(o.progress, label, layout.length());
     for (uint64_t g = 0; g < layout.regionCount(); ++g) {
+        std::vector<uint8_t>& buf = bufs[g % 2];
         RegionResult r = reader.read(layout, g, place, buf);
         if (r.recordRepaired) report.recordsDamaged = true;
         report.slicesDamaged += r.slicesDamaged;
@@ -295,9 +298,12 @@ void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store,
         ++report.regions;
         for (int i = 0; i < h.k; ++i)
             if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
-        sink(r, buf);
-        progress.update(r.region.dataOffset + r.region.dataBytes);
+        if (pending.valid()) pending.get();
+        pending = std::async(std::launch::async,
+                             [&sink, &buf, result = std::move(r)] { sink(result, buf); });
+        progress.update(layout.region(g).dataOffset + layout.region(g).dataBytes);
     }
+    if (pending.valid()) pending.get();
     progress.finish();
 }
 

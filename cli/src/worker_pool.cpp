@@ -51,12 +51,12 @@ void WorkerPool::loop(unsigned worker) {
     }
 }
 
-void WorkerPool::run(size_t count, const Task& task) {
+void WorkerPool::run(size_t count, const Task& task, size_t minPiece) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         task_ = &task;
         count_ = count;
-        pieceSize_ = std::max<size_t>(16, count / (size_t{8} * workers_));
+        pieceSize_ = std::max<size_t>(std::max<size_t>(minPiece, 1), count / (size_t{8} * workers_));
         next_.store(0);
         pending_ = workers_ - 1;
         error_ = nullptr;

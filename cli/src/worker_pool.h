@@ -26,7 +26,8 @@ public:
     unsigned size() const { return workers_; }
     // Runs task over [0, count), in pieces [begin, end) in no particular order, and returns
     // when all are done; the first exception a worker raised is raised again here.
-    void run(size_t count, const Task& task);
+    // minPiece: the fewest items a piece holds (but the last); 1 for items of much work each.
+    void run(size_t count, const Task& task, size_t minPiece = 16);
 
     // The default number of workers: one per processor (at least one, when the count is
     // unknown). File I/O waits on the disk rather than a processor, so none is kept back.
