@@ -482,9 +482,6 @@ TEST_F(CliTest, AnExistingOutputIsReplacedOnlyWithForce) {
 }
 
 TEST_F(CliTest, PipesCarryAContainerBothWaysEvenDamaged) {
-#ifdef _WIN32
-    GTEST_SKIP() << "needs a POSIX shell";
-#endif
     const Bytes data = randomBytes(kMiB + 3, 33);
     writeFile(box.path("f"), data);
     const RunResult e = run("encode - - > s.rux", "", nullptr, "cat f | ");
