@@ -24,6 +24,14 @@ void readOrZero(ByteSource& src, uint8_t* dst, size_t count, int64_t offset) {
 
 int64_t shifted(uint64_t at, int64_t shift) { return static_cast<int64_t>(at) + shift; }
 
+// A window [from, to) of a source cut to the bytes it holds, where its size is known:
+// nothing is read, nor memory taken, for bytes that are not there.
+void clip(ByteSource& src, int64_t& from, int64_t& to) {
+    from = std::max<int64_t>(from, 0);
+    if (src.sizeKnown()) to = std::min<int64_t>(to, static_cast<int64_t>(src.size()));
+    to = std::max(to, from);
+}
+
 // Offsets in buf[0 .. size) where magic starts.
 std::vector<size_t> magicAt(const std::vector<uint8_t>& buf, const std::array<uint8_t, 8>& magic) {
     std::vector<size_t> at;
@@ -91,9 +99,10 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     };
     if (accept(decodeRegionRecord(a.data(), b.data(), layout.n()))) return true;
     // Moved: look for the record's magic around where the region should be.
-    const int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
-    const int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
+    int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
+    int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
                        static_cast<int64_t>(kSearchMargin);
+    clip(*place.store, from, to);
     std::vector<uint8_t> window(static_cast<size_t>(to - from));
     readOrZero(*place.store, window.data(), window.size(), from);
     for (size_t at : magicAt(window, kRegionMagic)) {
@@ -193,6 +202,7 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
     const uint32_t s = reg.slice;
     const auto lookIn = [&](ByteSource& src, int64_t from, int64_t to, const std::vector<int>& which,
                             const std::vector<int64_t>& expected) -> std::vector<int64_t> {
+        clip(src, from, to);
         std::vector<WantedSlice> wanted;
         std::vector<int64_t> hints;
         for (size_t w = 0; w < which.size(); ++w) {

@@ -160,6 +160,17 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
         const Region expected = layout.region(g);
+        // A container that ends before this region (cut short, or a header's length that
+        // no bytes back): the rest of the data is lost, and nothing more is looked for.
+        if (src->sizeKnown() &&
+            static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+                static_cast<int64_t>(src->size() + kMaxSlice)) {
+            report.notes.push_back("the container ends before region " + std::to_string(g));
+            if (lengthKnown) addBad(report.bad, "", expected.dataOffset, layout.length() - expected.dataOffset);
+            else addBad(report.bad, "", expected.dataOffset, 1);
+            report.length = lengthKnown ? layout.length() : expected.dataOffset;
+            break;
+        }
         place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
         std::vector<uint8_t>& buf = bufs[g % 2];
         RegionResult r = reader.read(layout, g, place, buf);
@@ -269,8 +280,10 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
 
 // The regions of a recovery file read against the files as they are now; sink gets each
 // region's restored data.
+// Returns the data offset where the regions stopped: the data's length, or less when the
+// recovery file ends before a region.
 template <typename Sink>
-void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
+uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
                  const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
                  std::vector<Hash128>& hashes, const char* label, Sink&& sink) {
     RegionCodec codec(h.n, h.k);
@@ -288,7 +301,13 @@ void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store,
     std::vector<uint8_t> bufs[2];
     std::future<void> pending;
     Progress progress(o.progress, label, layout.length());
+    uint64_t reached = layout.length();
     for (uint64_t g = 0; g < layout.regionCount(); ++g) {
+        if (static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+            static_cast<int64_t>(store.size() + kMaxSlice)) {
+            reached = layout.region(g).dataOffset;
+            break;
+        }
         std::vector<uint8_t>& buf = bufs[g % 2];
         RegionResult r = reader.read(layout, g, place, buf);
         if (r.recordRepaired) report.recordsDamaged = true;
@@ -305,6 +324,7 @@ void readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store,
     }
     if (pending.valid()) pending.get();
     progress.finish();
+    return reached;
 }
 
 // Calls f(file, offsetInFile, offsetInRegionData, count) for the parts of [x, x + len) of
@@ -366,7 +386,7 @@ RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, cons
     }
     std::vector<Hash128> hashes;
     std::vector<char> fileBad(set.files.size(), 0);
-    readRegions(h, layout, *store, data, set, o, report, hashes, "verifying",
+    const uint64_t reached = readRegions(h, layout, *store, data, set, o, report, hashes, "verifying",
                 [&](const RegionResult& r, const std::vector<uint8_t>&) {
                     const Region& reg = r.region;
                     for (int i = 0; i < h.k; ++i) {
@@ -382,6 +402,16 @@ RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, cons
                                    });
                     }
                 });
+    if (reached < layout.length()) {
+        report.notes.push_back("the recovery file ends before the protection of byte " +
+                               std::to_string(reached) + " of the data");
+        forFilesOf(starts, set, reached, layout.length() - reached,
+                   [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                       report.files[f].damaged = true;
+                       fileBad[f] = 1;
+                       addBad(report.bad, set.files[f].name, at, count);
+                   });
+    }
     checkDataHash(report, h, hashes);
     for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
     if (!repair) return report;
