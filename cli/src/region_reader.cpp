@@ -47,6 +47,22 @@ std::vector<size_t> magicAt(const std::vector<uint8_t>& buf, const std::array<ui
     return at;
 }
 
+// Whether slice i lies in a run of three slices found back to back (positions -1: not found)
+// whose contents differ from one another: only then does where it was found tell how the
+// bytes moved. Slices of equal content (zeros, say) are found wherever such content is.
+bool inDistinctRun(const std::vector<int64_t>& pos, const std::vector<SliceId>& ids, size_t i,
+                   uint32_t s) {
+    const int64_t step = static_cast<int64_t>(s);
+    for (size_t a = i >= 2 ? i - 2 : 0; a <= i && a + 2 < pos.size(); ++a) {
+        bool run = true;
+        for (size_t b = a; b < a + 3 && run; ++b) run = pos[b] >= 0 && (b == a || pos[b] == pos[b - 1] + step);
+        if (run && !(ids[a].hash == ids[a + 1].hash) && !(ids[a].hash == ids[a + 2].hash) &&
+            !(ids[a + 1].hash == ids[a + 2].hash))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool)
@@ -249,6 +265,7 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
         return at;
     };
     const int64_t margin = static_cast<int64_t>(kSearchMargin);
+    const std::vector<bool> before = found;  // found where expected
 
     // Data slices, around the region's data.
     std::vector<int> which;
@@ -262,9 +279,17 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
         const int64_t from = static_cast<int64_t>(dataExpected(place, reg.dataOffset)) - margin;
         const int64_t to = static_cast<int64_t>(dataExpected(place, reg.dataOffset + reg.dataBytes - 1)) + 1 + margin;
         const std::vector<int64_t> at = lookIn(*place.data, from, to, which, expected);
-        // Later data lies as far off as the last slice found moved.
+        // Later data lies as far off as the last slice found moved, when its neighbour lies
+        // beside it: a slice whose content occurs elsewhere too (zeros, say) may be found in
+        // a place that says nothing about how the data moved.
+        std::vector<int64_t> pos(static_cast<size_t>(k), -1);
+        for (int i = 0; i < k; ++i)
+            if (before[static_cast<size_t>(i)])
+                pos[static_cast<size_t>(i)] = static_cast<int64_t>(dataExpected(place, reg.dataOffset + static_cast<uint64_t>(i) * s));
+        for (size_t w = 0; w < which.size(); ++w)
+            if (at[w] >= 0) pos[static_cast<size_t>(which[w])] = at[w];
         for (size_t w = 0; w < which.size(); ++w) {
-            if (at[w] < 0) continue;
+            if (at[w] < 0 || !inDistinctRun(pos, r.record.slices, static_cast<size_t>(which[w]), s)) continue;
             const uint64_t x = reg.dataOffset + static_cast<uint64_t>(which[w]) * s;
             for (DataSegment& seg : place.segments)
                 if (x >= seg.origStart && x < seg.origStart + seg.length)
@@ -285,8 +310,15 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
         const int64_t from = parity0 - margin;
         const int64_t to = parity0 + static_cast<int64_t>(n - k) * s + margin;
         const std::vector<int64_t> at = lookIn(*place.store, from, to, which, expected);
+        std::vector<int64_t> pos(static_cast<size_t>(n - k), -1);
+        const std::vector<SliceId> parityIds(r.record.slices.begin() + k, r.record.slices.end());
+        for (int i = k; i < n; ++i)
+            if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i - k)] = parity0 + static_cast<int64_t>(i - k) * s;
         for (size_t w = 0; w < which.size(); ++w)
-            if (at[w] >= 0) place.storeShift = at[w] - static_cast<int64_t>(layout.recordStart(g, 0) + layout.regionRecordBytes() + static_cast<uint64_t>(which[w] - k) * s);
+            if (at[w] >= 0) pos[static_cast<size_t>(which[w] - k)] = at[w];
+        for (size_t w = 0; w < which.size(); ++w)
+            if (at[w] >= 0 && inDistinctRun(pos, parityIds, static_cast<size_t>(which[w] - k), s))
+                place.storeShift = at[w] - static_cast<int64_t>(layout.recordStart(g, 0) + layout.regionRecordBytes() + static_cast<uint64_t>(which[w] - k) * s);
     }
 }
 
