@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <utility>
 
@@ -225,9 +225,14 @@ using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
 // The "not restored: [FILE: ]bytes A...B" lines of a report.
 Ranges listedRanges(const std::string& report) {
     Ranges ranges;
-    static const std::regex line(R"(not restored: (?:.*: )?bytes (\d+)\.\.\.(\d+))");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), line); it != std::sregex_iterator(); ++it)
-        ranges.emplace_back(std::stoull((*it)[1].str()), std::stoull((*it)[2].str()));
+    std::istringstream lines(report);
+    for (std::string l; std::getline(lines, l);) {
+        if (l.rfind("not restored: ", 0) != 0) continue;
+        const size_t at = l.rfind("bytes ");
+        const size_t dots = l.find("...", at);
+        if (at == std::string::npos || dots == std::string::npos) continue;
+        ranges.emplace_back(std::stoull(l.substr(at + 6, dots - at - 6)), std::stoull(l.substr(dots + 3)));
+    }
     return ranges;
 }
 
@@ -271,9 +276,9 @@ protected:
 
     // The tool's announced burst reach, "(a burst of N bytes", of a create or encode.
     static uint64_t announcedReach(const std::string& out) {
-        static const std::regex reach(R"(a burst of (\d+) byte)");
-        std::smatch m;
-        return std::regex_search(out, m, reach) ? std::stoull(m[1].str()) : 0;
+        const std::string key = "a burst of ";
+        const size_t at = out.find(key);
+        return at == std::string::npos ? 0 : std::stoull(out.substr(at + key.size()));
     }
 };
 
