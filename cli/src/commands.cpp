@@ -100,6 +100,19 @@ int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const
         return kExitDamaged;
     }
     const bool damaged = r.damaged() || r.recordsDamaged || !filesOk;
+    bool filesIntact = true;
+    for (const RestoreReport::FileState& f : r.files) filesIntact = filesIntact && !f.damaged;
+    // A recovery file whose own bytes are damaged still repairs what it can; the files it
+    // protects are what the exit status is about.
+    if (r.recoveryFile && filesIntact) {
+        if (damaged)
+            std::fprintf(to, "result: the files are intact; the recovery file itself is damaged "
+                             "(it still repairs what it can): make a new one with 'ruxrs create "
+                             "--force'\n");
+        else if (!quiet)
+            std::fprintf(to, "result: intact\n");
+        return kExitOk;
+    }
     if (a.command == Command::Verify) {
         if (!damaged) {
             if (!quiet) std::fprintf(to, "result: intact\n");
@@ -107,8 +120,7 @@ int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const
         }
         std::fprintf(to, "result: damaged, and all of the damage can be repaired (%s)\n",
                      r.recoveryFile ? "ruxrs repair" : "ruxrs decode");
-        // Damaged recovery data alone leaves the files exact.
-        return r.recoveryFile && filesOk && r.slicesDamaged == 0 ? kExitOk : kExitDamaged;
+        return kExitDamaged;
     }
     if (!filesOk) {
         std::fprintf(to, "result: some files could not be replaced\n");

@@ -613,6 +613,29 @@ TEST_F(CliTest, AnotherFormatVersionIsRefused) {
 // The empty file
 // ---------------------------------------------------------------------------------------
 
+// Damage to the recovery file alone leaves the files intact: verify and repair say so, exit
+// 0, and touch nothing; the damaged recovery file still repairs damage to the file.
+TEST_F(CliTest, ADamagedRecoveryFileWithIntactFilesIsReportedAsSuch) {
+    const Bytes data = randomBytes(kMiB, 71);
+    writeFile(box.path("f"), data);
+    ASSERT_EQ(run("create f").status, 0);
+    Bytes rux = file("f.rux");
+    for (size_t i = rux.size() / 2; i < rux.size() / 2 + 3000; ++i) rux[i] ^= 0xA5;
+    writeFile(box.path("f.rux"), rux);
+    for (const char* command : {"verify f.rux", "repair f.rux"}) {
+        const RunResult r = run(command, "f", &data);
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "the files are intact; the recovery file itself is damaged")) << r.out;
+        EXPECT_FALSE(exists(box.path("f.1")));
+    }
+    Bytes damaged = data;
+    for (size_t i = 1000; i < 1000 + 20000; ++i) damaged[i] = 0;
+    writeFile(box.path("f"), damaged);
+    const RunResult r = run("repair f.rux", "f", &data);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(file("f"), data);
+}
+
 TEST_F(CliTest, AnEmptyFileRoundTripsInBothModes) {
     const Bytes empty;
     writeFile(box.path("e"), empty);
