@@ -196,7 +196,8 @@ std::string helpText(Command command) {
         "or two and the bytes searched for moved slices), whatever the file's size.\n";
     const std::string exits =
         "Exit status:\n"
-        "  0  done and checked: the data is exactly the original (verify: intact)\n"
+        "  0  done and checked: the data is exactly the original (verify: intact; a\n"
+        "     damaged recovery file beside intact files is reported, with status 0)\n"
         "  1  damage: verify found damage (it says whether all of it can be repaired);\n"
         "     repair or decode could not restore everything, and the byte ranges that\n"
         "     are not exact are listed\n"
