@@ -364,28 +364,27 @@ std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r) {
     return protectPayload(rec);
 }
 
-Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n) {
-    Decoded<RegionRecord> d;
-    if (n < 2 || n > kRecordN) {
-        d.outcome = RecordOutcome::Invalid;
-        d.problem = "invalid region record: code length n = " + std::to_string(n);
-        return d;
-    }
-    const uint32_t payload = regionRecordPayload(n);
+// The steps every payload record goes through once its size is known: repair from either
+// copy, magic, version, the fields (parse gives the problem, empty when none), zero padding.
+template <typename R, typename Parse>
+Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload,
+                               const std::array<uint8_t, 8>& magic, size_t versionAt,
+                               const char* what, Parse&& parse) {
+    Decoded<R> d;
     std::vector<uint8_t> rec;
     int corrected = 0;
-    if (!recoverPayload(bytes, second, payload, rec, corrected) || !hasMagic(rec.data(), kRegionMagic))
+    if (!recoverPayload(bytes, second, payload, rec, corrected) || !hasMagic(rec.data(), magic))
         return d;
     d.corrected = corrected;
-    if (rec[kRVersion] != kFormatVersion) {
+    if (rec[versionAt] != kFormatVersion) {
         d.outcome = RecordOutcome::Unsupported;
-        d.problem = unsupported("region record", rec[kRVersion]);
+        d.problem = unsupported(what, rec[versionAt]);
         return d;
     }
-    RegionRecord r;
-    d.problem = regionProblem(rec.data(), n, r);
+    R r;
+    d.problem = parse(rec.data(), r);
     if (d.problem.empty() && !allZero(rec.data() + payload, rec.size() - payload))
-        d.problem = "invalid region record: padding bytes are not zero";
+        d.problem = std::string("invalid ") + what + ": padding bytes are not zero";
     if (!d.problem.empty()) {
         d.outcome = RecordOutcome::Invalid;
         return d;
@@ -393,6 +392,18 @@ Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* se
     d.outcome = RecordOutcome::Ok;
     d.record = std::move(r);
     return d;
+}
+
+Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n) {
+    Decoded<RegionRecord> d;
+    if (n < 2 || n > kRecordN) {
+        d.outcome = RecordOutcome::Invalid;
+        d.problem = "invalid region record: code length n = " + std::to_string(n);
+        return d;
+    }
+    return decodePayloadRecord<RegionRecord>(
+        bytes, second, regionRecordPayload(n), kRegionMagic, kRVersion, "region record",
+        [n](const uint8_t* rec, RegionRecord& r) { return regionProblem(rec, n, r); });
 }
 
 uint64_t SetRecord::totalLength() const {
@@ -437,27 +448,9 @@ Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, 
                     std::to_string(kMinSetPayload) + ".." + std::to_string(kMaxSetPayload);
         return d;
     }
-    std::vector<uint8_t> rec;
-    int corrected = 0;
-    if (!recoverPayload(bytes, second, payload, rec, corrected) || !hasMagic(rec.data(), kSetMagic))
-        return d;
-    d.corrected = corrected;
-    if (rec[kSVersion] != kFormatVersion) {
-        d.outcome = RecordOutcome::Unsupported;
-        d.problem = unsupported("set record", rec[kSVersion]);
-        return d;
-    }
-    SetRecord r;
-    d.problem = setProblem(rec.data(), payload, r);
-    if (d.problem.empty() && !allZero(rec.data() + payload, rec.size() - payload))
-        d.problem = "invalid set record: padding bytes are not zero";
-    if (!d.problem.empty()) {
-        d.outcome = RecordOutcome::Invalid;
-        return d;
-    }
-    d.outcome = RecordOutcome::Ok;
-    d.record = std::move(r);
-    return d;
+    return decodePayloadRecord<SetRecord>(
+        bytes, second, payload, kSetMagic, kSVersion, "set record",
+        [payload](const uint8_t* rec, SetRecord& r) { return setProblem(rec, payload, r); });
 }
 
 std::string unsafeNameProblem(const std::string& name) {
