@@ -164,6 +164,19 @@ HeaderRecord headerFor(const ProtectOptions& o, uint32_t slice, bool recoveryFil
     return h;
 }
 
+// Ends the output: the trailer with the length and the data hash, the header given them
+// too where the output can be rewritten, and the output under its name.
+void finish(Output& out, HeaderRecord h, uint64_t length, const Hash128& hash) {
+    h.lengthKnown = true;
+    h.length = length;
+    h.dataHash = hash;
+    HeaderRecord t = h;
+    t.kind = HeaderKind::Trailer;
+    out.write(encodeHeader(t).data(), kHeaderBytes);
+    if (!out.isStdout()) out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
+    out.commit();
+}
+
 }  // namespace
 
 ProtectSummary encodeContainer(const std::string& inPath, const std::string& outPath,
@@ -189,14 +202,7 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
         throw ToolError(in.name() + ": changed size while being read (" +
                         std::to_string(announced) + " bytes at the start, " +
                         std::to_string(total) + " read)");
-    h.lengthKnown = true;
-    h.length = total;
-    h.dataHash = p.dataHashNow();
-    HeaderRecord t = h;
-    t.kind = HeaderKind::Trailer;
-    out.write(encodeHeader(t).data(), kHeaderBytes);
-    if (!out.isStdout()) out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
-    out.commit();
+    finish(out, h, total, p.dataHashNow());
     return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice};
 }
 
@@ -251,14 +257,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
         throw ToolError("the files changed size while being read (" + std::to_string(announced) +
                         " bytes at the start, " + std::to_string(total) + " read)");
     out.write(setBytes.data(), setBytes.size());
-    h.lengthKnown = true;
-    h.length = total;
-    h.dataHash = p.dataHashNow();
-    HeaderRecord t = h;
-    t.kind = HeaderKind::Trailer;
-    out.write(encodeHeader(t).data(), kHeaderBytes);
-    out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
-    out.commit();
+    finish(out, h, total, p.dataHashNow());
     return {total, p.written() + 2 * kHeaderBytes + 2 * setBytes.size(),
             Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice};
 }
