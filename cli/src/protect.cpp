@@ -98,7 +98,7 @@ public:
             rec.length = rec.last ? total : 0;
             rec.slices = std::move(ids);
             w.record = encodeRegionRecord(rec);
-            for (size_t i = 0; i < k; ++i) sliceHashes_.push_back(rec.slices[i].hash);
+            for (size_t i = 0; i < k; ++i) dataHasher_.add(rec.slices[i].hash);
             progress.update(total);
             pending = &w;
         }
@@ -107,7 +107,7 @@ public:
     }
 
     uint64_t written() const { return written_; }
-    Hash128 dataHashNow() const { return dataHash(sliceHashes_); }
+    Hash128 dataHashNow() const { return dataHasher_.digest(); }
 
 private:
     // Hashes the data slices, computes the parity slices and hashes them.
@@ -144,7 +144,7 @@ private:
     Output& out_;
     RegionCodec codec_;
     WorkerPool pool_;
-    std::vector<Hash128> sliceHashes_;
+    DataHasher dataHasher_;
     uint64_t written_ = 0;
 };
 

@@ -101,9 +101,9 @@ void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first,
     bad.push_back({file, first, first + count - 1});
 }
 
-void checkDataHash(RestoreReport& report, const HeaderRecord& h, const std::vector<Hash128>& hashes) {
+void checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes) {
     if (!h.lengthKnown || report.regions == 0) return;
-    if (dataHash(hashes) == h.dataHash) return;
+    if (hashes.digest() == h.dataHash) return;
     report.notes.push_back("the regions' records do not add up to the recorded data hash");
     if (report.bad.empty()) report.bad.push_back({"", 0, report.length == 0 ? 0 : report.length - 1});
 }
@@ -155,7 +155,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     // The output of one region is written while the next is read and decoded.
     std::vector<uint8_t> bufs[2];
     std::future<void> writing;
-    std::vector<Hash128> hashes;
+    DataHasher hashes;
     Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
@@ -201,7 +201,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             if (!r.dataExact[static_cast<size_t>(i)]) addBad(report.bad, "", first, reg.storedBytes(i));
-            if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
+            if (r.recordFound) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
         }
         if (out) {
             const uint32_t bytes = reg.dataBytes;
@@ -285,7 +285,7 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
 template <typename Sink>
 uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
                  const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
-                 std::vector<Hash128>& hashes, const char* label, Sink&& sink) {
+                 DataHasher& hashes, const char* label, Sink&& sink) {
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
     RegionReader reader(codec, o.decoder, pool);
@@ -316,7 +316,7 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
         report.symbolsCorrected += r.symbolsCorrected;
         ++report.regions;
         for (int i = 0; i < h.k; ++i)
-            if (r.recordFound) hashes.push_back(r.record.slices[static_cast<size_t>(i)].hash);
+            if (r.recordFound) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
         if (pending.valid()) pending.get();
         pending = std::async(std::launch::async,
                              [&sink, &buf, result = std::move(r)] { sink(result, buf); });
@@ -384,7 +384,7 @@ RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, cons
         st.damaged = !st.present || st.lengthNow != st.length;
         report.files.push_back(st);
     }
-    std::vector<Hash128> hashes;
+    DataHasher hashes;
     std::vector<char> fileBad(set.files.size(), 0);
     const uint64_t reached = readRegions(h, layout, *store, data, set, o, report, hashes, "verifying",
                 [&](const RegionResult& r, const std::vector<uint8_t>&) {
@@ -429,7 +429,7 @@ RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, cons
     if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return report;
     std::vector<char> wrong(set.files.size(), 0);
     RestoreReport second = report;
-    std::vector<Hash128> again;
+    DataHasher again;
     readRegions(h, layout, *store, data, set, o, second, again, "repairing",
                 [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
                     const Region& reg = r.region;

@@ -100,12 +100,27 @@ uint32_t RollingFingerprint::roll(uint8_t out, uint8_t in) {
     return value_;
 }
 
+struct DataHasher::State {
+    XXH3_state_t xxh;
+};
+
+DataHasher::DataHasher() : state_(std::make_unique<State>()) {
+    XXH3_INITSTATE(&state_->xxh);
+    XXH3_128bits_reset(&state_->xxh);
+}
+
+DataHasher::~DataHasher() = default;
+
+void DataHasher::add(const Hash128& sliceHash) {
+    XXH3_128bits_update(&state_->xxh, sliceHash.data(), sliceHash.size());
+}
+
+Hash128 DataHasher::digest() const { return canonical(XXH3_128bits_digest(&state_->xxh)); }
+
 Hash128 dataHash(const std::vector<Hash128>& sliceHashes) {
-    XXH3_state_t state;
-    XXH3_INITSTATE(&state);
-    XXH3_128bits_reset(&state);
-    for (const Hash128& h : sliceHashes) XXH3_128bits_update(&state, h.data(), h.size());
-    return canonical(XXH3_128bits_digest(&state));
+    DataHasher h;
+    for (const Hash128& x : sliceHashes) h.add(x);
+    return h.digest();
 }
 
 }  // namespace ruxrs

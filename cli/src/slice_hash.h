@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ruxrs {
@@ -41,5 +42,20 @@ private:
 
 // The data hash: XXH128 of the 16-byte hashes of all data slices in order.
 Hash128 dataHash(const std::vector<Hash128>& sliceHashes);
+
+// The same, fed one slice hash at a time, in memory that does not grow with the data.
+class DataHasher {
+public:
+    DataHasher();
+    ~DataHasher();
+    DataHasher(const DataHasher&) = delete;
+    DataHasher& operator=(const DataHasher&) = delete;
+    void add(const Hash128& sliceHash);
+    Hash128 digest() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ruxrs
