@@ -101,6 +101,18 @@ void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first,
     bad.push_back({file, first, first + count - 1});
 }
 
+// Counts what a region's reading found, and feeds its data slices' recorded hashes to the
+// data hash.
+void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int k) {
+    if (r.recordRepaired) report.recordsDamaged = true;
+    report.slicesDamaged += r.slicesDamaged;
+    report.slicesMoved += r.slicesMoved;
+    report.symbolsCorrected += r.symbolsCorrected;
+    ++report.regions;
+    if (r.recordFound)
+        for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
+}
+
 void checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes) {
     if (!h.lengthKnown || report.regions == 0) return;
     if (hashes.digest() == h.dataHash) return;
@@ -193,15 +205,10 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             }
         }
         const Region& reg = r.region;
-        if (r.recordRepaired) report.recordsDamaged = true;
-        report.slicesDamaged += r.slicesDamaged;
-        report.slicesMoved += r.slicesMoved;
-        report.symbolsCorrected += r.symbolsCorrected;
-        ++report.regions;
+        tally(report, hashes, r, h.k);
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             if (!r.dataExact[static_cast<size_t>(i)]) addBad(report.bad, "", first, reg.storedBytes(i));
-            if (r.recordFound) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
         }
         if (out) {
             const uint32_t bytes = reg.dataBytes;
@@ -310,13 +317,7 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
         }
         std::vector<uint8_t>& buf = bufs[g % 2];
         RegionResult r = reader.read(layout, g, place, buf);
-        if (r.recordRepaired) report.recordsDamaged = true;
-        report.slicesDamaged += r.slicesDamaged;
-        report.slicesMoved += r.slicesMoved;
-        report.symbolsCorrected += r.symbolsCorrected;
-        ++report.regions;
-        for (int i = 0; i < h.k; ++i)
-            if (r.recordFound) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
+        tally(report, hashes, r, h.k);
         if (pending.valid()) pending.get();
         pending = std::async(std::launch::async,
                              [&sink, &buf, result = std::move(r)] { sink(result, buf); });
