@@ -3,7 +3,6 @@
 #include "files.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -116,25 +115,5 @@ std::string makeScratchDirectory(const std::string& stem) {
 
 Output::Output(const std::string& path, const Input* input)
     : Output(path, input, OutputOptions{.force = true, .size = std::nullopt}) {}
-
-InputWindow::InputWindow(Input& in, size_t capacity) : in_(in), buf_(capacity) {}
-
-size_t InputWindow::fill(size_t want) {
-    if (available() >= want || eof_) return available();
-    if (want > buf_.size()) buf_.resize(want);
-    if (buf_.size() - begin_ < want) {  // slide the pending bytes to the front
-        std::memmove(buf_.data(), buf_.data() + begin_, available());
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    // Read as much as fits, so that small requests still read in large pieces.
-    while (available() < want && !eof_) {
-        size_t got = in_.readFull(buf_.data() + end_, buf_.size() - end_);
-        if (got == 0) eof_ = true;
-        end_ += got;
-        if (end_ < buf_.size()) eof_ = true;  // readFull stops short only at the end
-    }
-    return available();
-}
 
 }  // namespace ruxrs

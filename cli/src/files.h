@@ -55,26 +55,6 @@ private:
     std::string name_;
 };
 
-// A read-ahead window over an Input: fill() makes at least want bytes visible (fewer only
-// at the end), consume() drops bytes from the front.
-class InputWindow {
-public:
-    InputWindow(Input& in, size_t capacity);
-    size_t fill(size_t want);
-    const uint8_t* data() const { return buf_.data() + begin_; }
-    size_t available() const { return end_ - begin_; }
-    void consume(size_t count) { begin_ += count; consumed_ += count; }
-    uint64_t consumed() const { return consumed_; }  // bytes consumed since the start
-    bool atEnd() const { return eof_ && available() == 0; }
-
-private:
-    Input& in_;
-    std::vector<uint8_t> buf_;
-    size_t begin_ = 0, end_ = 0;
-    uint64_t consumed_ = 0;
-    bool eof_ = false;
-};
-
 struct OutputOptions {
     // Replace a regular file of the output's name. Without it such a file is refused
     // (ToolError, status 2, naming the file and suggesting --force), when the output is
