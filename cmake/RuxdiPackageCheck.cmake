@@ -10,7 +10,9 @@
 #   -DSTEP=subdirectory, -DSTEP=fetchcontent
 #                     builds the consumer project SOURCE_DIR in WORK_DIR, which builds ruxdi's
 #                     source tree RUXDI_SOURCE as part of itself (add_subdirectory, or
-#                     FetchContent from that tree), without GoogleTest, then runs its programs.
+#                     FetchContent from that tree), without GoogleTest, then runs its programs
+#                     and checks from the compile commands that ruxdi's sources were
+#                     optimised with BUILD_TYPE empty and the consumer's own left alone.
 # The consumers are built with the compilers, flags and toolchain file of the build under
 # test, and run through its emulator (Wine) where it has one, finding the installed DLLs
 # only (WINEPATH: the DLLs the consumer built, for the two in-tree steps); on Linux the
@@ -26,6 +28,7 @@ function(run)
     if(out)
         message(STATUS "${out}")
     endif()
+    set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
 function(expect_file path)
@@ -64,8 +67,64 @@ function(build_and_run_consumer)
         list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
     endif()
     run(${CMAKE_COMMAND} ${args})
+    set(configure_output "${run_output}" PARENT_SCOPE)
     run(${CMAKE_COMMAND} --build "${WORK_DIR}")
     run_consumers()
+endfunction()
+
+# The optimisation options (-O...) of each compile command in WORK_DIR's
+# compile_commands.json against the build type BUILD_TYPE of the consumer project: with no
+# build type, ruxdi's kernels and core library compiled with -O2 or -O3 (the last -O option
+# counts) and the consumer's own programs with none, their flags untouched; with a build
+# type, ruxdi's sources compiled with exactly the options of the consumer's C++ program.
+function(check_optimisation)
+    file(READ "${WORK_DIR}/compile_commands.json" json)
+    string(JSON count LENGTH "${json}")
+    math(EXPR last "${count} - 1")
+    set(library_files "")
+    set(library_options "")
+    set(consumer_options "")
+    set(problems "")
+    foreach(i RANGE ${last})
+        string(JSON file GET "${json}" ${i} file)
+        string(JSON command GET "${json}" ${i} command)
+        string(REGEX MATCHALL " -O[^ ]*" options " ${command}")
+        string(REPLACE " " "" options "${options}")
+        get_filename_component(name "${file}" NAME)
+        string(FIND "${file}" "${RUXDI_SOURCE}/src/rs/kernels/" in_kernels)
+        if(in_kernels EQUAL 0 OR file STREQUAL "${RUXDI_SOURCE}/ruxcore/ruxcore.cpp")
+            list(APPEND library_files "${name}")
+            list(POP_BACK options level)
+            if(BUILD_TYPE STREQUAL "" AND NOT level MATCHES "^-O[23]$")
+                list(APPEND problems "${name} compiled with '${level}', not -O2 or -O3")
+            endif()
+            list(APPEND library_options "${name}:${level}")
+        elseif(name STREQUAL "consumer.c" OR name STREQUAL "consumer.cpp")
+            if(BUILD_TYPE STREQUAL "" AND options)
+                list(APPEND problems "the consumer's ${name} compiled with ${options}: its flags were changed")
+            endif()
+            if(name STREQUAL "consumer.cpp")
+                list(POP_BACK options consumer_level)
+            endif()
+        endif()
+    endforeach()
+    if(NOT library_files)
+        list(APPEND problems "no compile command of ruxdi's kernels or core library")
+    endif()
+    if(NOT BUILD_TYPE STREQUAL "")
+        foreach(entry IN LISTS library_options)
+            string(REGEX REPLACE "^[^:]*:" "" level "${entry}")
+            if(NOT level STREQUAL consumer_level)
+                list(APPEND problems "${entry}: not the build type's '${consumer_level}'")
+            endif()
+        endforeach()
+    endif()
+    if(problems)
+        list(JOIN problems "\n  " text)
+        message(FATAL_ERROR "Optimisation of the in-tree build (build type '${BUILD_TYPE}'):\n  ${text}")
+    endif()
+    list(LENGTH library_files n)
+    message(STATUS "Optimisation options as expected for build type '${BUILD_TYPE}' (${n} library files)")
 endfunction()
 
 if(EMULATOR OR WINEPATH)
@@ -137,7 +196,16 @@ elseif(STEP STREQUAL "subdirectory" OR STEP STREQUAL "fetchcontent")
     # GoogleTest disabled: a find_package(GTest REQUIRED) would fail the configuration.
     build_and_run_consumer(-DRUXDI_CONSUMER_HOW=${STEP} -DRUXDI_SOURCE=${RUXDI_SOURCE}
         -DCMAKE_BUILD_TYPE=${BUILD_TYPE} "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}"
-        -DRUXDI_WERROR=${WERROR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON ${library_type})
+        -DRUXDI_WERROR=${WERROR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON ${library_type}
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    check_optimisation()
+    # The one line that says ruxdi optimises its own sources, only when it does.
+    string(FIND "${configure_output}" "ruxdi: no build type given" said)
+    if(BUILD_TYPE STREQUAL "" AND said EQUAL -1)
+        message(FATAL_ERROR "The configuration did not say that ruxdi is compiled optimised")
+    elseif(NOT BUILD_TYPE STREQUAL "" AND NOT said EQUAL -1)
+        message(FATAL_ERROR "The configuration claims no build type was given: ${BUILD_TYPE}")
+    endif()
 elseif(STEP STREQUAL "pkgconfig")
     if(NOT PKG_CONFIG)
         message(FATAL_ERROR "pkg-config not found")

@@ -12,6 +12,8 @@
 #                                 tree with add_subdirectory (static when this build is),
 #                                 then run
 #   consumer_fetchcontent         the same with FetchContent from this source tree
+#   consumer_<kind>_no_build_type the two above in a project that names no build type: the
+#                                 library's sources compiled optimised, the project's not
 set(RUXDI_PKG_DIR ${PROJECT_BINARY_DIR}/package-check)
 set(RUXDI_PKG_PREFIX ${RUXDI_PKG_DIR}/prefix)
 
@@ -113,28 +115,40 @@ endforeach()
 
 # --- Built from this source tree inside another project -------------------------------
 # Each builds the library once more, in its own scratch directory. The binary directory
-# ruxdi gets there: <work>/ruxdi (add_subdirectory) or <work>/_deps/ruxdi-build.
+# ruxdi gets there: <work>/ruxdi (add_subdirectory) or <work>/_deps/ruxdi-build. Once with
+# this build's type, and (single-configuration generators) once with no build type at all,
+# where ruxdi's own sources must still be compiled optimised and the consumer's not.
 if(CMAKE_CONFIGURATION_TYPES)
     set(consumer_build_type Release)
+    set(typed_variants typed)
 else()
     set(consumer_build_type ${CMAKE_BUILD_TYPE})
+    set(typed_variants typed untyped)
 endif()
 foreach(kind subdirectory fetchcontent)
-    set(work ${RUXDI_PKG_DIR}/consumer-${kind})
-    if(kind STREQUAL "subdirectory")
-        set(ruxdi_binary ${work}/ruxdi)
-    else()
-        set(ruxdi_binary ${work}/_deps/ruxdi-build)
-    endif()
-    set(winepath "")
-    if(WIN32)
-        ruxdi_wine_path(winepath ${ruxdi_binary} ${ruxdi_binary}/ruxcore)
-    endif()
-    add_test(NAME consumer_${kind}
-             COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DRUXDI_SOURCE=${PROJECT_SOURCE_DIR}
-                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/in_tree
-                     -DWORK_DIR=${work} ${consumer_build} "-DWINEPATH=${winepath}"
-                     "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
-                     -DBUILD_TYPE=${consumer_build_type} -DWERROR=${RUXDI_WERROR}
-                     -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+    foreach(typed IN LISTS typed_variants)
+        set(name consumer_${kind})
+        set(build_type ${consumer_build_type})
+        if(typed STREQUAL "untyped")
+            string(APPEND name "_no_build_type")
+            set(build_type "")
+        endif()
+        set(work ${RUXDI_PKG_DIR}/${name})
+        if(kind STREQUAL "subdirectory")
+            set(ruxdi_binary ${work}/ruxdi)
+        else()
+            set(ruxdi_binary ${work}/_deps/ruxdi-build)
+        endif()
+        set(winepath "")
+        if(WIN32)
+            ruxdi_wine_path(winepath ${ruxdi_binary} ${ruxdi_binary}/ruxcore)
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DRUXDI_SOURCE=${PROJECT_SOURCE_DIR}
+                         -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/in_tree
+                         -DWORK_DIR=${work} ${consumer_build} "-DWINEPATH=${winepath}"
+                         "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
+                         "-DBUILD_TYPE=${build_type}" -DWERROR=${RUXDI_WERROR}
+                         -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+    endforeach()
 endforeach()
