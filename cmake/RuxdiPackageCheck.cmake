@@ -1,8 +1,9 @@
 # Script (cmake -P) behind the package tests (cmake/RuxdiPackageTests.cmake).
 #   -DSTEP=install    installs the build tree BUILD_DIR into PREFIX (emptied first) and
-#                     checks the layout: headers, libraries, the Linux link name and SONAME
-#                     (LIBRARY_TYPE=STATIC: the two archives and no shared library), the
-#                     CMake package and ruxdi.pc.
+#                     checks the layout: headers, libraries, the Linux link names, SONAMEs
+#                     and search path (LIBRARY_TYPE=STATIC: the two archives and no shared
+#                     library), the CMake package and ruxdi.pc; then TOOL (ruxrs), run from
+#                     there, and with MAN_PAGE its man page.
 #   -DSTEP=cmake      builds the consumer project SOURCE_DIR in WORK_DIR against PREFIX with
 #                     find_package(ruxdi CONFIG REQUIRED), then runs its two programs.
 #   -DSTEP=pkgconfig  compiles the same two programs with the flags pkg-config gives for
@@ -35,6 +36,34 @@ function(expect_file path)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "Not installed: ${PREFIX}/${path}")
     endif()
+endfunction()
+
+# The symbolic link <name> in PREFIX/LIBDIR points to <target> beside it.
+function(expect_link name target)
+    set(link "${PREFIX}/${LIBDIR}/${name}")
+    if(NOT IS_SYMLINK "${link}")
+        message(FATAL_ERROR "${link} is not a symbolic link")
+    endif()
+    file(READ_SYMLINK "${link}" to)
+    if(NOT to STREQUAL target)
+        message(FATAL_ERROR "${link} points to ${to}, not ${target}")
+    endif()
+endfunction()
+
+# The file <name> in PREFIX/LIBDIR is a shared library whose SONAME is its own name; <out>
+# gets its dynamic section as objdump prints it.
+function(expect_soname name out)
+    execute_process(COMMAND objdump -p "${PREFIX}/${LIBDIR}/${name}" OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT dyn MATCHES "SONAME +([^\n]+)")
+        message(FATAL_ERROR "No SONAME in ${name}")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL name)
+        message(FATAL_ERROR "SONAME of ${name} is ${CMAKE_MATCH_1}")
+    endif()
+    if(IS_SYMLINK "${PREFIX}/${LIBDIR}/${name}")
+        message(FATAL_ERROR "${name} is a symbolic link, not the library itself")
+    endif()
+    set(${out} "${dyn}" PARENT_SCOPE)
 endfunction()
 
 # Runs the consumer programs of WORK_DIR.
@@ -83,7 +112,6 @@ function(check_optimisation)
     math(EXPR last "${count} - 1")
     set(library_files "")
     set(library_options "")
-    set(consumer_options "")
     set(problems "")
     foreach(i RANGE ${last})
         string(JSON file GET "${json}" ${i} file)
@@ -160,23 +188,40 @@ if(STEP STREQUAL "install")
         expect_file(${LIBDIR}/libruxdi.dll.a)
         expect_file(${LIBDIR}/libruxcore.dll.a)
     else()
-        expect_file(${LIBDIR}/${FILE_NAME})
-        expect_file(${LIBDIR}/libruxcore.so)
-        set(link "${PREFIX}/${LIBDIR}/libruxdi.so")
-        if(NOT IS_SYMLINK "${link}")
-            message(FATAL_ERROR "${link} is not a symbolic link")
+        # ruxdi: the real file is its SONAME, the link name libruxdi.so beside it. The core
+        # library: SONAME libruxcore.so.<major>, a file of that name with the link name
+        # libruxcore.so; ruxdi needs it under that name and looks in its own directory.
+        set(core_soname libruxcore.so.${CORE_SOVERSION})
+        expect_link(libruxdi.so ${FILE_NAME})
+        expect_link(libruxcore.so ${core_soname})
+        expect_soname(${FILE_NAME} ruxdi_dynamic)
+        expect_soname(${core_soname} core_dynamic)
+        if(NOT ruxdi_dynamic MATCHES "NEEDED +${core_soname}\n")
+            message(FATAL_ERROR "${FILE_NAME} does not need ${core_soname}:\n${ruxdi_dynamic}")
         endif()
-        file(READ_SYMLINK "${link}" target)
-        if(NOT target STREQUAL FILE_NAME)
-            message(FATAL_ERROR "${link} points to ${target}, not ${FILE_NAME}")
+        if(NOT ruxdi_dynamic MATCHES "R(UN)?PATH +\\$ORIGIN\n")
+            message(FATAL_ERROR "${FILE_NAME} does not look for the core library in its own directory")
         endif()
-        execute_process(COMMAND objdump -p "${PREFIX}/${LIBDIR}/${FILE_NAME}"
-                        OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
-        if(NOT rc EQUAL 0 OR NOT dyn MATCHES "SONAME +([^\n]+)")
-            message(FATAL_ERROR "No SONAME in ${FILE_NAME}")
+    endif()
+    if(TOOL)
+        # The tool, run from the installed tree alone: on Linux it finds the library through
+        # its own search path and the library the core library; on Windows the DLLs lie
+        # beside it.
+        expect_file(${BINDIR}/${TOOL})
+        unset(ENV{LD_LIBRARY_PATH})
+        if(WINEPATH)
+            set(ENV{RUXDI_WINEPATH} "${WINEPATH}")
         endif()
-        if(NOT CMAKE_MATCH_1 STREQUAL FILE_NAME)
-            message(FATAL_ERROR "SONAME of ${FILE_NAME} is ${CMAKE_MATCH_1}")
+        run(${EMULATOR} "${PREFIX}/${BINDIR}/${TOOL}" --version)
+        if(NOT run_output MATCHES "^ruxrs ${VERSION} .*library ${FILE_NAME}: version")
+            message(FATAL_ERROR "The installed ${TOOL} --version says:\n${run_output}")
+        endif()
+    endif()
+    if(MAN_PAGE)
+        expect_file(${MANDIR}/man1/ruxrs.1)
+        file(READ "${PREFIX}/${MANDIR}/man1/ruxrs.1" man)
+        if(NOT man MATCHES "\n\\.TH RUXRS \"1\"" OR NOT man MATCHES "ruxrs create" OR NOT man MATCHES "${VERSION}")
+            message(FATAL_ERROR "ruxrs.1 is not the tool's man page:\n${man}")
         endif()
     endif()
 elseif(STEP STREQUAL "cmake")

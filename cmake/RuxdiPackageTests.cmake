@@ -3,7 +3,9 @@
 #                                 (Windows: undecorated, and importing only system DLLs);
 #                                 shared builds only
 #   header_<standard>             the public header compiles alone in each C and C++ standard
-#   package_install               cmake --install into a scratch prefix in the build tree
+#   package_install               cmake --install into a scratch prefix in the build tree:
+#                                 the files' names, SONAMEs and search paths, and the
+#                                 installed ruxrs run from there, with its man page
 #   consumer_cmake                a C and a C++ program built against that prefix with
 #                                 find_package(ruxdi CONFIG), then run
 #   consumer_pkgconfig            the same two programs built with pkg-config (--static for
@@ -77,14 +79,6 @@ endforeach()
 file(MAKE_DIRECTORY ${RUXDI_PKG_DIR})
 
 # --- Install and consume --------------------------------------------------------------
-add_test(NAME package_install
-         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
-                 -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
-                 -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
-                 -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE}
-                 -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
-set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
-
 if(CMAKE_CROSSCOMPILING)
     set(consumer_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
@@ -95,6 +89,23 @@ if(WIN32)
 else()
     set(consumer_winepath "")
 endif()
+# The command-line tool and its man page, when this build makes them.
+set(installed_tool "")
+if(RUXDI_BUILD_CLI)
+    set(installed_tool ruxrs${CMAKE_EXECUTABLE_SUFFIX})
+endif()
+add_test(NAME package_install
+         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                 -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
+                 -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DBINDIR=${CMAKE_INSTALL_BINDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR}
+                 -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE} -DCORE_SOVERSION=${PROJECT_VERSION_MAJOR}
+                 -DTOOL=${installed_tool} -DMAN_PAGE=${RUXRS_MAN_PAGE}
+                 "-DEMULATOR=${consumer_emulator}" "-DWINEPATH=${consumer_winepath}"
+                 -DVERSION=${PROJECT_VERSION}
+                 -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
+
 find_program(RUXDI_PKG_CONFIG NAMES pkg-config pkgconf)
 # The compilers, flags and toolchain of this build, for every consumer project.
 set(consumer_build -DGENERATOR=${CMAKE_GENERATOR}
