@@ -220,7 +220,9 @@ if(STEP STREQUAL "install")
     if(MAN_PAGE)
         expect_file(${MANDIR}/man1/ruxrs.1)
         file(READ "${PREFIX}/${MANDIR}/man1/ruxrs.1" man)
-        if(NOT man MATCHES "\n\\.TH RUXRS \"1\"" OR NOT man MATCHES "ruxrs create" OR NOT man MATCHES "${VERSION}")
+        # Its title, the tool's version, and the section on each command.
+        if(NOT man MATCHES "\n\\.TH RUXRS \"1\"" OR NOT man MATCHES "${VERSION}"
+           OR NOT man MATCHES "\n\\.SH COMMANDS\n\\.SS \"ruxrs create\"")
             message(FATAL_ERROR "ruxrs.1 is not the tool's man page:\n${man}")
         endif()
     endif()
