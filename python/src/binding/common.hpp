@@ -1,0 +1,59 @@
+// Shared pieces of the extension: the C++ layer it builds on, buffer access and errors.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "ruxdi_interim.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace rxpy {
+
+// A refused call, raised as ruxdi.RuxdiError (ruxdi.ReedSolomonError for a decoding
+// failure) with the status's name.
+[[noreturn]] inline void fail(RuxStatus status, const std::string& message) {
+    throw ruxdi::Error(status, message);
+}
+
+// Installs the translation of ruxdi::Error into the package's exception classes.
+void registerErrors();
+
+// A contiguous buffer of bytes held for the lifetime of this object (the exporter cannot
+// resize it meanwhile), so that it may be used with the GIL released. A str is taken as
+// its UTF-8 bytes when allowStr is set.
+class Buffer {
+public:
+    Buffer(py::handle obj, bool writable, const std::string& what, bool allowStr = false);
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    Buffer(Buffer&& o) noexcept;
+    Buffer& operator=(Buffer&&) = delete;
+
+    uint8_t* data() const { return static_cast<uint8_t*>(view_.buf); }
+    size_t size() const { return static_cast<size_t>(view_.len); }
+
+private:
+    Py_buffer view_{};
+    bool held_ = false;
+    py::object utf8_;
+};
+
+// Each item of a sequence of shards as a buffer; all of one length, at least 1 byte.
+std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what);
+size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t length = 0);
+
+// The field element a Python int names, refused as ruxStatusOutOfRange outside 0 ... 255
+// (the field itself refuses elements not below 2^m).
+uint8_t element(py::handle v, const char* what);
+
+void bindField(py::module_& m);
+void bindRSCodec(py::module_& m);
+void bindShardCodec(py::module_& m);
+
+}  // namespace rxpy

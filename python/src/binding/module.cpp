@@ -1,0 +1,36 @@
+// The extension module ruxdi._ruxdi: fields, Reed-Solomon codecs over byte strings and shard
+// codecs over buffers. The Python package (ruxdi/__init__.py) adds reedsolo's parameters.
+#include "common.hpp"
+
+namespace rxpy {
+
+void registerErrors() {
+    // The classes live in ruxdi/errors.py; kept for the life of the process.
+    const py::module_ errors = py::module_::import("ruxdi.errors");
+    static PyObject* base = py::object(errors.attr("RuxdiError")).release().ptr();
+    static PyObject* decode = py::object(errors.attr("ReedSolomonError")).release().ptr();
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const ruxdi::Error& e) {
+            PyObject* cls = e.status() == ruxStatusDecodeFailure ? decode : base;
+            py::object exc = py::reinterpret_borrow<py::object>(cls)(e.what(), ruxdi::statusName(e.status()),
+                                                                     static_cast<int>(e.status()));
+            PyErr_SetObject(cls, exc.ptr());
+        }
+    });
+}
+
+}  // namespace rxpy
+
+PYBIND11_MODULE(_ruxdi, m) {
+    m.doc() = "The ruxdi library's Python binding (use the ruxdi package).";
+    rxpy::registerErrors();
+    rxpy::bindField(m);
+    rxpy::bindRSCodec(m);
+    rxpy::bindShardCodec(m);
+    m.def("status_name", [](int code) { return ruxdi::statusName(static_cast<RuxStatus>(code)); },
+          py::arg("code"), "The name of a library status code, e.g. -6 -> 'ruxStatusDecodeFailure'.");
+    const RuxLibraryVersion* v = ruxdiGetLibVersion();
+    m.attr("library_version") = v->versionText;
+}
