@@ -32,7 +32,13 @@ generator of the multiplicative group. Elements are ints 0 ... 2^c_exp - 1.
                  if (prim >> c_exp != 1u)
                      fail(ruxStatusBadArgument, "prim " + std::to_string(prim) + " is not of degree " +
                                                     std::to_string(c_exp));
-                 return ruxdi::Field(c_exp, prim);
+                 try {
+                     return ruxdi::Field(c_exp, prim);
+                 } catch (const ruxdi::Error& e) {
+                     if (e.status() != ruxStatusBadArgument) throw;
+                     fail(e.status(), "prim " + std::string(py::str("{:#x}").format(prim)) +
+                                          " is not irreducible over GF(2)");
+                 }
              }),
              py::arg("c_exp"), py::arg("prim"))
         .def_property_readonly("c_exp", &ruxdi::Field::m)

@@ -34,9 +34,12 @@ def find_prime_poly(c_exp: int, generator: int = 2) -> int:
 
 
 def _code_field(c_exp: int, prim: int, fcr: int, generator: int):
-    """The field and the library's root element r = generator^fcr for reedsolo's parameters."""
+    """The field and the library's root element r = generator^fcr for reedsolo's parameters
+    (prim left at 0x11d with c_exp other than 8 takes find_prime_poly, as in reedsolo)."""
     if not isinstance(c_exp, int) or not 2 <= c_exp <= 8:
         raise RuxdiError(f"c_exp {c_exp!r} is outside 2 ... 8", "ruxStatusOutOfRange", -7)
+    if c_exp != 8 and prim == 0x11d:
+        prim = find_prime_poly(c_exp, generator)
     if fcr < 0:
         raise RuxdiError(f"fcr {fcr} is negative")
     field = Field(c_exp, prim)
@@ -64,8 +67,6 @@ class RSCodec(_RSCodec):
 
     def __init__(self, nsym: int, nsize: int = 255, fcr: int = 0, prim: int = 0x11d,
                  generator: int = 2, c_exp: int = 8, *, decoder: str = "bm") -> None:
-        if c_exp != 8 and prim == 0x11d:
-            prim = find_prime_poly(c_exp, generator)
         if c_exp != 8 and nsize == 255:
             nsize = (1 << c_exp) - 1
         field, root = _code_field(c_exp, prim, fcr, generator)
@@ -77,7 +78,7 @@ class RSCodec(_RSCodec):
                              "ruxStatusOutOfRange", -7)
         super().__init__(field, nsize, nsize - nsym, root, decoder)
         self.nsym, self.nsize, self.fcr = nsym, nsize, fcr
-        self.prim, self.generator, self.c_exp = prim, generator, c_exp
+        self.prim, self.generator, self.c_exp = field.prim, generator, c_exp
 
     def __repr__(self) -> str:
         return (f"RSCodec(nsym={self.nsym}, nsize={self.nsize}, fcr={self.fcr}, prim={self.prim:#x}, "
@@ -115,12 +116,10 @@ class ShardCodec(_ShardCodec):
 
     def __init__(self, n: int, k: int, prim: int = 0x11d, c_exp: int = 8, fcr: int = 0,
                  generator: int = 2) -> None:
-        if c_exp != 8 and prim == 0x11d:
-            prim = find_prime_poly(c_exp, generator)
         field, root = _code_field(c_exp, prim, fcr, generator)
         super().__init__(field, n, k, root)
         self.n, self.k, self.nsym = n, k, n - k
-        self.prim, self.c_exp, self.fcr, self.generator = prim, c_exp, fcr, generator
+        self.prim, self.c_exp, self.fcr, self.generator = field.prim, c_exp, fcr, generator
 
     def check(self, shards: Sequence) -> ShardCheck:
         """The columns of the stripe that are not codewords."""
