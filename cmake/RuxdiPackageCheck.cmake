@@ -1,11 +1,12 @@
 # Script (cmake -P) behind the package tests (cmake/RuxdiPackageTests.cmake).
 #   -DSTEP=install    installs the build tree BUILD_DIR into PREFIX (emptied first) and
-#                     checks the layout: headers, libraries, the Linux link name and SONAME,
-#                     the CMake package and ruxdi.pc.
+#                     checks the layout: headers, libraries, the Linux link name and SONAME
+#                     (LIBRARY_TYPE=STATIC: the two archives and no shared library), the
+#                     CMake package and ruxdi.pc.
 #   -DSTEP=cmake      builds the consumer project SOURCE_DIR in WORK_DIR against PREFIX with
 #                     find_package(ruxdi CONFIG REQUIRED), then runs its two programs.
 #   -DSTEP=pkgconfig  compiles the same two programs with the flags pkg-config gives for
-#                     ruxdi.pc in PREFIX, then runs them.
+#                     ruxdi.pc in PREFIX (with --static for a static build), then runs them.
 #   -DSTEP=subdirectory, -DSTEP=fetchcontent
 #                     builds the consumer project SOURCE_DIR in WORK_DIR, which builds ruxdi's
 #                     source tree RUXDI_SOURCE as part of itself (add_subdirectory, or
@@ -86,7 +87,15 @@ if(STEP STREQUAL "install")
     expect_file(${LIBDIR}/cmake/ruxdi/ruxdiConfigVersion.cmake)
     expect_file(${LIBDIR}/cmake/ruxdi/ruxdiTargets.cmake)
     expect_file(${LIBDIR}/pkgconfig/ruxdi.pc)
-    if(PLATFORM STREQUAL "pe")
+    if(LIBRARY_TYPE STREQUAL "STATIC")
+        # The archives under their usual names, and no shared library beside them.
+        expect_file(${LIBDIR}/libruxdi.a)
+        expect_file(${LIBDIR}/libruxcore.a)
+        file(GLOB shared "${PREFIX}/${LIBDIR}/*.so*" "${PREFIX}/${LIBDIR}/*.dll*" "${PREFIX}/bin/*.dll")
+        if(shared)
+            message(FATAL_ERROR "A static build installed shared libraries: ${shared}")
+        endif()
+    elseif(PLATFORM STREQUAL "pe")
         expect_file(bin/${FILE_NAME})
         expect_file(bin/ruxcore.dll)
         expect_file(${LIBDIR}/libruxdi.dll.a)
@@ -119,11 +128,16 @@ elseif(STEP STREQUAL "cmake")
     endif()
     build_and_run_consumer(${extra})
 elseif(STEP STREQUAL "subdirectory" OR STEP STREQUAL "fetchcontent")
+    # A static build under test: the consumer asks for static libraries as well.
+    set(library_type "")
+    if(LIBRARY_TYPE STREQUAL "STATIC")
+        set(library_type -DBUILD_SHARED_LIBS=OFF)
+    endif()
     # The library's own link flags as well (-m32), and the outer build's warning policy.
     # GoogleTest disabled: a find_package(GTest REQUIRED) would fail the configuration.
     build_and_run_consumer(-DRUXDI_CONSUMER_HOW=${STEP} -DRUXDI_SOURCE=${RUXDI_SOURCE}
         -DCMAKE_BUILD_TYPE=${BUILD_TYPE} "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}"
-        -DRUXDI_WERROR=${WERROR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+        -DRUXDI_WERROR=${WERROR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON ${library_type})
 elseif(STEP STREQUAL "pkgconfig")
     if(NOT PKG_CONFIG)
         message(FATAL_ERROR "pkg-config not found")
@@ -133,11 +147,16 @@ elseif(STEP STREQUAL "pkgconfig")
     # Only the installed package: no system .pc files.
     set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
     unset(ENV{PKG_CONFIG_PATH})
+    # A static library's own dependencies are its private ones: --static.
+    set(static "")
+    if(LIBRARY_TYPE STREQUAL "STATIC")
+        set(static --static)
+    endif()
     foreach(what cflags libs)
-        execute_process(COMMAND ${PKG_CONFIG} --${what} ruxdi RESULT_VARIABLE rc
+        execute_process(COMMAND ${PKG_CONFIG} ${static} --${what} ruxdi RESULT_VARIABLE rc
                         OUTPUT_VARIABLE flags_${what} OUTPUT_STRIP_TRAILING_WHITESPACE)
         if(NOT rc EQUAL 0)
-            message(FATAL_ERROR "pkg-config --${what} ruxdi failed")
+            message(FATAL_ERROR "pkg-config ${static} --${what} ruxdi failed")
         endif()
         separate_arguments(flags_${what} UNIX_COMMAND "${flags_${what}}")
     endforeach()

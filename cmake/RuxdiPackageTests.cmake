@@ -1,13 +1,16 @@
 # Checks of the built and installed package, registered with CTest beside the suites:
 #   export_ruxdi, export_ruxcore  the libraries export exactly their header's functions
-#                                 (Windows: undecorated, and importing only system DLLs)
+#                                 (Windows: undecorated, and importing only system DLLs);
+#                                 shared builds only
 #   header_<standard>             the public header compiles alone in each C and C++ standard
 #   package_install               cmake --install into a scratch prefix in the build tree
 #   consumer_cmake                a C and a C++ program built against that prefix with
 #                                 find_package(ruxdi CONFIG), then run
-#   consumer_pkgconfig            the same two programs built with pkg-config, then run
+#   consumer_pkgconfig            the same two programs built with pkg-config (--static for
+#                                 a static build), then run
 #   consumer_subdirectory         the same two programs in a project that builds this source
-#                                 tree with add_subdirectory, then run
+#                                 tree with add_subdirectory (static when this build is),
+#                                 then run
 #   consumer_fetchcontent         the same with FetchContent from this source tree
 set(RUXDI_PKG_DIR ${PROJECT_BINARY_DIR}/package-check)
 set(RUXDI_PKG_PREFIX ${RUXDI_PKG_DIR}/prefix)
@@ -23,7 +26,12 @@ else()
     set(export_tool ${CMAKE_NM})
     set(system_dlls "")
 endif()
-foreach(lib ruxdi ruxcore)
+# A static build has no export table to check.
+set(export_libraries ruxdi ruxcore)
+if(RUXDI_LIBRARY_TYPE STREQUAL "STATIC")
+    set(export_libraries "")
+endif()
+foreach(lib IN LISTS export_libraries)
     if(lib STREQUAL "ruxdi")
         set(header ${PROJECT_SOURCE_DIR}/include/ruxdi.h)
         set(macros RUXDI_API RUXDI_CALL)
@@ -71,6 +79,7 @@ add_test(NAME package_install
          COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
                  -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
                  -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE}
                  -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
 set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
 
@@ -90,7 +99,7 @@ set(consumer_build -DGENERATOR=${CMAKE_GENERATOR}
     -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
     "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
     "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
-    "-DEMULATOR=${consumer_emulator}")
+    "-DEMULATOR=${consumer_emulator}" -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE})
 foreach(kind cmake pkgconfig)
     add_test(NAME consumer_${kind}
              COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DPREFIX=${RUXDI_PKG_PREFIX}

@@ -21,6 +21,11 @@
  * only read, so any number of threads may share them, each with its own outputs and work
  * buffer.
  *
+ * Static library: a program linked with the static archives (libruxdi.a, libruxcore.a) is
+ * compiled with RUXDI_STATIC defined, which on Windows declares the functions as plain
+ * functions rather than DLL imports. The CMake package and ruxdi.pc of a static build
+ * define it for their users.
+ *
  * Element values are single bytes; the valid elements of a field with 2^m elements are
  * 0 ... 2^m - 1, bit i being the coefficient of x^i. Counts, sizes, degrees and exponents
  * are signed 32-bit integers.
@@ -30,21 +35,22 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(RUXDI_STATIC)
 #  if defined(RUXDI_BUILDING)
 #    define RUXDI_API __declspec(dllexport)
 #  else
 #    define RUXDI_API __declspec(dllimport)
 #  endif
-   /* The Windows DLL uses the standard Win32 convention. A caller compiled with another
+#elif defined(RUXDI_BUILDING) && defined(__GNUC__) && !defined(_WIN32)
+#  define RUXDI_API __attribute__((visibility("default")))
+#else
+#  define RUXDI_API
+#endif
+#if defined(_WIN32)
+   /* The Windows library uses the standard Win32 convention. A caller compiled with another
     * default convention still calls correctly, since every declaration names it. */
 #  define RUXDI_CALL __stdcall
 #else
-#  if defined(RUXDI_BUILDING) && defined(__GNUC__)
-#    define RUXDI_API __attribute__((visibility("default")))
-#  else
-#    define RUXDI_API
-#  endif
 #  define RUXDI_CALL
 #endif
 

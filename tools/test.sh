@@ -5,13 +5,16 @@
 #   release                 a packager's build: plain cmake commands, no preset,
 #                           -DCMAKE_BUILD_TYPE=Release (-O3) with the default compiler
 #   clang-release           the same with clang 14
+#   static                  the release build with static libraries (BUILD_SHARED_LIBS=OFF):
+#                           the suites, then the installed archives used through the CMake
+#                           package and pkg-config --static
 # All of them treat warnings as errors (RUXDI_WERROR=ON), so that a warning that only one
 # compiler or -O3 shows fails here rather than in someone else's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(native i686 windows release clang-release)
+[ ${#configs[@]} -gt 0 ] || configs=(native i686 windows release clang-release static)
 
 groups=(base libfec)
 for c in "${configs[@]}"; do
@@ -31,8 +34,9 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$jobs}"
 # A build made as a packager or a newcomer makes it, in build/<name>.
 plain_release() {
     local name=$1 cc=$2 cxx=$3
+    shift 3
     cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=Release -DRUXDI_WERROR=ON \
-          -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
+          -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "$@"
     cmake --build "build/$name"
     ctest --test-dir "build/$name" --output-on-failure --no-tests=error
 }
@@ -42,6 +46,7 @@ for c in "${configs[@]}"; do
     case "$c" in
         release) plain_release release gcc g++ ;;
         clang-release) plain_release clang-release clang-14 clang++-14 ;;
+        static) plain_release static gcc g++ -DBUILD_SHARED_LIBS=OFF ;;
         *) cmake --workflow --preset "$c" ;;
     esac
 done
