@@ -56,10 +56,6 @@ class CMakeBuildExt(build_ext):
         lib = stage / "lib"
         # ruxdi before ruxcore, which it calls.
         archives = sorted(glob.glob(str(lib / "*ruxdi*.a"))) + sorted(glob.glob(str(lib / "*ruxcore*.a")))
-        if not archives:  # TEMPORARY until the static build lands: the shared build's objects
-            archives = sorted(glob.glob(str(build / "CMakeFiles/ruxdi.dir/**/*.o"), recursive=True)) + \
-                sorted(glob.glob(str(build / "ruxcore/CMakeFiles/ruxcore.dir/*.o")))
-            return archives
         if len(archives) != 2:
             sys.exit(f"ruxdi setup.py: expected the static archives of ruxdi and ruxcore in {lib}, "
                      f"found {archives or 'none'}")
@@ -71,6 +67,7 @@ ext = Pybind11Extension(
     sorted(str(p.relative_to(HERE)) for p in (HERE / "src" / "binding").glob("*.cpp")),
     include_dirs=[str(REPO / "include"), str(REPO / "ruxcore" / "include")],
     cxx_std=17,
+    define_macros=[("RUXDI_STATIC", None)],
     # The archives' exported names stay inside the extension.
     extra_link_args=["-Wl,--exclude-libs,ALL"],
 )
