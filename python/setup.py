@@ -20,9 +20,14 @@ REPO = HERE.parent
 
 
 class CMakeBuildExt(build_ext):
-    """Builds ruxdi and ruxcore with CMake, then the extension against their archives."""
+    """Builds ruxdi and ruxcore with CMake, then the extension against their archives.
+    RUXDI_WERROR=ON in the environment (the project's CI) makes warnings errors in both."""
+
+    werror = os.environ.get("RUXDI_WERROR", "").upper() in ("1", "ON", "TRUE", "YES")
 
     def build_extension(self, ext):
+        if self.werror:
+            ext.extra_compile_args = list(ext.extra_compile_args or []) + ["-Wall", "-Wextra", "-Werror"]
         archives = self.build_library()
         ext.extra_objects = archives
         # Relink when the library or a header changed, not only a binding source.
@@ -46,6 +51,7 @@ class CMakeBuildExt(build_ext):
             "-DRUXDI_BUILD_EXAMPLES=OFF",
             f"-DCMAKE_INSTALL_PREFIX={stage}",
             "-DCMAKE_INSTALL_LIBDIR=lib",
+            f"-DRUXDI_WERROR={'ON' if self.werror else 'OFF'}",
         ]
         env = dict(os.environ)
         env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(min(6, os.cpu_count() or 1)))
