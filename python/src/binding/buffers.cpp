@@ -7,7 +7,7 @@ namespace {
 std::string typeName(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
 }  // namespace
 
-Buffer::Buffer(py::handle obj, bool writable, const std::string& what, bool allowStr) {
+Buffer::Buffer(py::handle obj, bool writable, const char* what, long shard, bool allowStr) {
     py::handle source = obj;
     if (allowStr && PyUnicode_Check(obj.ptr())) {
         PyObject* b = PyUnicode_AsUTF8String(obj.ptr());
@@ -20,16 +20,17 @@ Buffer::Buffer(py::handle obj, bool writable, const std::string& what, bool allo
         return;
     }
     PyErr_Clear();
+    const std::string name = std::string(what) + (shard < 0 ? "" : " shard " + std::to_string(shard));
     if (writable && PyObject_CheckBuffer(source.ptr())) {
         Py_buffer probe{};
         if (PyObject_GetBuffer(source.ptr(), &probe, PyBUF_SIMPLE) == 0) {
             PyBuffer_Release(&probe);
-            throw py::type_error(what + " is read-only ('" + typeName(obj) +
+            throw py::type_error(name + " is read-only ('" + typeName(obj) +
                                  "'); it is written, so pass a writable buffer such as a bytearray");
         }
         PyErr_Clear();
     }
-    throw py::type_error(what + ": expected a contiguous bytes-like object" +
+    throw py::type_error(name + ": expected a contiguous bytes-like object" +
                          std::string(allowStr ? " or str" : "") + ", not '" + typeName(obj) + "'");
 }
 
@@ -41,20 +42,24 @@ Buffer::~Buffer() {
     if (held_) PyBuffer_Release(&view_);
 }
 
-std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what) {
+std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what,
+                                 const std::vector<bool>* writableOnly) {
     if (PyUnicode_Check(seq.ptr()) || PyBytes_Check(seq.ptr()) || PyByteArray_Check(seq.ptr()) ||
         !PySequence_Check(seq.ptr()))
         throw py::type_error(std::string(what) + ": expected a sequence of " + std::to_string(expected) +
                              " buffers, not '" + typeName(seq) + "'");
-    const py::sequence s = py::reinterpret_borrow<py::sequence>(seq);
-    const size_t count = s.size();
+    // A list or tuple as it is; anything else (a 2-D numpy array: its rows) as a list.
+    const auto items = py::reinterpret_steal<py::object>(PySequence_Fast(seq.ptr(), what));
+    if (!items) throw py::error_already_set();
+    const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
     if (count != expected)
         fail(ruxStatusBadArgument, std::string(what) + ": expected " + std::to_string(expected) +
                                        " shards, got " + std::to_string(count));
     std::vector<Buffer> out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        out.emplace_back(s[i], writable, std::string(what) + " shard " + std::to_string(i));
+        out.emplace_back(PySequence_Fast_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(i)),
+                         writableOnly ? (*writableOnly)[i] : writable, what, static_cast<long>(i));
     return out;
 }
 

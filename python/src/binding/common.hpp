@@ -25,10 +25,11 @@ void registerErrors();
 
 // A contiguous buffer of bytes held for the lifetime of this object (the exporter cannot
 // resize it meanwhile), so that it may be used with the GIL released. A str is taken as
-// its UTF-8 bytes when allowStr is set.
+// its UTF-8 bytes when allowStr is set. what (and shard, unless -1) name the argument in
+// the error raised for an object that is no buffer or a read-only one where one is written.
 class Buffer {
 public:
-    Buffer(py::handle obj, bool writable, const std::string& what, bool allowStr = false);
+    Buffer(py::handle obj, bool writable, const char* what, long shard = -1, bool allowStr = false);
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -44,8 +45,11 @@ private:
     py::object utf8_;
 };
 
-// Each item of a sequence of shards as a buffer; all of one length, at least 1 byte.
-std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what);
+// Each item of a sequence of expected shards as a buffer, writable ones where writable (or
+// *writableOnly, per shard, when given) says; commonLength checks they are all of one
+// length (length, when given), at least 1 byte.
+std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what,
+                                 const std::vector<bool>* writableOnly = nullptr);
 size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t length = 0);
 
 // The field element a Python int names, refused as ruxStatusOutOfRange outside 0 ... 255

@@ -48,7 +48,7 @@ std::vector<size_t> erasureList(py::handle obj) {
 }
 
 py::tuple decode(const RSCodec& c, py::handle data, py::handle erasePos, bool onlyErasures) {
-    const Buffer in(data, false, "data", true);
+    const Buffer in(data, false, "data", -1, true);
     const std::vector<size_t> erasures = erasureList(erasePos);
     ruxdi::Codec::Decoded d;
     {
@@ -85,7 +85,7 @@ void bindRSCodec(py::module_& m) {
             return c.dec == ruxdi::Decoder::Euclid ? "euclid" : "bm";
         })
         .def("encode", [](const RSCodec& c, py::handle data) {
-            const Buffer in(data, false, "data", true);
+            const Buffer in(data, false, "data", -1, true);
             std::vector<uint8_t> out;
             {
                 py::gil_scoped_release nogil;
@@ -96,7 +96,7 @@ void bindRSCodec(py::module_& m) {
         .def("decode", &decode, py::arg("data"), py::arg("erase_pos") = py::none(),
              py::arg("only_erasures") = false)
         .def("check", [](const RSCodec& c, py::handle data) {
-            const Buffer in(data, false, "data", true);
+            const Buffer in(data, false, "data", -1, true);
             std::vector<bool> ok;
             {
                 py::gil_scoped_release nogil;

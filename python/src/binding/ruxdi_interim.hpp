@@ -4,6 +4,7 @@
 
 #include <ruxdi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -141,25 +142,10 @@ public:
     }
     int decodeWord(uint8_t* codeword, const int32_t* erasures, int erasureCount, int32_t* positions,
                    Decoder d = Decoder::BerlekampMassey) const {
-        int32_t size = 0;
-        const bool bm = d == Decoder::BerlekampMassey;
-        detail::check(bm ? ruxsRSDecodeBMGetBufferSize_8u(dec(), &size)
-                         : ruxsRSDecodeEEGetBufferSize_8u(dec(), &size), "decode");
-        std::vector<uint8_t> buf(static_cast<size_t>(size));
-        std::vector<uint8_t> before(codeword, codeword + n());
-        const RuxStatus s = bm ? ruxsRSDecodeBM_8u(erasures, erasureCount, codeword, dec(), buf.data())
-                               : ruxsRSDecodeEE_8u(erasures, erasureCount, codeword, dec(), buf.data());
-        detail::check(s, "decode");
-        std::vector<bool> errata(static_cast<size_t>(n()));
-        for (int i = 0; i < n(); ++i) errata[i] = before[i] != codeword[i];
-        for (int i = 0; i < erasureCount && erasures; ++i) errata[erasures[i]] = true;
-        int count = 0;
-        for (int i = 0; i < n(); ++i)
-            if (errata[i]) {
-                if (positions) positions[count] = i;
-                ++count;
-            }
-        return count;
+        std::vector<uint8_t> buf(workSize(d)), before(static_cast<size_t>(n()));
+        const RuxStatus s = decodeWith(codeword, erasures, erasureCount, positions, d, buf.data(), before.data());
+        detail::check(s < 0 ? s : ruxStatusOk, "decode");
+        return s;
     }
     size_t encodedSize(size_t len) const {
         const size_t k = static_cast<size_t>(k_()), chunks = (len + k - 1) / k;
@@ -193,7 +179,7 @@ public:
             if (erasures[i] >= len) throw Error(ruxStatusBadArgument, "an erasure outside the data");
         Decoded r;
         r.messageWithEcc.assign(data, data + len);
-        std::vector<uint8_t> word(n);
+        std::vector<uint8_t> word(n), before(n), buf(workSize(d));
         std::vector<int32_t> er, pos(ns);
         const size_t chunks = (len + n - 1) / n;
         for (size_t c = 0; c < chunks; ++c) {
@@ -204,17 +190,16 @@ public:
             for (size_t i = 0; i < erasureCount; ++i)
                 if (erasures[i] >= at && erasures[i] < at + l)
                     er.push_back(static_cast<int32_t>(erasures[i] - at + pad));
-            const std::string where = "chunk " + std::to_string(c) + " (bytes " + std::to_string(at) +
-                                      " ... " + std::to_string(at + l - 1) + ")";
-            if (er.size() > ns) throw Error(ruxStatusDecodeFailure, where + ": more erasures than parity bytes");
-            int count = 0;
-            try {
-                count = decodeWord(word.data(), er.data(), static_cast<int>(er.size()), pos.data(), d);
-            } catch (const Error& e) {
-                throw Error(e.status(), where);
-            }
+            auto where = [&] {
+                return "chunk " + std::to_string(c) + " (bytes " + std::to_string(at) + " ... " +
+                       std::to_string(at + l - 1) + ")";
+            };
+            if (er.size() > ns) throw Error(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
+            const int count = decodeWith(word.data(), er.data(), static_cast<int>(er.size()), pos.data(), d,
+                                         buf.data(), before.data());
+            if (count < 0) throw Error(count, where());
             for (int i = 0; i < count; ++i) {
-                if (static_cast<size_t>(pos[i]) < pad) throw Error(ruxStatusDecodeFailure, where);
+                if (static_cast<size_t>(pos[i]) < pad) throw Error(ruxStatusDecodeFailure, where());
                 r.positions.push_back(at + static_cast<size_t>(pos[i]) - pad);
             }
             std::copy(word.begin() + pad, word.end(), r.messageWithEcc.begin() + at);
@@ -242,6 +227,32 @@ public:
 
 private:
     int k_() const { return k(); }
+    size_t workSize(Decoder d) const {
+        int32_t size = 0;
+        detail::check(d == Decoder::BerlekampMassey ? ruxsRSDecodeBMGetBufferSize_8u(dec(), &size)
+                                                    : ruxsRSDecodeEEGetBufferSize_8u(dec(), &size), "decode");
+        return static_cast<size_t>(size);
+    }
+    // The errata count, or a failing status (negative).
+    int decodeWith(uint8_t* codeword, const int32_t* erasures, int erasureCount, int32_t* positions, Decoder d,
+                   uint8_t* buf, uint8_t* before) const {
+        std::copy(codeword, codeword + n(), before);
+        const RuxStatus s = d == Decoder::BerlekampMassey
+                                ? ruxsRSDecodeBM_8u(erasures, erasureCount, codeword, dec(), buf)
+                                : ruxsRSDecodeEE_8u(erasures, erasureCount, codeword, dec(), buf);
+        if (s != ruxStatusOk) return s;
+        if (erasureCount == 0 && std::equal(codeword, codeword + n(), before)) return 0;
+        int count = 0;
+        for (int i = 0; i < n(); ++i) {
+            bool erased = before[i] != codeword[i];
+            for (int j = 0; j < erasureCount && !erased; ++j) erased = erasures[j] == i;
+            if (erased) {
+                if (positions) positions[count] = i;
+                ++count;
+            }
+        }
+        return count;
+    }
 };
 
 class ShardCodec : public CodeBlocks {

@@ -17,12 +17,14 @@ struct ShardCodec {
 
 std::vector<const uint8_t*> readPointers(const std::vector<Buffer>& b) {
     std::vector<const uint8_t*> p;
+    p.reserve(b.size());
     for (const Buffer& x : b) p.push_back(x.data());
     return p;
 }
 
 std::vector<uint8_t*> writePointers(const std::vector<Buffer>& b) {
     std::vector<uint8_t*> p;
+    p.reserve(b.size());
     for (const Buffer& x : b) p.push_back(x.data());
     return p;
 }
@@ -84,18 +86,9 @@ py::tuple rebuild(const ShardCodec& c, py::handle shards, py::handle erased) {
         fail(ruxStatusDecodeFailure, std::to_string(er.size()) + " erased shards, more than the " +
                                          std::to_string(c.n - c.k) + " parity shards can rebuild");
     // Only the erased shards are written, so only they need to be writable.
-    if (PyUnicode_Check(shards.ptr()) || !PySequence_Check(shards.ptr()))
-        throw py::type_error("shards: expected a sequence of " + std::to_string(c.n) + " buffers");
-    const py::sequence seq = py::reinterpret_borrow<py::sequence>(shards);
-    if (seq.size() != static_cast<size_t>(c.n))
-        fail(ruxStatusBadArgument, "shards: expected " + std::to_string(c.n) + " shards, got " +
-                                       std::to_string(seq.size()));
     std::vector<bool> isErased(static_cast<size_t>(c.n));
     for (int32_t e : er) isErased[static_cast<size_t>(e)] = true;
-    std::vector<Buffer> s;
-    for (int i = 0; i < c.n; ++i)
-        s.emplace_back(seq[static_cast<size_t>(i)], isErased[static_cast<size_t>(i)],
-                       "shards shard " + std::to_string(i));
+    const std::vector<Buffer> s = shardBuffers(shards, static_cast<size_t>(c.n), false, "shards", &isErased);
     const size_t len = commonLength(s, "shards");
     const std::vector<uint8_t*> sp = writePointers(s);
     ruxdi::ShardCodec::Rebuilt r;
