@@ -446,6 +446,43 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer);
 
+/* Decodes a received word in place as ruxsRSDecodeBM_8u does and reports where the word
+ * was corrected. Arguments, the work buffer, the corrections, the check order and the
+ * behaviour beyond the capacity are those of ruxsRSDecodeBM_8u, with two more outputs:
+ * positions: room for n - k entries, written only on ruxStatusOk; it must not overlap
+ * codeword or buffer. corrected: receives the number of errata, written only on
+ * ruxStatusOk.
+ * The errata are every distinct listed erasure and every error position the decoder
+ * located (the roots of the errata locator). On ruxStatusOk positions[0 ... *corrected-1]
+ * holds their byte positions in codeword (0 ... n-1), ascending, each once; *corrected is
+ * at most n - k and the entries past it are not written. An erasure whose byte was already
+ * right is listed too (its correction is 0); every other position listed is a byte that
+ * changed, so the positions are exactly the changed bytes and the distinct erasures. A
+ * word that already is a codeword is left as it was and gives its distinct erasures (none,
+ * *corrected = 0, without erasures).
+ * Statuses, in check order, the first four writing nothing at all:
+ * ruxStatusNullPointer (codeword, positions, corrected, ctx or buffer null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusBadArgument (the erasure
+ * list, as for ruxsRSDecodeBM_8u); ruxStatusOutOfRange (a codeword byte not below 2^m);
+ * then ruxStatusDecodeFailure with the codeword exactly as passed and neither positions nor
+ * *corrected written, or ruxStatusOk with the corrected word and the positions. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBMPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer);
+
+/* Decodes a received word in place as ruxsRSDecodeEE_8u does (its work buffer,
+ * ruxsRSDecodeEEGetBufferSize_8u bytes) and reports where the word was corrected:
+ * positions, corrected, what they receive, the statuses and their check order are as for
+ * ruxsRSDecodeBMPositions_8u. For the same word and erasure list both functions return
+ * the same status, word and positions whenever 2 (errors) + (distinct erasures) <= n - k. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer);
+
 /* ---------------------------------------------------------------------------------------
  * Reed-Solomon shards: many codewords per call. A stripe is n shards of len bytes each;
  * column j (byte j of every shard) is codeword j, shard i holding its byte i (position i,
