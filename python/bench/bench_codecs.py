@@ -130,16 +130,16 @@ def build_c_side(build_dir):
     build_dir = pathlib.Path(build_dir)
     stage = build_dir / "stage"
     helper = build_dir / "rs_c_loop.so"
-    if not helper.exists():
-        env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "6"))
-        quiet = dict(check=True, env=env, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "-S", str(REPO), "-B", str(build_dir / "lib"), "-DCMAKE_BUILD_TYPE=Release",
-                        "-DRUXDI_BUILD_TESTS=OFF", "-DRUXDI_BUILD_CLI=OFF", "-DRUXDI_BUILD_EXAMPLES=OFF",
-                        f"-DCMAKE_INSTALL_PREFIX={stage}", "-DCMAKE_INSTALL_LIBDIR=lib"], **quiet)
-        subprocess.run(["cmake", "--build", str(build_dir / "lib")], **quiet)
-        subprocess.run(["cmake", "--install", str(build_dir / "lib")], **quiet)
-        subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", str(helper), str(HERE / "rs_c_loop.c"),
-                        f"-I{stage}/include", f"-L{stage}/lib", "-lruxdi", f"-Wl,-rpath,{stage}/lib"], check=True)
+    # Built incrementally on every run, so that it is the library of this tree.
+    env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "6"))
+    quiet = dict(check=True, env=env, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "-S", str(REPO), "-B", str(build_dir / "lib"), "-DCMAKE_BUILD_TYPE=Release",
+                    "-DRUXDI_BUILD_TESTS=OFF", "-DRUXDI_BUILD_CLI=OFF", "-DRUXDI_BUILD_EXAMPLES=OFF",
+                    f"-DCMAKE_INSTALL_PREFIX={stage}", "-DCMAKE_INSTALL_LIBDIR=lib"], **quiet)
+    subprocess.run(["cmake", "--build", str(build_dir / "lib")], **quiet)
+    subprocess.run(["cmake", "--install", str(build_dir / "lib")], **quiet)
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", str(helper), str(HERE / "rs_c_loop.c"),
+                    f"-I{stage}/include", f"-L{stage}/lib", "-lruxdi", f"-Wl,-rpath,{stage}/lib"], check=True)
     lib = ctypes.CDLL(str(helper))
     core = ctypes.CDLL(str(stage / "lib" / "libruxdi.so"))
     return lib, core
@@ -165,6 +165,10 @@ class CCodec:
         self.buffer = ctypes.create_string_buffer(4096)
 
 
+C_ENCODE = "C loop, ruxsRSEncode_8u"
+C_DECODE = "C loop, ruxsRSDecodeBMPositions_8u"
+
+
 def rs_vs_c(reps, build_dir):
     lib, core = build_c_side(build_dir)
     rs = ruxdi.RSCodec(32)
@@ -177,19 +181,20 @@ def rs_vs_c(reps, build_dir):
     lib.rs_encode_all.argtypes = [ctypes.c_char_p, ctypes.c_int64, ctypes.c_void_p, ctypes.c_void_p,
                                   ctypes.c_int32, ctypes.c_int32, ctypes.c_void_p]
     lib.rs_decode_all.argtypes = [ctypes.c_char_p, ctypes.c_int64, ctypes.c_void_p, ctypes.c_void_p,
-                                  ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32, ctypes.c_void_p]
+                                  ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32, ctypes.c_void_p, ctypes.c_int32]
     enc_bytes = bytes(encoded)
 
     def c_encode():
         assert lib.rs_encode_all(data, len(data), c_out, c.enc, c.n, c.k, c.buffer) == 0
 
-    def c_decode():
-        assert lib.rs_decode_all(enc_bytes, len(enc_bytes), c_msg, c_word, c.dec, c.n, c.k, c.buffer) == 0
+    def c_decode(positions):
+        return lambda: lib.rs_decode_all(enc_bytes, len(enc_bytes), c_msg, c_word, c.dec, c.n, c.k, c.buffer,
+                                         positions) == 0 or sys.exit("C decode failed")
 
-    enc_rates = race({"ruxdi RSCodec(32).encode": lambda: rs.encode(data), "C API, one call": c_encode},
+    enc_rates = race({"ruxdi RSCodec(32).encode": lambda: rs.encode(data), C_ENCODE: c_encode},
                      reps, len(data))
-    dec_rates = race({"ruxdi RSCodec(32).decode": lambda: rs.decode(enc_bytes), "C API, one call": c_decode},
-                     reps, len(data))
+    dec_rates = race({"ruxdi RSCodec(32).decode": lambda: rs.decode(enc_bytes), C_DECODE: c_decode(1),
+                      "C loop, ruxsRSDecodeBM_8u": c_decode(0)}, reps, len(data))
     assert c_out.raw == bytes(encoded) and c_msg.raw == data and rs.decode(enc_bytes)[0] == data
     return enc_rates, dec_rates
 
@@ -242,9 +247,9 @@ def main():
     enc, dec = rs_vs_c(args.reps, args.lib_build)
     show("RSCodec(32) on 1 MiB: encode", enc, "ruxdi RSCodec(32).encode")
     show("RSCodec(32) on 1 MiB: clean decode", dec, "ruxdi RSCodec(32).decode")
-    for name, r in (("encode", enc), ("decode", dec)):
-        slow = r["C API, one call"] / r[f"ruxdi RSCodec(32).{name}"]
-        print(f"  goal: {name} within 1.3x of C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
+    for name, r, c in (("encode", enc, C_ENCODE), ("decode", dec, C_DECODE)):
+        slow = r[c] / r[f"ruxdi RSCodec(32).{name}"]
+        print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
 
     t = threads_vs_one(args.reps)
     show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 96 stripes, one codec", t, "4 threads")

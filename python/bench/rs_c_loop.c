@@ -24,16 +24,20 @@ int32_t rs_encode_all(const uint8_t* data, int64_t len, uint8_t* out, const Ruxs
 }
 
 /* Decodes len bytes of encoded data (Berlekamp-Massey), the messages to message and the
- * corrected chunks to out; 0 or the first failing status. */
+ * corrected chunks to out, with the errata positions of each chunk when positions is set
+ * (as RSCodec.decode reports them); 0 or the first failing status. */
 int32_t rs_decode_all(const uint8_t* data, int64_t len, uint8_t* message, uint8_t* out,
-                      const RuxsRSDecodeContext_8u* dec, int32_t n, int32_t k, uint8_t* buffer) {
+                      const RuxsRSDecodeContext_8u* dec, int32_t n, int32_t k, uint8_t* buffer,
+                      int32_t positions) {
     uint8_t word[255];
+    int32_t pos[255], count = 0;
     int64_t m = 0;
     for (int64_t at = 0; at < len; at += n) {
         const int32_t l = (int32_t)(len - at < n ? len - at : n), pad = n - l;
         memset(word, 0, (size_t)pad);
         memcpy(word + pad, data + at, (size_t)l);
-        const RuxStatus s = ruxsRSDecodeBM_8u(NULL, 0, word, dec, buffer);
+        const RuxStatus s = positions ? ruxsRSDecodeBMPositions_8u(NULL, 0, word, pos, &count, dec, buffer)
+                                      : ruxsRSDecodeBM_8u(NULL, 0, word, dec, buffer);
         if (s != ruxStatusOk) return s;
         memcpy(out + at, word + pad, (size_t)l);
         memcpy(message + m, word + pad, (size_t)(k - pad));

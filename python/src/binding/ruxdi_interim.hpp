@@ -142,8 +142,10 @@ public:
     }
     int decodeWord(uint8_t* codeword, const int32_t* erasures, int erasureCount, int32_t* positions,
                    Decoder d = Decoder::BerlekampMassey) const {
-        std::vector<uint8_t> buf(workSize(d)), before(static_cast<size_t>(n()));
-        const RuxStatus s = decodeWith(codeword, erasures, erasureCount, positions, d, buf.data(), before.data());
+        std::vector<uint8_t> buf(workSize(d));
+        std::vector<int32_t> pos(positions ? 0 : static_cast<size_t>(nsym()));
+        const RuxStatus s = decodeWith(codeword, erasures, erasureCount, positions ? positions : pos.data(), d,
+                                       buf.data());
         detail::check(s < 0 ? s : ruxStatusOk, "decode");
         return s;
     }
@@ -179,7 +181,7 @@ public:
             if (erasures[i] >= len) throw Error(ruxStatusBadArgument, "an erasure outside the data");
         Decoded r;
         r.messageWithEcc.assign(data, data + len);
-        std::vector<uint8_t> word(n), before(n), buf(workSize(d));
+        std::vector<uint8_t> word(n), buf(workSize(d));
         std::vector<int32_t> er, pos(ns);
         const size_t chunks = (len + n - 1) / n;
         for (size_t c = 0; c < chunks; ++c) {
@@ -196,7 +198,7 @@ public:
             };
             if (er.size() > ns) throw Error(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
             const int count = decodeWith(word.data(), er.data(), static_cast<int>(er.size()), pos.data(), d,
-                                         buf.data(), before.data());
+                                         buf.data());
             if (count < 0) throw Error(count, where());
             for (int i = 0; i < count; ++i) {
                 if (static_cast<size_t>(pos[i]) < pad) throw Error(ruxStatusDecodeFailure, where());
@@ -235,23 +237,13 @@ private:
     }
     // The errata count, or a failing status (negative).
     int decodeWith(uint8_t* codeword, const int32_t* erasures, int erasureCount, int32_t* positions, Decoder d,
-                   uint8_t* buf, uint8_t* before) const {
-        std::copy(codeword, codeword + n(), before);
-        const RuxStatus s = d == Decoder::BerlekampMassey
-                                ? ruxsRSDecodeBM_8u(erasures, erasureCount, codeword, dec(), buf)
-                                : ruxsRSDecodeEE_8u(erasures, erasureCount, codeword, dec(), buf);
-        if (s != ruxStatusOk) return s;
-        if (erasureCount == 0 && std::equal(codeword, codeword + n(), before)) return 0;
-        int count = 0;
-        for (int i = 0; i < n(); ++i) {
-            bool erased = before[i] != codeword[i];
-            for (int j = 0; j < erasureCount && !erased; ++j) erased = erasures[j] == i;
-            if (erased) {
-                if (positions) positions[count] = i;
-                ++count;
-            }
-        }
-        return count;
+                   uint8_t* buf) const {
+        int32_t count = 0;
+        const RuxStatus s =
+            d == Decoder::BerlekampMassey
+                ? ruxsRSDecodeBMPositions_8u(erasures, erasureCount, codeword, positions, &count, dec(), buf)
+                : ruxsRSDecodeEEPositions_8u(erasures, erasureCount, codeword, positions, &count, dec(), buf);
+        return s != ruxStatusOk ? s : count;
     }
 };
 
