@@ -14,6 +14,14 @@ damaged[0] ^= 1
 damaged[5] ^= 2
 assert rs.decode(damaged)[0] == b"over another field"
 
+# The code's generator polynomial, (x - 3^1)(x - 3^2)...(x - 3^6), and its roots.
+g = [1]
+for i in range(6):
+    g = field.poly_mul(g, [1, field.exp(1 + i)])
+print("generator polynomial:", g, "roots:", field.poly_roots(g))
+_, remainder = field.poly_divmod(list(b"over another field") + [0] * 6, g)
+assert bytes(remainder).rjust(6, b"\0") == encoded[-6:]
+
 # GF(16) from x^4 + x + 1: elements are 0 ... 15.
 small = Field(4, 0b10011)
 print("GF(16):", [small.exp(e) for e in range(15)])

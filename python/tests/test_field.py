@@ -82,3 +82,66 @@ def test_refusals_carry_the_status(call, exc, status):
 def test_status_names():
     assert status_name(-6) == "ruxStatusDecodeFailure"
     assert status_name(0) == "ruxStatusOk"
+
+
+def ref_poly_mul(p, q, c_exp, prim):
+    r = [0] * (len(p) + len(q) - 1)
+    for i, a in enumerate(p):
+        for j, b in enumerate(q):
+            r[i + j] ^= ref_mul(a, b, c_exp, prim)
+    return r
+
+
+def trim(p):
+    while len(p) > 1 and p[0] == 0:
+        p = p[1:]
+    return p
+
+
+@pytest.mark.parametrize("c_exp, prim", [(4, 0x13), (8, 0x11D), (8, 0x11B)], ids=["gf16", "gf256", "gf256-0x11b"])
+def test_polynomials_match_schoolbook_arithmetic(c_exp, prim, rng):
+    f = Field(c_exp, prim)
+    q = 1 << c_exp
+    for _ in range(40):
+        a = [rng.randrange(q) for _ in range(rng.randrange(1, 12))]
+        b = [rng.randrange(1, q)] + [rng.randrange(q) for _ in range(rng.randrange(0, 6))]
+        assert f.poly_mul(a, b) == trim(ref_poly_mul(a, b, c_exp, prim))
+        quotient, remainder = f.poly_divmod(a, b)
+        assert len(trim(remainder)) < len(b) or remainder == [0]
+        product = ref_poly_mul(quotient, b, c_exp, prim)
+        padded = [0] * (len(product) - len(remainder)) + remainder
+        assert trim([x ^ y for x, y in zip(product, padded)]) == trim(a)
+        x = rng.randrange(q)
+        horner = 0
+        for c in a:
+            horner = ref_mul(horner, x, c_exp, prim) ^ c
+        assert f.poly_eval(a, x) == horner
+    roots = rng.sample(range(1, q), 5)
+    p = [1]
+    for r in roots:
+        p = ref_poly_mul(p, [1, r], c_exp, prim)
+    assert f.poly_roots(p) == sorted(roots)
+
+
+@pytest.mark.parametrize("nsym, fcr", [(4, 0), (10, 1), (16, 120)])
+def test_rscodec_parity_is_the_remainder_by_the_generator_polynomial(nsym, fcr, rng):
+    from ruxdi import RSCodec
+    f = Field(8, 0x11D)
+    generator = [1]
+    for i in range(nsym):
+        generator = f.poly_mul(generator, [1, f.exp(fcr + i)])
+    message = [rng.randrange(256) for _ in range(50)]
+    _, remainder = f.poly_divmod(message + [0] * nsym, generator)
+    parity = [0] * (nsym - len(remainder)) + remainder if remainder != [0] else [0] * nsym
+    assert RSCodec(nsym, fcr=fcr).encode(bytes(message)) == bytes(message + parity)
+
+
+def test_polynomial_refusals():
+    f = Field(4, 0x13)
+    for call, status in [(lambda: f.poly_divmod([1, 2], [0, 0]), "ruxStatusDivideByZero"),
+                         (lambda: f.poly_mul([16], [1]), "ruxStatusOutOfRange"),
+                         (lambda: f.poly_eval([1], 16), "ruxStatusOutOfRange"),
+                         (lambda: f.poly_roots([0]), "ruxStatusBadArgument")]:
+        with pytest.raises(RuxdiError) as e:
+            call()
+        assert e.value.status == status

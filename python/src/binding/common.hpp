@@ -57,6 +57,7 @@ size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t 
 uint8_t element(py::handle v, const char* what);
 
 void bindField(py::module_& m);
+void bindPoly(py::class_<ruxdi::Field>& field);
 void bindRSCodec(py::module_& m);
 void bindShardCodec(py::module_& m);
 

@@ -20,12 +20,13 @@ auto binary(uint8_t (ruxdi::Field::*op)(uint8_t, uint8_t) const) {
 }  // namespace
 
 void bindField(py::module_& m) {
-    py::class_<ruxdi::Field>(m, "Field", R"doc(
+    py::class_<ruxdi::Field> field(m, "Field", R"doc(
 GF(2^c_exp) built from a binary polynomial of degree c_exp given as bits (bit i is the
 coefficient of x^i: 0x11d is x^8 + x^4 + x^3 + x^2 + 1). The polynomial must be
 irreducible; the primitive element is 2 when it is primitive, otherwise the smallest
 generator of the multiplicative group. Elements are ints 0 ... 2^c_exp - 1.
-)doc")
+)doc");
+    field
         .def(py::init([](int c_exp, unsigned prim) {
                  if (c_exp < 1 || c_exp > 8)
                      fail(ruxStatusOutOfRange, "c_exp " + std::to_string(c_exp) + " is outside 1 ... 8");
@@ -66,6 +67,7 @@ generator of the multiplicative group. Elements are ints 0 ... 2^c_exp - 1.
             return "Field(c_exp=" + std::to_string(f.m()) + ", prim=" +
                    std::string(py::str("{:#x}").format(f.polynomial())) + ")";
         });
+    bindPoly(field);
 }
 
 }  // namespace rxpy
