@@ -97,6 +97,7 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
     small = ShardCodec(7, 3, c_exp=3)
     data = [bytes([i]) * 8 for i in range(4)]
     parity = [bytearray(8) for _ in range(2)]
+    whole = bytearray(12)
     cases = [
         (lambda: sc.encode(data[:3]), RuxdiError, "ruxStatusBadArgument", "expected 4 shards, got 3"),
         (lambda: sc.encode(b"abcd"), TypeError, None, "sequence"),
@@ -113,6 +114,13 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
         (lambda: sc.rebuild(data + [bytearray(8), b"\0" * 8], [5]), TypeError, None, "shard 5 is read-only"),
         (lambda: small.encode([b"\x08", b"\0", b"\0"]), RuxdiError, "ruxStatusOutOfRange", None),
         (lambda: small.check([b"\0"] * 6 + [b"\xff"]), RuxdiError, "ruxStatusOutOfRange", None),
+        (lambda: sc.encode_into(data, [parity[0], parity[0]]), RuxdiError, "ruxStatusBadArgument", "overlaps"),
+        (lambda: sc.encode_into(data[:3] + [parity[0]], parity), RuxdiError, "ruxStatusBadArgument",
+         "shard 4, which is written, overlaps shard 3"),
+        (lambda: sc.encode_into(data, [memoryview(whole)[:8], memoryview(whole)[4:12]]), RuxdiError,
+         "ruxStatusBadArgument", "overlaps"),
+        (lambda: sc.rebuild([bytearray(8)] * 6, [0]), RuxdiError, "ruxStatusBadArgument", "overlaps"),
+        (lambda: sc.encode([np.zeros((8, 2), np.uint8)[:, 0]] * 4), TypeError, None, "contiguous"),
         (lambda: ShardCodec(6, 6), RuxdiError, "ruxStatusOutOfRange", None),
         (lambda: ShardCodec(256, 200), RuxdiError, "ruxStatusOutOfRange", None),
         (lambda: ShardCodec(16, 8, c_exp=4), RuxdiError, "ruxStatusOutOfRange", None),
@@ -123,7 +131,10 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
             call()
         if status:
             assert e.value.status == status
-    assert parity == [bytearray(8)] * 2
+    assert parity == [bytearray(8)] * 2 and whole == bytearray(12)
+    # Shards that are only read may share memory: one zero buffer for several data shards.
+    zero = bytes(8)
+    assert sc.encode([zero, zero, data[2], zero]) == sc.encode([bytes(8), bytes(8), data[2], bytes(8)])
 
 
 def test_threads_sharing_one_codec_get_the_single_thread_results(rng):

@@ -74,6 +74,19 @@ size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t 
     return length;
 }
 
+void refuseOverlaps(const std::vector<Buffer>& shards, const std::vector<bool>& written, const char* what) {
+    for (size_t i = 0; i < shards.size(); ++i) {
+        if (!written[i]) continue;
+        const uint8_t* a = shards[i].data();
+        for (size_t j = 0; j < shards.size(); ++j) {
+            const uint8_t* b = shards[j].data();
+            if (j != i && a < b + shards[j].size() && b < a + shards[i].size())
+                fail(ruxStatusBadArgument, std::string(what) + ": shard " + std::to_string(i) +
+                                               ", which is written, overlaps shard " + std::to_string(j));
+        }
+    }
+}
+
 uint8_t element(py::handle v, const char* what) {
     if (!PyLong_Check(v.ptr()))
         throw py::type_error(std::string(what) + ": expected an int, not '" + typeName(v) + "'");

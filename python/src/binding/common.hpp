@@ -51,6 +51,9 @@ private:
 std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what,
                                  const std::vector<bool>* writableOnly = nullptr);
 size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t length = 0);
+// Refuses a written shard that shares memory with another shard of the call (shards only
+// read may share memory, e.g. one zero buffer passed for several data shards).
+void refuseOverlaps(const std::vector<Buffer>& shards, const std::vector<bool>& written, const char* what);
 
 // The field element a Python int names, refused as ruxStatusOutOfRange outside 0 ... 255
 // (the field itself refuses elements not below 2^m).

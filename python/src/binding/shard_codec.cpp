@@ -30,12 +30,17 @@ std::vector<uint8_t*> writePointers(const std::vector<Buffer>& b) {
 }
 
 void encodeInto(const ShardCodec& c, py::handle data, py::handle parity) {
-    const std::vector<Buffer> d = shardBuffers(data, static_cast<size_t>(c.k), false, "data_shards");
-    const std::vector<Buffer> p = shardBuffers(parity, static_cast<size_t>(c.n - c.k), true, "parity_shards");
-    const size_t len = commonLength(d, "data_shards");
+    std::vector<Buffer> all = shardBuffers(data, static_cast<size_t>(c.k), false, "data_shards");
+    std::vector<Buffer> p = shardBuffers(parity, static_cast<size_t>(c.n - c.k), true, "parity_shards");
+    const size_t len = commonLength(all, "data_shards");
     commonLength(p, "parity_shards", len);
-    const std::vector<const uint8_t*> dp = readPointers(d);
-    const std::vector<uint8_t*> pp = writePointers(p);
+    for (Buffer& b : p) all.push_back(std::move(b));
+    std::vector<bool> written(static_cast<size_t>(c.n));
+    std::fill(written.begin() + c.k, written.end(), true);
+    refuseOverlaps(all, written, "data_shards + parity_shards");
+    const std::vector<const uint8_t*> dp = readPointers(all);
+    const std::vector<uint8_t*> ptrs = writePointers(all);
+    const std::vector<uint8_t*> pp(ptrs.begin() + c.k, ptrs.end());
     py::gil_scoped_release nogil;
     c.codec.encode(dp.data(), pp.data(), len);
 }
@@ -90,6 +95,7 @@ py::tuple rebuild(const ShardCodec& c, py::handle shards, py::handle erased) {
     for (int32_t e : er) isErased[static_cast<size_t>(e)] = true;
     const std::vector<Buffer> s = shardBuffers(shards, static_cast<size_t>(c.n), false, "shards", &isErased);
     const size_t len = commonLength(s, "shards");
+    refuseOverlaps(s, isErased, "shards");
     const std::vector<uint8_t*> sp = writePointers(s);
     ruxdi::ShardCodec::Rebuilt r;
     {
