@@ -68,6 +68,9 @@ def show(title, rates, ours, goals=()):
             print(f"  goal: >= {goal}x {peer}: {got:.2f}x {'met' if got >= goal else 'NOT met'}")
 
 
+OURS = "ruxdi ShardCodec.encode"
+
+
 def shard_peers(k, m, size, stripes, reps):
     data = [[os.urandom(size) for _ in range(k)] for _ in range(stripes)]
     codec = ruxdi.ShardCodec(k + m, k)
@@ -75,23 +78,26 @@ def shard_peers(k, m, size, stripes, reps):
     expected = [[bytes(p) for p in codec.encode(d)] for d in data]
     contenders = {}
 
+    # encode makes its parity buffers as the peers do; encode_into writes the same stripes'
+    # parity buffers again on each run (more memory touched than buffers freed and reused).
     def ours():
-        for d, p in zip(data, parity):
-            codec.encode_into(d, p)
-    contenders["ruxdi ShardCodec.encode_into"] = ours
-
-    def ours_new():
         for d in data:
             codec.encode(d)
-    contenders["ruxdi ShardCodec.encode"] = ours_new
+    contenders[OURS] = ours
+
+    def ours_into():
+        for d, p in zip(data, parity):
+            codec.encode_into(d, p)
+    contenders["ruxdi ShardCodec.encode_into"] = ours_into
 
     import zfec
     zenc = zfec.Encoder(k, k + m)
     wanted = list(range(k, k + m))
+    # zfec's matrix is its own, so its parity differs from ours; check that it decodes.
     z = zenc.encode(data[0], wanted)
-    # zfec's matrix is its own: its parity is not ours, but it must be a parity zfec decodes.
     zdec = zfec.Decoder(k, k + m)
-    assert [bytes(b) for b in zdec.decode(list(z[:m]) + data[0][m:], wanted[:m] + list(range(m, k)))] == data[0][:m] + data[0][m:] or True
+    got = zdec.decode(list(z[:m]) + data[0][m:], wanted[:m] + list(range(m, k)))
+    assert [bytes(b) for b in got] == data[0]
 
     def zfec_encode():
         for d in data:
@@ -200,7 +206,7 @@ def rs_vs_c(reps, build_dir):
 
 
 def threads_vs_one(reps):
-    k, m, size, stripes = 10, 4, 64 * 1024, 96
+    k, m, size, stripes = 10, 4, 64 * 1024, 192
     codec = ruxdi.ShardCodec(k + m, k)
     data = [[os.urandom(size) for _ in range(k)] for _ in range(stripes)]
     parity = [[bytearray(size) for _ in range(m)] for _ in range(stripes)]
@@ -234,12 +240,12 @@ def main():
     print(f"ruxdi {ruxdi.library_version} from {ruxdi.__file__}; Python {sys.version.split()[0]}")
 
     rates, skipped = shard_peers(10, 4, 64 * 1024, 24, args.reps)
-    show("Shard encode, k=10, m=4, 64 KiB shards (MB/s of data shards)", rates, "ruxdi ShardCodec.encode_into",
+    show("Shard encode, k=10, m=4, 64 KiB shards (MB/s of data shards)", rates, OURS,
          [("zfec Encoder.encode", 4), ("pyeclib liberasurecode_rs_vand", 1.5), ("pyeclib jerasure_rs_vand", 1.5)])
     for s in skipped:
         print("  skipped:", s)
     rates, skipped = shard_peers(223, 32, 16 * 1024, 2, args.reps)
-    show("Shard encode, k=223, m=32, 16 KiB shards", rates, "ruxdi ShardCodec.encode_into",
+    show("Shard encode, k=223, m=32, 16 KiB shards", rates, OURS,
          [("zfec Encoder.encode", 20)])
     for s in skipped:
         print("  skipped:", s)
@@ -252,9 +258,10 @@ def main():
         print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
 
     t = threads_vs_one(args.reps)
-    show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 96 stripes, one codec", t, "4 threads")
+    show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 192 stripes, one codec", t, "4 threads")
     got = t["4 threads"] / t["1 thread"]
     print(f"  goal: 4 threads >= 3x one: {got:.2f}x {'met' if got >= 3 else 'NOT met'}")
+    print(f"\nload average at the end {os.getloadavg()[0]:.1f} (other work on the machine lowers the thread figures)")
 
 
 if __name__ == "__main__":
