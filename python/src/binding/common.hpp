@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,17 @@ namespace py = pybind11;
 
 namespace rxpy {
 
-// A refused call, raised as ruxdi.RuxdiError (ruxdi.ReedSolomonError for a decoding
-// failure) with the status's name.
+// A call the binding refuses itself, with the status the library gives such a call. Like
+// ruxdi::Error it is raised as ruxdi.RuxdiError (ruxdi.ReedSolomonError for a decoding
+// failure) carrying the status's name.
+class Refused : public std::runtime_error {
+public:
+    Refused(RuxStatus s, const std::string& message) : std::runtime_error(message), status(s) {}
+    RuxStatus status;
+};
+
 [[noreturn]] inline void fail(RuxStatus status, const std::string& message) {
-    throw ruxdi::Error(status, message);
+    throw Refused(status, std::string(ruxdi::statusName(status)) + ": " + message);
 }
 
 // Installs the translation of ruxdi::Error into the package's exception classes.

@@ -9,14 +9,19 @@ void registerErrors() {
     const py::module_ errors = py::module_::import("ruxdi.errors");
     static PyObject* base = py::object(errors.attr("RuxdiError")).release().ptr();
     static PyObject* decode = py::object(errors.attr("ReedSolomonError")).release().ptr();
+    static const auto raise = [](RuxStatus status, const char* message) {
+        PyObject* cls = status == ruxStatusDecodeFailure ? decode : base;
+        py::object exc =
+            py::reinterpret_borrow<py::object>(cls)(message, ruxdi::statusName(status), static_cast<int>(status));
+        PyErr_SetObject(cls, exc.ptr());
+    };
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const ruxdi::Error& e) {
-            PyObject* cls = e.status() == ruxStatusDecodeFailure ? decode : base;
-            py::object exc = py::reinterpret_borrow<py::object>(cls)(e.what(), ruxdi::statusName(e.status()),
-                                                                     static_cast<int>(e.status()));
-            PyErr_SetObject(cls, exc.ptr());
+            raise(e.status(), e.what());
+        } catch (const Refused& e) {
+            raise(e.status, e.what());
         }
     });
 }
