@@ -11,12 +11,16 @@ import subprocess
 import sys
 from pathlib import Path
 
-from pybind11.setup_helpers import Pybind11Extension
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
 from setuptools.command.build_ext import build_ext
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
+# The extension's sources compile in parallel too (RUXDI_BUILD_JOBS, default the CPUs, up to 6),
+# as the library's CMake build does (CMAKE_BUILD_PARALLEL_LEVEL, same default).
+JOBS = min(6, os.cpu_count() or 1)
+ParallelCompile("RUXDI_BUILD_JOBS", default=JOBS, max=6).install()
 
 
 class CMakeBuildExt(build_ext):
@@ -54,7 +58,7 @@ class CMakeBuildExt(build_ext):
             f"-DRUXDI_WERROR={'ON' if self.werror else 'OFF'}",
         ]
         env = dict(os.environ)
-        env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(min(6, os.cpu_count() or 1)))
+        env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(JOBS))
         subprocess.run(configure, check=True, env=env)
         subprocess.run(["cmake", "--build", str(build)], check=True, env=env)
         subprocess.run(["cmake", "--install", str(build)], check=True, env=env,
