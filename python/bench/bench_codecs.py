@@ -224,7 +224,18 @@ def threads_vs_one(reps):
         for th in ts:
             th.join()
 
-    rates = race({"1 thread": lambda: run(1), "4 threads": lambda: run(4)}, reps, k * size * stripes)
+    busy = {}
+
+    def measured(threads):
+        def fn():
+            cpu, wall = time.process_time(), time.perf_counter()
+            run(threads)
+            busy.setdefault(threads, []).append((time.process_time() - cpu) / (time.perf_counter() - wall))
+        return fn
+
+    rates = race({"1 thread": measured(1), "4 threads": measured(4)}, reps, k * size * stripes)
+    for threads, b in sorted(busy.items()):
+        print(f"  {threads} thread(s): the process kept {statistics.median(b):.2f} CPUs busy (median)")
     expected = [[bytes(p) for p in codec.encode(d)] for d in data[:4]]
     assert [[bytes(p) for p in par] for par in parity[:4]] == expected
     return rates
