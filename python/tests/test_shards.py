@@ -60,6 +60,7 @@ def test_check_finds_exactly_the_damaged_columns(code, rng):
     result = sc.check(shards)
     assert (result.bad_count, result.first_bad, result.bad_columns) == (12, damaged[0], damaged)
     assert not result.ok
+    assert sc.check(shards, want_map=False) == (12, damaged[0], None)
 
 
 @pytest.mark.parametrize("code", CODES, ids=CODE_IDS)

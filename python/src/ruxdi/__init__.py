@@ -121,9 +121,10 @@ class ShardCodec(_ShardCodec):
         self.n, self.k, self.nsym = n, k, n - k
         self.prim, self.c_exp, self.fcr, self.generator = field.prim, c_exp, fcr, generator
 
-    def check(self, shards: Sequence) -> ShardCheck:
-        """The columns of the stripe that are not codewords."""
-        return ShardCheck(*self._check(shards, True))
+    def check(self, shards: Sequence, want_map: bool = True) -> ShardCheck:
+        """The columns of the stripe that are not codewords (without the bit map, only their
+        number and the first, when want_map is False)."""
+        return ShardCheck(*self._check(shards, want_map))
 
     def rebuild(self, shards: Sequence, erased: Sequence[int]) -> ShardCheck:
         """Rebuilds the erased shards (indices, at most n - k) in place; only they are written.
