@@ -9,7 +9,7 @@ install(TARGETS ruxdi ruxcore EXPORT ruxdiTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/ruxdi.h ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/ruxdi.h ${PROJECT_SOURCE_DIR}/include/ruxdi.hpp ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(NOT WIN32 AND RUXDI_LIBRARY_TYPE STREQUAL "SHARED")
     # The link name beside the real file, so that -lruxdi finds it; links record the

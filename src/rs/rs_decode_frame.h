@@ -40,6 +40,15 @@ inline void rsReportErrata(const int32_t* erasures, int32_t e, const uint8_t* in
     *corrected = c;
 }
 
+// The exit for a word that already is a codeword: handed back as passed, its errata the
+// erasures.
+template <bool kPositions>
+inline RuxStatus rsAsPassed(const int32_t* erasures, int32_t e, uint8_t* codeword, const uint8_t* buffer,
+                            int32_t n, int32_t* positions, int32_t* corrected) noexcept {
+    if constexpr (kPositions) rsReportErrata(erasures, e, nullptr, 0, n, positions, corrected);
+    return rsRestore(codeword, buffer, n, ruxStatusOk);
+}
+
 // The frame of both decoders. With kPositions the entry point reports the errata
 // (positions and corrected, checked to be non-null with the other pointers, written only
 // on ruxStatusOk); without it both are null and never looked at.
@@ -81,18 +90,13 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsCopyReversed(buffer, codeword, n);
     }
     w.received.degree = n - 1;
-    // A word that already is a codeword: handed back as passed, its errata the erasures.
-    auto unchanged = [&]() noexcept {
-        if constexpr (kPositions) rsReportErrata(w.erasures, w.e, nullptr, 0, n, positions, corrected);
-        return rsRestore(codeword, buffer, n, ruxStatusOk);
-    };
     if (!damaged) {
         rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
-        return unchanged();
+        return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
     }
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
-        if (w.syndromes.degree == 0) return unchanged();
+        if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
     }
 
     // The field's tables laid out for this call, shared by every later stage.
@@ -105,7 +109,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d, fast);
     }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
-        return unchanged();
+        return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
 
     // The syndromes, kept for the correction's final check: S's storage takes the indices.
     uint8_t syndromes[kRsMaxLength];
