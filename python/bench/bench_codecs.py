@@ -206,15 +206,17 @@ def rs_vs_c(reps, build_dir):
 
 
 def threads_vs_one(reps):
-    k, m, size, stripes = 10, 4, 64 * 1024, 192
+    # 16 stripes (14 MiB) coded 12 times over: the threads' work, not the memory's speed.
+    k, m, size, stripes, passes = 10, 4, 64 * 1024, 16, 12
     codec = ruxdi.ShardCodec(k + m, k)
     data = [[os.urandom(size) for _ in range(k)] for _ in range(stripes)]
     parity = [[bytearray(size) for _ in range(m)] for _ in range(stripes)]
 
     def run(threads):
         def work(t):
-            for i in range(t, stripes, threads):
-                codec.encode_into(data[i], parity[i])
+            for _ in range(passes):
+                for i in range(t, stripes, threads):
+                    codec.encode_into(data[i], parity[i])
         if threads == 1:
             work(0)
             return
@@ -233,7 +235,7 @@ def threads_vs_one(reps):
             busy.setdefault(threads, []).append((time.process_time() - cpu) / (time.perf_counter() - wall))
         return fn
 
-    rates = race({"1 thread": measured(1), "4 threads": measured(4)}, reps, k * size * stripes)
+    rates = race({"1 thread": measured(1), "4 threads": measured(4)}, reps, k * size * stripes * passes)
     for threads, b in sorted(busy.items()):
         print(f"  {threads} thread(s): the process kept {statistics.median(b):.2f} CPUs busy (median)")
     expected = [[bytes(p) for p in codec.encode(d)] for d in data[:4]]
@@ -269,7 +271,7 @@ def main():
         print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
 
     t = threads_vs_one(args.reps)
-    show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 192 stripes, one codec", t, "4 threads")
+    show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 16 stripes 12 times, one codec", t, "4 threads")
     got = t["4 threads"] / t["1 thread"]
     print(f"  goal: 4 threads >= 3x one: {got:.2f}x {'met' if got >= 3 else 'NOT met'}")
     print(f"\nload average at the end {os.getloadavg()[0]:.1f} (other work on the machine lowers the thread figures)")

@@ -104,7 +104,6 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
         (lambda: sc.encode(b"abcd"), TypeError, None, "sequence"),
         (lambda: sc.encode([b"x" * 8] * 3 + [5]), TypeError, None, "shard 3"),
         (lambda: sc.encode(data[:3] + [b"x" * 7]), RuxdiError, "ruxStatusBadArgument", "shard 3 holds 7 bytes"),
-        (lambda: sc.encode([b""] * 4), RuxdiError, "ruxStatusOutOfRange", "0 bytes"),
         (lambda: sc.encode_into(data, [bytearray(8), b"\0" * 8]), TypeError, None, "shard 1 is read-only"),
         (lambda: sc.encode_into(data, [bytearray(8), bytearray(9)]), RuxdiError, "ruxStatusBadArgument", "9 bytes"),
         (lambda: sc.encode_into(data, parity[:1]), RuxdiError, "ruxStatusBadArgument", "expected 2 shards"),
@@ -133,6 +132,12 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
         if status:
             assert e.value.status == status
     assert parity == [bytearray(8)] * 2 and whole == bytearray(12)
+    # An empty stripe has nothing to code, but its erasure list is still checked.
+    assert sc.encode([b""] * 4) == [bytearray(), bytearray()]
+    assert sc.check([b""] * 6) == (0, None, b"")
+    assert sc.rebuild([bytearray()] * 6, [0, 5]) == (0, None, None)
+    with pytest.raises(RuxdiError, match="ruxStatusBadArgument"):
+        sc.rebuild([bytearray(), bytearray()] + [b""] * 4, [0, 0])
     # Shards that are only read may share memory: one zero buffer for several data shards.
     zero = bytes(8)
     assert sc.encode([zero, zero, data[2], zero]) == sc.encode([bytes(8), bytes(8), data[2], bytes(8)])

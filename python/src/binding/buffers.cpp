@@ -70,7 +70,6 @@ size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t 
             fail(ruxStatusBadArgument, std::string(what) + " shard " + std::to_string(i) + " holds " +
                                            std::to_string(shards[i].size()) + " bytes, not " +
                                            std::to_string(length) + " as the others");
-    if (length == 0) fail(ruxStatusOutOfRange, std::string(what) + ": shards of 0 bytes");
     return length;
 }
 

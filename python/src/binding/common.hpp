@@ -3,7 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "ruxdi_interim.hpp"
+#include <ruxdi.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,7 @@ private:
 
 // Each item of a sequence of expected shards as a buffer, writable ones where writable (or
 // *writableOnly, per shard, when given) says; commonLength checks they are all of one
-// length (length, when given), at least 1 byte.
+// length (length, when given). Shards of 0 bytes are an empty stripe, with nothing to do.
 std::vector<Buffer> shardBuffers(py::handle seq, size_t expected, bool writable, const char* what,
                                  const std::vector<bool>* writableOnly = nullptr);
 size_t commonLength(const std::vector<Buffer>& shards, const char* what, size_t length = 0);

@@ -5,13 +5,6 @@ namespace rxpy {
 
 namespace {
 
-uint8_t logAlpha(const ruxdi::Field& f, uint8_t a) {
-    uint8_t r = 0;
-    const RuxStatus s = ruxsGFLogAlpha_8u(a, &r, f.get());
-    if (s != ruxStatusOk) fail(s, "log of " + std::to_string(a));
-    return r;
-}
-
 // An element operation of two operands, its arguments range-checked as elements.
 auto binary(uint8_t (ruxdi::Field::*op)(uint8_t, uint8_t) const) {
     return [op](const ruxdi::Field& f, py::handle a, py::handle b) { return (f.*op)(element(a, "a"), element(b, "b")); };
@@ -45,8 +38,7 @@ generator of the multiplicative group. Elements are ints 0 ... 2^c_exp - 1.
         .def_property_readonly("c_exp", &ruxdi::Field::m)
         .def_property_readonly("prim", &ruxdi::Field::polynomial)
         .def_property_readonly("primitive", &ruxdi::Field::primitive, "The primitive element alpha.")
-        .def_property_readonly("size", [](const ruxdi::Field& f) { return 1 << f.m(); },
-                               "The number of elements, 2^c_exp.")
+        .def_property_readonly("size", &ruxdi::Field::size, "The number of elements, 2^c_exp.")
         .def("add", binary(&ruxdi::Field::add), py::arg("a"), py::arg("b"))
         .def("sub", binary(&ruxdi::Field::sub), py::arg("a"), py::arg("b"))
         .def("mul", binary(&ruxdi::Field::mul), py::arg("a"), py::arg("b"))
@@ -59,9 +51,9 @@ generator of the multiplicative group. Elements are ints 0 ... 2^c_exp - 1.
              }, py::arg("a"), py::arg("e"), "a^e; 0^e = 0 for every e, a^0 = 1 for a != 0.")
         .def("exp", [](const ruxdi::Field& f, long long e) {
                  const long long order = (1LL << f.m()) - 1;
-                 return f.pow(f.primitive(), static_cast<int>(((e % order) + order) % order));
+                 return f.exp(static_cast<int>(((e % order) + order) % order));
              }, py::arg("e"), "alpha^e for any int e.")
-        .def("log", [](const ruxdi::Field& f, py::handle a) { return logAlpha(f, element(a, "a")); },
+        .def("log", [](const ruxdi::Field& f, py::handle a) { return f.log(element(a, "a")); },
              py::arg("a"), "The e in 0 ... 2^c_exp - 2 with alpha^e = a (a != 0).")
         .def("__repr__", [](const ruxdi::Field& f) {
             return "Field(c_exp=" + std::to_string(f.m()) + ", prim=" +

@@ -47,17 +47,70 @@ std::vector<size_t> erasureList(py::handle obj) {
     return out;
 }
 
+// Codec::decode's work, written straight into the caller's message and messageWithEcc
+// (len - chunks * nsym and len bytes), so that the results need no copies.
+void decodeChunks(const ruxdi::Codec& codec, const uint8_t* data, size_t len, const size_t* erasures, size_t erasureCount,
+                  uint8_t* message, uint8_t* messageWithEcc, std::vector<size_t>& out, ruxdi::Decoder dec) {
+    const auto nn = static_cast<size_t>(codec.n());
+    const auto parity = static_cast<size_t>(codec.nsym());
+    const size_t rest = len % nn;
+    if (rest != 0 && rest <= parity)
+        fail(ruxStatusBadArgument, "the last chunk holds no message bytes (length " + std::to_string(len) + ")");
+    if (erasureCount > 0 && erasures[erasureCount - 1] >= len)
+        fail(ruxStatusBadArgument, "erase_pos: an erasure at or past the data's end");
+    uint8_t word[255];
+    int32_t list[255], positions[255];
+    size_t next = 0, to = 0;
+    for (size_t at = 0, chunk = 0; at < len; at += nn, ++chunk) {
+        const size_t bytes = std::min(nn, len - at), pad = nn - bytes;
+        const auto where = [&] {
+            return "chunk " + std::to_string(chunk) + " (bytes " + std::to_string(at) + " ... " +
+                   std::to_string(at + bytes - 1) + ")";
+        };
+        std::fill(word, word + pad, uint8_t{0});
+        std::copy(data + at, data + at + bytes, word + pad);
+        size_t e = 0;
+        for (; next < erasureCount && erasures[next] < at + bytes; ++next, ++e) {
+            if (e == parity) fail(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
+            list[e] = static_cast<int32_t>(erasures[next] - at + pad);
+        }
+        int count = 0;
+        try {
+            count = codec.decodeWord(word, list, static_cast<int>(e), positions, dec);
+        } catch (const ruxdi::Error& err) {
+            fail(err.status(), where());
+        }
+        if (count > 0 && static_cast<size_t>(positions[0]) < pad)
+            fail(ruxStatusDecodeFailure, where() + ": a correction in the missing leading bytes");
+        for (int i = 0; i < count; ++i) out.push_back(at + static_cast<size_t>(positions[i]) - pad);
+        std::copy(word + pad, word + nn, messageWithEcc + at);
+        std::copy(word + pad, word + nn - parity, message + to);
+        to += bytes - parity;
+    }
+}
+
+py::bytearray newByteArray(size_t size) {
+    auto b = py::reinterpret_steal<py::bytearray>(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
+    if (!b) throw py::error_already_set();
+    return b;
+}
+
+uint8_t* bytes(py::bytearray& b) { return reinterpret_cast<uint8_t*>(PyByteArray_AS_STRING(b.ptr())); }
+
 py::tuple decode(const RSCodec& c, py::handle data, py::handle erasePos, bool onlyErasures) {
     const Buffer in(data, false, "data", -1, true);
     const std::vector<size_t> erasures = erasureList(erasePos);
-    ruxdi::Codec::Decoded d;
+    const size_t n = static_cast<size_t>(c.codec.n()), nsym = static_cast<size_t>(c.codec.nsym()), len = in.size();
+    const size_t chunks = (len + n - 1) / n;
+    py::bytearray message = newByteArray(len >= chunks * nsym ? len - chunks * nsym : 0), ecc = newByteArray(len);
+    std::vector<size_t> found;
     {
         py::gil_scoped_release nogil;
-        d = c.codec.decode(in.data(), in.size(), erasures.empty() ? nullptr : erasures.data(), erasures.size(),
-                           c.dec);
+        decodeChunks(c.codec, in.data(), len, erasures.data(), erasures.size(), bytes(message), bytes(ecc), found,
+                     c.dec);
     }
     if (onlyErasures) {
-        for (size_t p : d.positions)
+        for (size_t p : found)
             if (!std::binary_search(erasures.begin(), erasures.end(), p)) {
                 const size_t n = static_cast<size_t>(c.codec.n()), chunk = p / n;
                 fail(ruxStatusDecodeFailure, "chunk " + std::to_string(chunk) + " (bytes " +
@@ -68,8 +121,8 @@ py::tuple decode(const RSCodec& c, py::handle data, py::handle erasePos, bool on
             }
     }
     py::list positions;
-    for (size_t p : d.positions) positions.append(p);
-    return py::make_tuple(toByteArray(d.message), toByteArray(d.messageWithEcc), positions);
+    for (size_t p : found) positions.append(p);
+    return py::make_tuple(message, ecc, positions);
 }
 
 }  // namespace
