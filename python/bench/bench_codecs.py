@@ -205,9 +205,10 @@ def rs_vs_c(reps, build_dir):
     return enc_rates, dec_rates
 
 
-def threads_vs_one(reps):
-    # 16 stripes (14 MiB) coded 12 times over: the threads' work, not the memory's speed.
-    k, m, size, stripes, passes = 10, 4, 64 * 1024, 16, 12
+def threads_vs_one(reps, shard_kib=64):
+    # About 14 MiB of stripes coded 12 times over: the threads' work, not the memory's speed.
+    k, m, size, passes = 10, 4, shard_kib * 1024, 12
+    stripes = max(4, 16 * 64 // shard_kib)
     codec = ruxdi.ShardCodec(k + m, k)
     data = [[os.urandom(size) for _ in range(k)] for _ in range(stripes)]
     parity = [[bytearray(size) for _ in range(m)] for _ in range(stripes)]
@@ -248,6 +249,7 @@ def main():
     ap.add_argument("--reps", type=int, default=9)
     ap.add_argument("--lib-build", default=str(REPO / "build" / "python-bench"),
                     help="where the C library and the timing helper are built (default build/python-bench)")
+    ap.add_argument("--thread-shard-kib", type=int, default=64, help="shard size of the thread comparison")
     args = ap.parse_args()
     print(f"CPU: {cpu_name()}; {os.cpu_count()} logical CPUs; load average {os.getloadavg()[0]:.1f}")
     print(f"ruxdi {ruxdi.library_version} from {ruxdi.__file__}; Python {sys.version.split()[0]}")
@@ -270,8 +272,9 @@ def main():
         slow = r[c] / r[f"ruxdi RSCodec(32).{name}"]
         print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
 
-    t = threads_vs_one(args.reps)
-    show("ShardCodec.encode_into, k=10, m=4, 64 KiB shards, 16 stripes 12 times, one codec", t, "4 threads")
+    t = threads_vs_one(args.reps, args.thread_shard_kib)
+    show(f"ShardCodec.encode_into, k=10, m=4, {args.thread_shard_kib} KiB shards, one codec, "
+         "the same stripes 12 times", t, "4 threads")
     got = t["4 threads"] / t["1 thread"]
     print(f"  goal: 4 threads >= 3x one: {got:.2f}x {'met' if got >= 3 else 'NOT met'}")
     print(f"\nload average at the end {os.getloadavg()[0]:.1f} (other work on the machine lowers the thread figures)")
