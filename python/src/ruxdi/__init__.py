@@ -14,6 +14,8 @@ from typing import List, NamedTuple, Optional, Sequence
 from .errors import ReedSolomonError, RuxdiError
 from ._ruxdi import Field, _RSCodec, _ShardCodec, library_version, status_name
 
+__version__ = "1.0.1"
+
 __all__ = ["Field", "RSCodec", "ShardCodec", "ShardCheck", "RuxdiError", "ReedSolomonError",
            "find_prime_poly", "library_version", "status_name"]
 
