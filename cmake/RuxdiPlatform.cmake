@@ -16,8 +16,8 @@ endif()
 # File names, exports and link details of the two libraries.
 #   Linux:   ruxdix64-1.0.so (its own SONAME, the name the version record gives) with the
 #            link name libruxdi.so beside it; exports restricted by a version script
-#            (version node RUXDI_<major>.<minor>); it finds libruxcore.so in its own
-#            directory ($ORIGIN).
+#            (version node RUXDI_<major>.<minor>); it finds the core library, SONAME
+#            libruxcore.so.<major> (link name libruxcore.so), in its own directory ($ORIGIN).
 #   Windows: ruxdix86-1.0.dll with the import library libruxdi.dll.a, and ruxcore.dll with
 #            libruxcore.dll.a; undecorated __stdcall exports (cmake/RuxdiWindows.cmake).
 #   Static (BUILD_SHARED_LIBS=OFF): libruxdi.a and libruxcore.a on every platform. Both
@@ -49,5 +49,6 @@ function(ruxdi_platform_libraries)
         target_link_options(ruxdi PRIVATE "LINKER:--version-script=${map}")
         set_property(TARGET ruxdi APPEND PROPERTY LINK_DEPENDS "${map}")
         set_target_properties(ruxdi PROPERTIES INSTALL_RPATH "$ORIGIN")
+        set_target_properties(ruxcore PROPERTIES SOVERSION ${PROJECT_VERSION_MAJOR})
     endif()
 endfunction()
