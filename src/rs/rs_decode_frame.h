@@ -22,6 +22,10 @@ inline RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n,
 // The errata of a decoded word as byte positions, ascending and each once: the e listed
 // erasures (checked, possibly repeated) and the byte positions n - 1 - j of the correction
 // indices j (distinct, below n). positions receives them, *corrected their number.
+// Every index that is not an erasure changed its byte: a located root X with error value
+// 0 makes Omega(1/X) = 0, so the locator and Omega divided by (1 - X x) would solve the
+// key equation with a locator of lower degree, which neither decoder's locator (Massey's
+// shortest register, Euclid's first remainder below the bound) leaves room for.
 inline void rsReportErrata(const int32_t* erasures, int32_t e, const uint8_t* indices,
                            int32_t count, int32_t n, int32_t* positions,
                            int32_t* corrected) noexcept {
