@@ -52,6 +52,8 @@ plain_release() {
 # collected) fails like any other.
 python_package() {
     local dir=build/python py=/usr/bin/python3 root=$PWD
+    # Everything comes from Debian's packages: pip looks nothing up.
+    export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
     rm -rf "$dir" python/build python/src/ruxdi.egg-info
     mkdir -p "$dir"
     "$py" -m venv --system-site-packages "$dir/venv"
@@ -61,7 +63,7 @@ python_package() {
         local rc=$?; echo "test.sh: pytest failed (exit $rc)" >&2; return 1; }
     RUXDI_WERROR=ON "$dir/venv/bin/pip" wheel --no-build-isolation --no-deps -w "$dir/wheel" ./python
     "$py" -m venv "$dir/venv-wheel"
-    "$dir/venv-wheel/bin/pip" install --no-index --no-deps "$dir"/wheel/ruxdi-*.whl
+    "$dir/venv-wheel/bin/pip" install --no-deps "$dir"/wheel/ruxdi-*.whl
     # The extension carries the library: it needs no ruxdi or ruxcore shared library.
     if readelf -d "$dir"/venv-wheel/lib/python3*/site-packages/ruxdi/_ruxdi*.so | grep -E 'NEEDED.*rux'; then
         echo "test.sh: the wheel's extension needs a ruxdi shared library" >&2; return 1
