@@ -215,6 +215,8 @@ def test_refused_calls_raise_with_the_status_and_write_nothing():
             assert e.value.status == status and status in str(e.value)
             assert isinstance(e.value, ValueError)
     assert rs.decode(encoded)[1] == encoded
+    with pytest.raises(RuxdiError, match=r"^ruxStatusOutOfRange: RSCodec.encode: message bytes 0 \.\.\. 0$"):
+        small.encode(b"\x10")
 
 
 def test_empty_data():

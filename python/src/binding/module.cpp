@@ -4,6 +4,23 @@
 
 namespace rxpy {
 
+namespace {
+
+// ruxdi::Error names the C++ call ("Codec::encode"); the message names the Python one.
+std::string pythonNames(std::string message) {
+    static const char* const names[][2] = {{"ShardCodec::", "ShardCodec."}, {"Codec::", "RSCodec."}, {"Field::", "Field."}};
+    for (const auto& n : names) {
+        const size_t at = message.find(n[0]);
+        if (at != std::string::npos && (at == 0 || message[at - 1] == ' ')) {
+            message.replace(at, std::char_traits<char>::length(n[0]), n[1]);
+            break;
+        }
+    }
+    return message;
+}
+
+}  // namespace
+
 void registerErrors() {
     // The classes live in ruxdi/errors.py; kept for the life of the process.
     const py::module_ errors = py::module_::import("ruxdi.errors");
@@ -19,7 +36,7 @@ void registerErrors() {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const ruxdi::Error& e) {
-            raise(e.status(), e.what());
+            raise(e.status(), pythonNames(e.what()).c_str());
         } catch (const Refused& e) {
             raise(e.status, e.what());
         }
