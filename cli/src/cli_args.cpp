@@ -178,6 +178,10 @@ std::string helpText(Command command) {
         "                     RS(255,223), +14.35 %)\n"
         "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
         "                     carry data (2 <= N <= 255, 1 <= K < N)\n";
+    const std::string report =
+        "The report counts every damaged slice once: found moved, rebuilt, or not\n"
+        "restored; and the damaged headers and records. A repair that succeeded still\n"
+        "says what it repaired.\n";
     const std::string decoder =
         "      --decoder bm|ee  Berlekamp-Massey (bm, default) or extended Euclid (ee);\n"
         "                     both repair the same damage\n";
@@ -200,8 +204,11 @@ std::string helpText(Command command) {
         "     damaged recovery file beside intact files is reported, with status 0)\n"
         "  1  damage: verify found damage (it says whether all of it can be repaired);\n"
         "     repair or decode could not restore everything, and the byte ranges that\n"
-        "     are not exact are listed\n"
-        "  2  usage, format or I/O error: nothing was written or replaced\n";
+        "     are not exact are listed (20 of them, then the rest summed up); or a file\n"
+        "     is not the one the recovery file protects (another file under its name:\n"
+        "     it is said so, and the file is left as it is)\n"
+        "  2  usage, format or I/O error: nothing was written or replaced; on a full\n"
+        "     disk or a write error the original files are unchanged, and it says so\n";
     switch (command) {
         case Command::Create:
             return "Usage: ruxrs create [options] FILE...\n"
@@ -228,7 +235,7 @@ std::string helpText(Command command) {
                    "decoding in memory, whether all of it can be repaired, and lists the byte\n"
                    "ranges that cannot.\n"
                    "\n"
-                   "Options:\n" + decoder + common + "\n" + exits;
+                   "Options:\n" + decoder + common + "\n" + report + "\n" + exits;
         case Command::Repair:
             return "Usage: ruxrs repair [options] FILE.rux\n"
                    "\n"
@@ -238,7 +245,7 @@ std::string helpText(Command command) {
                    "name; the damaged file is kept as FILE.1 (or .2, ...). A file that cannot be\n"
                    "restored exactly is left as it is, and its unrepaired ranges are listed.\n"
                    "\n"
-                   "Options:\n" + decoder + common + "\n" + exits;
+                   "Options:\n" + decoder + common + "\n" + report + "\n" + exits;
         case Command::Encode:
             return "Usage: ruxrs encode [options] INPUT OUTPUT\n"
                    "\n"
@@ -258,7 +265,7 @@ std::string helpText(Command command) {
                    "a file that passed. When some damage cannot be repaired, OUTPUT is still\n"
                    "written, with the listed byte ranges as decoded, and the exit status is 1.\n"
                    "\n"
-                   "Options:\n" + decoder + force + common + "\n" + exits;
+                   "Options:\n" + decoder + force + common + "\n" + report + "\n" + exits;
         default:
             return "ruxrs: protect files against corruption with Reed-Solomon codes\n"
                    "\n"

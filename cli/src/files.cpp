@@ -2,7 +2,9 @@
 // files_win.cpp hold the system calls.
 #include "files.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -53,6 +55,14 @@ std::string temporaryPathFor(const std::string& path, uint32_t random) {
 uint32_t randomValue() {
     static std::random_device rd;
     return static_cast<uint32_t>(rd());
+}
+
+bool roomFor(size_t count) {
+    static const char* const limitText = std::getenv("RUXRS_TEST_DISK_FULL_AFTER");
+    if (limitText == nullptr) return true;
+    static const uint64_t limit = std::strtoull(limitText, nullptr, 10);
+    static std::atomic<uint64_t> written{0};
+    return written.fetch_add(count) + count <= limit;
 }
 
 std::string alreadyExists(const std::string& name) {

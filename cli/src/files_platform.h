@@ -2,6 +2,7 @@
 // messages both give.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,11 @@ std::string temporaryPathFor(const std::string& path, uint32_t random);
 uint32_t randomValue();
 // The refusal of an existing output without --force.
 std::string alreadyExists(const std::string& name);
+
+// A stand-in for a full disk, for the tests: with RUXRS_TEST_DISK_FULL_AFTER=N in the
+// environment, writing to output files fails as on a full disk once N bytes have been
+// written to them in all. Whether these count bytes may be written.
+bool roomFor(size_t count);
 
 // The interrupt handlers' list of temporary files to remove: a few outputs may be open at
 // once. Each platform file keeps the names in the system's own characters.

@@ -211,6 +211,8 @@ void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
 }
 
 void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    if (!stdout_ && !special_ && !roomFor(count))
+        throw ToolError(name_ + ": write error: " + std::strerror(ENOSPC));
     size_t done = 0;
     while (done < count) {
         ssize_t put = offset ? ::pwrite(file_, src + done, count - done, static_cast<off_t>(*offset + done))

@@ -332,6 +332,8 @@ void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
 }
 
 void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    if (!stdout_ && !special_ && !roomFor(count))
+        throw ToolError(name_ + ": write error: " + errorText(ERROR_DISK_FULL));
     size_t done = 0;
     while (done < count) {
         const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));

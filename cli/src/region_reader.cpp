@@ -179,9 +179,6 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     std::vector<int> erased;
     for (int i = 0; i < n; ++i)
         if (!foundNow[static_cast<size_t>(i)]) erased.push_back(i);
-    r.slicesDamaged = r.recordFound ? erased.size() : 0;
-    r.dataInPlace.assign(static_cast<size_t>(k), false);
-    for (int i = 0; i < k; ++i) r.dataInPlace[static_cast<size_t>(i)] = found[static_cast<size_t>(i)] != 0;
 
     RegionDecodeResult dec;
     if (!r.recordFound) {
@@ -192,21 +189,25 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     }
     r.symbolsCorrected = dec.symbolsCorrected;
 
-    r.dataExact.assign(static_cast<size_t>(k), false);
+    r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
     if (r.recordFound) {
-        std::vector<char> exact(static_cast<size_t>(k), 0);
-        pool_.run(static_cast<size_t>(k), [&](size_t begin, size_t end, unsigned) {
+        std::vector<char> exact(static_cast<size_t>(n), 0);
+        pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
             for (size_t i = begin; i < end; ++i) {
                 const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
                 if (foundNow[i] && !changed) {
                     exact[i] = 1;
                     continue;
                 }
-                const size_t bytes = reg.storedBytes(static_cast<int>(i));
+                const size_t bytes = i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : s;
                 exact[i] = identify(slices[i], bytes) == r.record.slices[i];
             }
         });
-        for (size_t i = 0; i < exact.size(); ++i) r.dataExact[i] = exact[i] != 0;
+        for (size_t i = 0; i < exact.size(); ++i)
+            r.state[i] = exact[i] == 0 ? SliceState::Unrestored
+                         : found[i] != 0 ? SliceState::InPlace
+                         : foundNow[i]   ? SliceState::Moved
+                                         : SliceState::Rebuilt;
     }
     return r;
 }
@@ -259,7 +260,6 @@ void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, Re
             const size_t i = static_cast<size_t>(which[w]);
             std::memcpy(buf.data() + i * s, window.data() + at[w], s);
             found[i] = true;
-            ++r.slicesMoved;
             at[w] += from;
         }
         return at;

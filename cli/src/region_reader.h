@@ -31,16 +31,27 @@ struct Placement {
     std::vector<DataSegment> segments;  // in data order
 };
 
+// What became of one slice of a region.
+enum class SliceState : uint8_t {
+    InPlace,     // its hash matched where it was expected
+    Moved,       // found with its hash at another offset
+    Rebuilt,     // not found; decoded, and its hash matched then
+    Unrestored,  // not found, and decoding did not give it its hash
+    Unchecked,   // the region's record is lost: nothing to check it against
+};
+
+// Whether a slice's bytes are now exactly the original ones (checked by its hash).
+inline bool restored(SliceState s) {
+    return s == SliceState::InPlace || s == SliceState::Moved || s == SliceState::Rebuilt;
+}
+
 struct RegionResult {
     Region region;
     bool recordFound = false;
     bool recordRepaired = false;
     RegionRecord record;
-    uint64_t slicesDamaged = 0, slicesMoved = 0, symbolsCorrected = 0;
-    // Per data slice: restored and checked against its hash (false without a record).
-    std::vector<bool> dataExact;
-    // Per data slice: found exactly where expected, untouched.
-    std::vector<bool> dataInPlace;
+    uint64_t symbolsCorrected = 0;
+    std::vector<SliceState> state;  // per slice, data and parity
 };
 
 class RegionReader {
