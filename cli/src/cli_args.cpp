@@ -182,6 +182,11 @@ std::string helpText(Command command) {
         "The report counts every damaged slice once: found moved, rebuilt, or not\n"
         "restored; and the damaged headers and records. A repair that succeeded still\n"
         "says what it repaired.\n";
+    const std::string temporaries =
+        "Outputs are written to a hidden temporary file beside them, .NAME.ruxrs-PID-X,\n"
+        "flushed to disk and renamed when complete. An interrupted run removes it; one\n"
+        "left by a run that was killed is removed by the next run for the same NAME\n"
+        "once process PID is gone.\n";
     const std::string decoder =
         "      --decoder bm|ee  Berlekamp-Massey (bm, default) or extended Euclid (ee);\n"
         "                     both repair the same damage\n";
@@ -221,7 +226,7 @@ std::string helpText(Command command) {
                    "\n"
                    "Options:\n" + code +
                    "  -o, --output NAME  one recovery file NAME for all the FILEs\n" + force +
-                   common + "\n" + reach + "\n"
+                   common + "\n" + reach + "\n" + temporaries + "\n"
                    "Example:\n"
                    "  ruxrs create photos.tar        (writes photos.tar.rux)\n"
                    "  ruxrs verify photos.tar.rux\n"
@@ -245,7 +250,7 @@ std::string helpText(Command command) {
                    "name; the damaged file is kept as FILE.1 (or .2, ...). A file that cannot be\n"
                    "restored exactly is left as it is, and its unrepaired ranges are listed.\n"
                    "\n"
-                   "Options:\n" + decoder + common + "\n" + report + "\n" + exits;
+                   "Options:\n" + decoder + common + "\n" + report + "\n" + temporaries + "\n" + exits;
         case Command::Encode:
             return "Usage: ruxrs encode [options] INPUT OUTPUT\n"
                    "\n"
@@ -254,7 +259,7 @@ std::string helpText(Command command) {
                    "container was damaged, shortened or lengthened. \"-\" is standard input or\n"
                    "output. (To keep a file usable as it is, use 'ruxrs create' instead.)\n"
                    "\n"
-                   "Options:\n" + code + force + common + "\n" + reach + "\n" + exits;
+                   "Options:\n" + code + force + common + "\n" + reach + "\n" + temporaries + "\n" + exits;
         case Command::Decode:
             return "Usage: ruxrs decode [options] INPUT OUTPUT\n"
                    "\n"
@@ -265,7 +270,7 @@ std::string helpText(Command command) {
                    "a file that passed. When some damage cannot be repaired, OUTPUT is still\n"
                    "written, with the listed byte ranges as decoded, and the exit status is 1.\n"
                    "\n"
-                   "Options:\n" + decoder + force + common + "\n" + report + "\n" + exits;
+                   "Options:\n" + decoder + force + common + "\n" + report + "\n" + temporaries + "\n" + exits;
         default:
             return "ruxrs: protect files against corruption with Reed-Solomon codes\n"
                    "\n"
