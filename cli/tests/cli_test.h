@@ -23,6 +23,9 @@ using Bytes = std::vector<uint8_t>;
 
 inline size_t z(uint64_t v) { return static_cast<size_t>(v); }
 inline constexpr uint64_t kMiB = 1 << 20;
+// A 2.5 MiB file with RS(20,16) has three regions of 16 slices of 54614 bytes.
+inline constexpr uint64_t kThreeRegions = 5 * kMiB / 2;
+inline constexpr const char* kSmallCode = "-n 20 -k 16";
 
 // ---------------------------------------------------------------------------------------
 // The layout of FORMAT.md
@@ -240,32 +243,29 @@ protected:
     }
 };
 
-
 // ---------------------------------------------------------------------------------------
-// Other format versions
+// The format's codes, made by the library apart from the tool
 // ---------------------------------------------------------------------------------------
 
-// The header and trailer protection: RS(255,127) over GF(2^8) with 0x11D and root 2.
-class RecordCode {
+// The library's systematic encoder of RS(n, k) over GF(2^8) with 0x11D and root 2, as the
+// format's codes are made.
+class ReferenceEncoder {
 public:
-    RecordCode() {
+    ReferenceEncoder(int n, int k) {
         int32_t size = 0;
         EXPECT_EQ(ruxsGFGetSize_8u(8, &size), ruxStatusOk);
         field_.resize(static_cast<size_t>(size) / 8 + 1);
         const uint8_t poly[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
         EXPECT_EQ(ruxsGFInit_8u(8, poly, field()), ruxStatusOk);
-        EXPECT_EQ(ruxsRSEncodeGetSize_8u(255, 127, &size), ruxStatusOk);
+        EXPECT_EQ(ruxsRSEncodeGetSize_8u(n, k, &size), ruxStatusOk);
         encoder_.resize(static_cast<size_t>(size) / 8 + 1);
-        EXPECT_EQ(ruxsRSEncodeInit_8u(255, 127, field(), 2, encoder()), ruxStatusOk);
+        EXPECT_EQ(ruxsRSEncodeInit_8u(n, k, field(), 2, encoder()), ruxStatusOk);
         EXPECT_EQ(ruxsRSEncodeGetBufferSize_8u(encoder(), &size), ruxStatusOk);
         work_.resize(static_cast<size_t>(size));
     }
-    // The codeword of the 127-byte record at at, with its version byte set, written over it.
-    void setVersion(Bytes& b, size_t at, uint8_t version) {
-        uint8_t record[127];
-        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), 127, record);
-        record[8] = version;
-        EXPECT_EQ(ruxsRSEncode_8u(record, b.data() + at, encoder(), work_.data()), ruxStatusOk);
+    // The n symbols of the codeword of message (k symbols): the message, then the parity.
+    void encode(const uint8_t* message, uint8_t* codeword) {
+        EXPECT_EQ(ruxsRSEncode_8u(message, codeword, encoder(), work_.data()), ruxStatusOk);
     }
 
 private:
@@ -273,6 +273,21 @@ private:
     RuxsRSEncodeContext_8u* encoder() { return reinterpret_cast<RuxsRSEncodeContext_8u*>(encoder_.data()); }
     std::vector<uint64_t> field_, encoder_;
     std::vector<uint8_t> work_;
+};
+
+// The header and trailer protection: RS(255,127).
+class RecordCode {
+public:
+    // The codeword of the 127-byte record at at, with its version byte set, written over it.
+    void setVersion(Bytes& b, size_t at, uint8_t version) {
+        uint8_t record[127];
+        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), 127, record);
+        record[8] = version;
+        code_.encode(record, b.data() + at);
+    }
+
+private:
+    ReferenceEncoder code_{255, 127};
 };
 
 }  // namespace clitest

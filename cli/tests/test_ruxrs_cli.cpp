@@ -34,9 +34,6 @@ struct DamageCase {
 };
 
 
-// A 2.5 MiB file with RS(20,16) has three regions of 16 slices of 54614 bytes.
-constexpr uint64_t kThreeRegions = 5 * kMiB / 2;
-constexpr const char* kSmallCode = "-n 20 -k 16";
 
 const DamageCase kDamageCases[] = {
     {"Flips1000", 2 * kMiB, "", 255, 223, [](Bytes& b, const Layout&) { flip(b, 1000, 1); }, nullptr, nullptr, true},

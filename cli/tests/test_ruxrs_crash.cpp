@@ -1,19 +1,6 @@
 // A run that is killed or interrupted: its temporary files are removed by the signal, or by
 // the next run for the same output once their process is gone; nothing else is touched, and
 // the original is never worse.
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
 #include <fstream>
 
@@ -22,14 +9,6 @@
 using namespace clitest;
 
 namespace {
-
-uint64_t thisProcess() {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<uint64_t>(getpid());
-#endif
-}
 
 // No process has this id: above Linux's largest, and none on Windows.
 constexpr uint64_t kGoneProcess = 2000000000;
@@ -57,7 +36,7 @@ TEST_F(CliTest, ARerunRemovesTheStaleTemporaryFilesOfItsOwnOutputOnly) {
         if (c.damage) writeFile(box.path("f"), damaged);
         const std::string stale = temporaryName(c.target, kGoneProcess);
         const std::vector<std::string> kept = {
-            temporaryName(c.target, thisProcess()),  // a live process's
+            temporaryName(c.target, currentProcessId()),  // a live process's
             temporaryName("other", kGoneProcess),    // another output's
             "." + std::string(c.target) + ".ruxrs-123-0badf00dx",  // not the pattern
             "." + std::string(c.target) + ".ruxrs-0badf00d",       // not the pattern
