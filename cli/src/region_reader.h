@@ -67,8 +67,21 @@ private:
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;
+    // The slices not found where expected, looked for around the region; found ones are
+    // copied into buf and marked in found, and the shifts learnt from them kept in place.
     void search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
                 std::vector<uint8_t>& buf, std::vector<bool>& found);
+    // Slices looked for: their positions in the region and the offsets they were expected at.
+    struct Wanted {
+        std::vector<int> which;
+        std::vector<int64_t> expected;
+    };
+    std::vector<int64_t> lookFor(ByteSource& src, int64_t from, int64_t to, const Wanted& w,
+                                 const RegionResult& r, std::vector<uint8_t>& buf, std::vector<bool>& found);
+    void searchData(Placement& place, const RegionResult& r, std::vector<uint8_t>& buf,
+                    std::vector<bool>& found, const std::vector<bool>& before);
+    void searchParity(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                      std::vector<uint8_t>& buf, std::vector<bool>& found, const std::vector<bool>& before);
 
     const RegionCodec& codec_;
     DecoderKind decoder_;
