@@ -185,7 +185,7 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
         // Nothing tells where the damage is, nor checks the result: decode errors only.
         dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
     } else if (!erased.empty()) {
-        dec = codec_.decode(slices.data(), reg.slice, erased, decoder_, pool_, true);
+        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, erased, decoder_, pool_);
     }
     r.symbolsCorrected = dec.symbolsCorrected;
 
