@@ -58,11 +58,10 @@ void printDamage(std::FILE* to, const RestoreReport& r) {
     if (c.unchecked > 0) {
         const uint64_t g = r.regionsWithoutRecord;
         std::fprintf(to,
-                     "damage: the %s of %llu %s %s lost: %llu slices decoded as errors only%s, "
-                     "with nothing to check them against\n",
+                     "damage: the %s of %llu %s %s lost: %llu slices decoded as errors only (%llu "
+                     "bytes changed), with nothing to check them against\n",
                      plural(g, "record", "records"), static_cast<ull>(g), plural(g, "region", "regions"),
-                     plural(g, "is", "are"), static_cast<ull>(c.unchecked),
-                     checked > 0 ? "" : (", " + std::to_string(r.symbolsCorrected) + " bytes corrected").c_str());
+                     plural(g, "is", "are"), static_cast<ull>(c.unchecked), static_cast<ull>(r.symbolsUnchecked));
     }
     if (r.recordsDamaged > 0)
         std::fprintf(to, "damage: %llu %s damaged (repaired, or read from another copy)\n",

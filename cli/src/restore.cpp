@@ -115,7 +115,7 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
         c.unrestored += st == SliceState::Unrestored ? 1 : 0;
         c.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
-    report.symbolsCorrected += r.symbolsCorrected;
+    (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
     ++report.regions;
     if (r.recordFound)
         for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
@@ -123,10 +123,12 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
 
 // Whether the regions' records add up to the data hash the header recorded: regions spliced
 // in from other data of the same shape pass their own checks, and only this tells. Without
-// every record there is nothing to add up, and the data is reported unrestored anyway.
-bool dataHashMatches(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes) {
+// every region and its record there is nothing to add up, and what is missing is reported
+// unrestored anyway.
+bool dataHashMatches(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
     report.dataHash = h.dataHash;
-    if (!h.lengthKnown || report.regions == 0 || report.regionsWithoutRecord > 0) return true;
+    if (!h.lengthKnown || report.regions == 0 || report.regions != regions || report.regionsWithoutRecord > 0)
+        return true;
     if (hashes.digest() == h.dataHash) return true;
     report.dataHashWrong = true;
     report.notes.push_back("the regions' records do not add up to the recorded data hash: some "
@@ -249,7 +251,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     if (writing.valid()) writing.get();
     progress.finish();
     report.length = lengthKnown ? layout.length() : report.length;
-    if (!dataHashMatches(report, h, hashes)) {
+    if (!dataHashMatches(report, h, hashes, layout.regionCount())) {
         report.bad.clear();
         addBad(report.bad, "", 0, report.length);
     }
@@ -481,7 +483,7 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                                std::to_string(reached) + " of the data");
         markUnrestored(c, reached, length - reached);
     }
-    if (!dataHashMatches(report, c.header, hashes)) {
+    if (!dataHashMatches(report, c.header, hashes, c.layout->regionCount())) {
         report.bad.clear();
         markUnrestored(c, 0, length);
     }

@@ -48,7 +48,8 @@ struct RestoreReport {
     uint64_t regions = 0;
     uint64_t regionsWithoutRecord = 0;
     SliceCounts slices;
-    uint64_t symbolsCorrected = 0;
+    uint64_t symbolsCorrected = 0;  // in the regions whose record was found: checked
+    uint64_t symbolsUnchecked = 0;  // changed by decoding regions whose record is lost
     uint64_t recordsDamaged = 0;   // headers, trailers and records repaired or lost
     bool dataHashWrong = false;    // the regions' records are not the data's own
     std::vector<std::string> notes;
@@ -68,7 +69,8 @@ struct RestoreReport {
     std::vector<FileState> files;
     Hash128 dataHash{};            // as recorded
     bool damaged() const {
-        return slices.damaged() > 0 || slices.unchecked > 0 || symbolsCorrected > 0 || !bad.empty() ||
+        return slices.damaged() > 0 || slices.unchecked > 0 || symbolsCorrected > 0 || symbolsUnchecked > 0 ||
+               !bad.empty() ||
                recordsDamaged > 0 || dataHashWrong;
     }
     bool exact() const { return bad.empty(); }

@@ -91,6 +91,35 @@ TEST_F(CliTest, ARecoveryFileOfAnotherFileIsCalledSoAndTouchesNothing) {
     EXPECT_TRUE(contains(renamed.out, "note: this recovery file protects 'g', not 'h'")) << renamed.out;
 }
 
+// A recovery file or container cut short in region 1's parity: region 2 and everything
+// after it are gone, and only the data they protected is listed; the regions read are not
+// mistaken for other data (the data hash covers every region, so it is not checked).
+TEST_F(CliTest, CutShortOnlyTheDataOfTheLostRegionsIsListed) {
+    const Bytes data = randomBytes(kThreeRegions, 69);
+    writeFile(box.path("f"), data);
+    ASSERT_EQ(run(std::string("create ") + kSmallCode + " f").status, 0);
+    ASSERT_EQ(run(std::string("encode ") + kSmallCode + " f c").status, 0);
+    const Layout side = layoutOf(kThreeRegions, 20, 16, false);
+    const Layout container = layoutOf(kThreeRegions, 20, 16, true);
+    const uint64_t regionBytes = 2 * side.regionRecord() + side.parity() * side.fullSlice;
+    // Half of region 1's parity kept: its first record copy and two of its parity slices.
+    const uint64_t ruxCut = kHeaderBytes + recordBytes(24 + 8 + 2 + 1) + regionBytes + side.regionRecord() +
+                            2 * side.fullSlice;
+    const uint64_t containerCut = container.regions[1].begin + container.regions[1].length +
+                                  container.regionRecord() + 2 * container.fullSlice;
+    for (const auto& [name, cut] : {std::pair<std::string, uint64_t>{"f.rux", ruxCut}, {"c", containerCut}}) {
+        SCOPED_TRACE(name);
+        Bytes b = file(name);
+        b.resize(z(cut));
+        writeFile(box.path(name), b);
+        const RunResult r = run("verify " + name);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(listedRanges(r.out), (Ranges{{side.regions[2].data, kThreeRegions - 1}})) << r.out;
+        EXPECT_FALSE(contains(r.out, "data hash")) << r.out;
+        expectConsistentReport(r.out);
+    }
+}
+
 // Sets a variable of the environment that the tool inherits, for one scope.
 class ScopedEnvironment {
 public:
