@@ -3,6 +3,7 @@
 #include "files.h"
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,18 @@ uint64_t temporaryOwner(const std::string& entry, const std::string& prefix) {
     return pid;
 }
 
+// Whether entry is a temporary file of path's pattern from before process ids were in the
+// names: ".NAME.ruxrs-XXXXXXXX".
+bool unnamedOwner(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// A run writes its temporary file all along: one untouched for this long has no writer.
+constexpr std::chrono::hours kAbandoned{1};
+
 }  // namespace
 
 void removeStaleTemporaries(const std::string& path) {
@@ -82,11 +95,17 @@ void removeStaleTemporaries(const std::string& path) {
     const std::filesystem::path dir = std::filesystem::path(std::u8string(
         reinterpret_cast<const char8_t*>(directoryOf(path).c_str())));
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::u8string name = e.path().filename().u8string();
-        const uint64_t pid = temporaryOwner(std::string(name.begin(), name.end()), prefix);
-        if (pid == 0 || pid == self || !processGone(pid)) continue;
+        const std::u8string name8 = e.path().filename().u8string();
+        const std::string name(name8.begin(), name8.end());
         std::error_code ignored;
-        if (e.is_regular_file(ignored)) std::filesystem::remove(e.path(), ignored);
+        if (!e.is_regular_file(ignored)) continue;
+        const uint64_t pid = temporaryOwner(name, prefix);
+        bool stale = pid != 0 && pid != self && processGone(pid);
+        if (pid == 0 && unnamedOwner(name, prefix)) {
+            const auto written = std::filesystem::last_write_time(e.path(), ignored);
+            stale = !ignored && std::filesystem::file_time_type::clock::now() - written > kAbandoned;
+        }
+        if (stale) std::filesystem::remove(e.path(), ignored);
     }
 }
 

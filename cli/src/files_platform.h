@@ -16,7 +16,8 @@ std::string directoryOf(const std::string& path);
 std::string temporaryPathFor(const std::string& path, uint64_t pid, uint32_t random);
 // Removes the temporary files that runs of this tool for the same path left behind when
 // they were killed: only names of exactly that pattern for that path, and only those whose
-// process no longer exists. Nothing else is touched; a name that cannot be removed stays.
+// process no longer exists (or, named before the process id was in the names, untouched for
+// an hour). Nothing else is touched; a name that cannot be removed stays.
 void removeStaleTemporaries(const std::string& path);
 // This process's id, and whether a process of that id is gone (false when in doubt).
 uint64_t currentProcess();

@@ -56,7 +56,8 @@ const char* const kTemporaries =
     "Outputs are written to a hidden temporary file beside them, .NAME.ruxrs-PID-X,\n"
     "flushed to disk and renamed when complete. An interrupted run removes it; one\n"
     "left by a run that was killed is removed by the next run for the same NAME\n"
-    "once process PID is gone.\n";
+    "once process PID is gone (one of an earlier version, without PID, once\n"
+    "untouched for an hour).\n";
 
 // The exit statuses.
 const char* const kExits =

@@ -1,6 +1,7 @@
 // A run that is killed or interrupted: its temporary files are removed by the signal, or by
 // the next run for the same output once their process is gone; nothing else is touched, and
 // the original is never worse.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -39,13 +40,18 @@ TEST_F(CliTest, ARerunRemovesTheStaleTemporaryFilesOfItsOwnOutputOnly) {
             temporaryName(c.target, currentProcessId()),  // a live process's
             temporaryName("other", kGoneProcess),    // another output's
             "." + std::string(c.target) + ".ruxrs-123-0badf00dx",  // not the pattern
-            "." + std::string(c.target) + ".ruxrs-0badf00d",       // not the pattern
+            "." + std::string(c.target) + ".ruxrs-0badf00d",       // an earlier version's, written just now
         };
         writeFile(box.path(stale), randomBytes(1000, 83));
         for (const std::string& k : kept) writeFile(box.path(k), randomBytes(1000, 84));
+        // Named by an earlier version, without its process: removed once untouched for long.
+        const std::string abandoned = "." + std::string(c.target) + ".ruxrs-12345678";
+        writeFile(box.path(abandoned), randomBytes(1000, 85));
+        fs::last_write_time(fs::path(box.path(abandoned)), fs::file_time_type::clock::now() - std::chrono::hours(2));
         const RunResult r = box.ruxrs(c.command);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_FALSE(exists(box.path(stale)));
+        EXPECT_FALSE(exists(box.path(abandoned)));
         for (const std::string& k : kept) {
             EXPECT_TRUE(exists(box.path(k))) << k;
             fs::remove(fs::path(box.path(k)));
