@@ -164,8 +164,9 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
         out->commit();
         return report;
     } catch (const ToolError& e) {
-        throw ToolError(std::string(e.what()) + "; " + out->name() + " was not written, and " +
-                            in.name() + " is unchanged",
+        // A file output is not given its name; what went to a pipe or device stays there.
+        const std::string output = out->name() + (out->isStdout() ? " is incomplete" : " was not written");
+        throw ToolError(std::string(e.what()) + "; " + output + ", and " + in.name() + " is unchanged",
                         e.exitStatus());
     }
 }
