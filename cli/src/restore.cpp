@@ -490,14 +490,16 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     }
 }
 
-// A file of another length that matches almost none of its recorded slices is another file
-// under the recorded name, not a damaged copy of it: it is reported as such, not as ranges,
-// and left alone.
+// A file of another length that matches almost none of its recorded slices, and cannot be
+// restored, is another file under the recorded name rather than a damaged copy of it: it is
+// reported as such, not as ranges, and left alone. (One that can be restored is, its bytes
+// kept as the backup.)
 void findOtherFiles(RecoveryCheck& c) {
     RestoreReport& report = c.report;
-    for (RestoreReport::FileState& f : report.files) {
+    for (size_t i = 0; i < report.files.size(); ++i) {
+        RestoreReport::FileState& f = report.files[i];
         f.another = f.present && f.lengthNow != f.length && f.lengthNow > 0 && f.slices > 0 &&
-                    f.slicesFound * 50 < f.slices;
+                    f.slicesFound * 50 < f.slices && c.fileBad[i] != 0;
         if (!f.another) continue;
         report.bad.erase(std::remove_if(report.bad.begin(), report.bad.end(),
                                         [&](const BadRange& b) { return b.file == f.name; }),
