@@ -21,8 +21,14 @@ std::string hexOf(const Hash128& h) {
     return s;
 }
 
-void printFiles(std::FILE* to, const RestoreReport& r) {
+// The files as found, and what became of them. Quiet, only a file that is another file is
+// named: why it is not restored is said even then.
+void printFiles(std::FILE* to, const RestoreReport& r, bool quiet) {
     for (const RestoreReport::FileState& f : r.files) {
+        if (quiet) {
+            if (f.another) std::fprintf(to, "file %s: this recovery file belongs to another file\n", f.name.c_str());
+            continue;
+        }
         if (f.another)
             std::fprintf(to,
                          "file %s: this recovery file belongs to another file: it protects '%s' of "
@@ -116,11 +122,7 @@ int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const
         for (const std::string& note : r.notes) std::fprintf(to, "note: %s\n", note.c_str());
         printDamage(to, r);
     }
-    // What is not exact, and why, is printed even when quiet.
-    if (quiet)
-        for (const RestoreReport::FileState& f : r.files)
-            if (f.another) std::fprintf(to, "file %s: this recovery file belongs to another file\n", f.name.c_str());
-    if (!quiet) printFiles(to, r);
+    printFiles(to, r, quiet);
     printRanges(to, r);
     if (!r.exact()) {
         std::fprintf(to, "result: %s in %llu %s could not be restored exactly; %s\n",
