@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -326,6 +327,14 @@ std::vector<uint8_t> randomBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> v(size);
     for (auto& b : v) b = static_cast<uint8_t>(rng());
     return v;
+}
+
+uint64_t currentProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<uint64_t>(getpid());
+#endif
 }
 
 bool contains(const std::string& text, const std::string& needle) {

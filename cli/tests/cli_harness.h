@@ -64,6 +64,9 @@ struct Geometry {
     int t() const { return (n - k) / 2; }
 };
 
+// The id of this process, as the system gives it.
+uint64_t currentProcessId();
+
 // True when text contains needle; for readable assertions.
 bool contains(const std::string& text, const std::string& needle);
 
