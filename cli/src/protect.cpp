@@ -203,7 +203,7 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
                         std::to_string(announced) + " bytes at the start, " +
                         std::to_string(total) + " read)");
     finish(out, h, total, p.dataHashNow());
-    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice};
+    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}};
 }
 
 std::string nameInSet(const std::string& file, const std::string& recovery) {
@@ -259,7 +259,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
     out.write(setBytes.data(), setBytes.size());
     finish(out, h, total, p.dataHashNow());
     return {total, p.written() + 2 * kHeaderBytes + 2 * setBytes.size(),
-            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice};
+            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice, set.files};
 }
 
 }  // namespace ruxrs
