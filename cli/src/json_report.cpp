@@ -58,18 +58,19 @@ void addProtected(Json& doc, const std::string& output, const ProtectSummary& s,
     Json& files = doc["files"];
     if (!files.is_array()) files = Json::array();
     if (container) {
-        Json f = {{"length", s.dataBytes}, {"status", "protected"}};
+        Json f = {{"name", nullptr}, {"length", s.dataBytes}, {"status", "protected"}};
         setName(f, "name", a.files[0]);
         setName(f, "in", output);
         files.push_back(f);
     }
     for (const SetFile& sf : s.files) {
-        Json f = {{"length", sf.length}, {"status", "protected"}};
+        Json f = {{"name", nullptr}, {"length", sf.length}, {"status", "protected"}};
         setName(f, "name", sf.name);
         setName(f, "in", output);
         files.push_back(f);
     }
-    Json out = {{"kind", container ? "container" : "recovery file"},
+    Json out = {{"name", nullptr},
+                {"kind", container ? "container" : "recovery file"},
                 {"bytes", s.outputBytes},
                 {"data_bytes", s.dataBytes},
                 {"regions", s.regions},

@@ -39,7 +39,8 @@ Json filesOf(const RestoreReport& r, Outcome o) {
         return files;
     }
     for (const RestoreReport::FileState& f : r.files) {
-        Json j = {{"length", f.length},
+        Json j = {{"name", nullptr},
+                  {"length", f.length},
                   {"length_now", f.present ? Json(f.lengthNow) : Json(nullptr)},
                   {"status", fileStatus(r, f)},
                   {"slices", f.slices},
@@ -73,7 +74,7 @@ Json countsOf(const RestoreReport& r) {
 Json unrestoredOf(const RestoreReport& r) {
     Json ranges = Json::array();
     for (const BadRange& b : r.bad) {
-        Json j = {{"first", b.first}, {"last", b.last}, {"bytes", b.last - b.first + 1}};
+        Json j = {{"file", nullptr}, {"first", b.first}, {"last", b.last}, {"bytes", b.last - b.first + 1}};
         setName(j, "file", b.file);
         ranges.push_back(j);
     }
@@ -89,7 +90,7 @@ Json damageMapOf(const RestoreReport& r) {
     Json files = Json::array();
     for (const DamagedRange& d : r.damage) {
         if (files.empty() || files.back()["name"] != Json(d.file)) {
-            Json f = {{"ranges", Json::array()}};
+            Json f = {{"name", nullptr}, {"ranges", Json::array()}};
             setName(f, "name", d.file);
             files.push_back(f);
         }
