@@ -209,10 +209,11 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
 std::string nameInSet(const std::string& file, const std::string& recovery) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path dir = fs::weakly_canonical(fs::absolute(fs::path(recovery)).parent_path(), ec);
-    const fs::path f = fs::weakly_canonical(fs::absolute(fs::path(file)), ec);
+    const fs::path dir = fs::weakly_canonical(fs::absolute(fsPath(recovery)).parent_path(), ec);
+    const fs::path f = fs::weakly_canonical(fs::absolute(fsPath(file)), ec);
     const fs::path rel = f.lexically_relative(dir);
-    const std::string name = rel.generic_string();
+    const std::u8string generic = rel.generic_u8string();
+    const std::string name(generic.begin(), generic.end());
     if (ec || rel.empty() || !unsafeNameProblem(name).empty())
         throw ToolError(displayName(file) + " is not in the directory of " +
                         displayName(recovery, true) +

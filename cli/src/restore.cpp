@@ -456,13 +456,13 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
 // The files of the set as they are now, beside the recovery file.
 void findFiles(RecoveryCheck& c, const std::string& recovery) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::absolute(fs::path(recovery)).parent_path();
+    const fs::path dir = fs::absolute(fsPath(recovery)).parent_path();
     uint64_t orig = 0;
     for (const SetFile& f : c.set.files) {
         const std::string problem = unsafeNameProblem(f.name);
         if (!problem.empty())
             throw ToolError(c.input->name() + ": refusing the file name '" + f.name + "': " + problem);
-        c.paths.push_back((dir / fs::path(f.name)).string());
+        c.paths.push_back(utf8Of(dir / fsPath(f.name)));
         c.starts.push_back(orig);
         orig += f.length;
     }
@@ -479,11 +479,11 @@ void findFiles(RecoveryCheck& c, const std::string& recovery) {
     }
     c.fileBad.assign(c.set.files.size(), 0);
     // A recovery file copied or renamed from another file's: its name no longer says which.
-    const fs::path own = fs::path(recovery).filename();
+    const fs::path own = fsPath(recovery).filename();
     if (c.set.files.size() == 1 && own.extension() == ".rux" &&
-        own.stem().string() != fs::path(c.set.files[0].name).filename().string())
+        utf8Of(own.stem()) != utf8Of(fsPath(c.set.files[0].name).filename()))
         c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
-                                 own.stem().string() + "' as its name suggests");
+                                 utf8Of(own.stem()) + "' as its name suggests");
 }
 
 void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
