@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
-#   groups: base (default; with the xxHash header that the command-line tool hashes with
-#   and help2man, which makes its man page),
+#   groups: base (default; with the xxHash header that the command-line tool hashes with,
+#   nlohmann/json, which writes and the tests read its --json documents, and help2man,
+#   which makes its man page),
 #   i686, libfec, windows, clang (clang 14), fuzz (clang and its sanitizer runtimes),
 #   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind),
 #   python (pybind11, pytest, venv and headers for Debian's python3; numpy; libfec, the
@@ -10,7 +11,7 @@
 set -euo pipefail
 
 groups=("${@:-base}")
-pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev help2man)
+pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev help2man nlohmann-json3-dev)
 needs_i386=0
 for g in "${groups[@]}"; do
     case "$g" in

@@ -83,8 +83,9 @@ public:
             const std::string& arg = args_[i_];
             if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') a_.files.push_back(arg);
             else if (arg == "--") optionsEnded = true;
-            else apply(arg, splitOption(arg));
+            else applyNoting(arg);
         }
+        if (!firstError_.empty()) throw ToolError(firstError_);
         return code_;
     }
 
@@ -96,6 +97,20 @@ private:
     }
     void flag(const Option& o) const {
         if (o.hasValue) usageError(a_.command, "option " + o.name + " takes no value");
+    }
+
+    // Applies one option; after a bad one, only --json is still taken, so that the error
+    // can be given as the document asked for.
+    void applyNoting(const std::string& arg) {
+        if (!firstError_.empty()) {
+            if (arg == "--json") a_.json = true;
+            return;
+        }
+        try {
+            apply(arg, splitOption(arg));
+        } catch (const ToolError& e) {
+            firstError_ = e.what();
+        }
     }
 
     void apply(const std::string& arg, const Option& o) {
@@ -130,6 +145,9 @@ private:
         } else if (name == "-q" || name == "--quiet") {
             flag(o);
             a_.quiet = true;
+        } else if (name == "--json") {
+            flag(o);
+            a_.json = true;
         } else {
             usageError(c, "unknown option '" + arg + "'");
         }
@@ -145,6 +163,7 @@ private:
     Arguments& a_;
     size_t i_ = 1;
     CodeOptions code_;
+    std::string firstError_;
 };
 
 void checkCode(Arguments& a, const CodeOptions& given) {
@@ -181,27 +200,26 @@ void checkFiles(const Arguments& a) {
 
 }  // namespace
 
-Arguments parseArguments(int argc, char** argv) {
-    Arguments a;
+void parseArguments(int argc, char** argv, Arguments& a) {
+    a = Arguments();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) usageError(Command::None, "no command given");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
         a.command = Command::Help;
         if (args.size() > 1) a.helpFor = commandOf(args[1]);
-        return a;
+        return;
     }
     if (first == "-V" || first == "--version") {
         a.command = Command::Version;
-        return a;
+        return;
     }
     a.command = commandOf(first);
     if (a.command == Command::None) usageError(Command::None, "unknown command '" + first + "'");
     const CodeOptions code = OptionReader(args, a).read();
-    if (a.command == Command::Help) return a;
+    if (a.command == Command::Help) return;
     checkCode(a, code);
     checkFiles(a);
-    return a;
 }
 
 }  // namespace ruxrs

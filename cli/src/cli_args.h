@@ -21,12 +21,15 @@ struct Arguments {
     bool quiet = false;
     bool force = false;
     bool progress = true;  // a progress bar when standard error is a terminal, unless quiet
+    bool json = false;     // --json: one JSON document on standard output, no text report
     std::vector<std::string> files;
     std::vector<std::string> warnings;  // printed before the command runs
 };
 
-// Parses argv; throws ToolError (exit status 2) with a message naming the problem.
-Arguments parseArguments(int argc, char** argv);
+// Parses argv into a; throws ToolError (exit status 2) with a message naming the problem,
+// a then holding what was read (the command, and json when --json was among the options:
+// the options after a bad one are still looked at for it).
+void parseArguments(int argc, char** argv, Arguments& a);
 
 // The help text of a sub-command (Command::None: the overview).
 std::string helpText(Command command);

@@ -19,7 +19,7 @@ ProtectOptions protectOptions(const Arguments& a) {
     o.n = a.n;
     o.k = a.k;
     o.threads = a.threads;
-    o.progress = !a.quiet && a.progress;
+    o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
     o.force = a.force;
     return o;
 }
@@ -28,7 +28,7 @@ RestoreOptions restoreOptions(const Arguments& a) {
     RestoreOptions o;
     o.decoder = a.decoder;
     o.threads = a.threads;
-    o.progress = !a.quiet && a.progress;
+    o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
     o.force = a.force;
     return o;
 }
@@ -47,43 +47,47 @@ void printProtected(std::FILE* to, const std::string& what, const ProtectSummary
 
 }  // namespace
 
-int runCommand(const Arguments& a) {
-    for (const std::string& w : a.warnings) std::fprintf(stderr, "ruxrs %s: warning: %s\n", commandName(a.command), w.c_str());
+int runCommand(const Arguments& a, Json* json) {
+    // A warning said in the document alone when the document itself goes to standard error.
+    if (json == nullptr || jsonStream(a) != stderr)
+        for (const std::string& w : a.warnings) std::fprintf(stderr, "ruxrs %s: warning: %s\n", commandName(a.command), w.c_str());
+    const bool text = json == nullptr && !a.quiet;
+    const auto protectedInto = [&](std::FILE* to, const std::string& output, const ProtectSummary& s) {
+        if (json != nullptr) addProtected(*json, output, s, a);
+        else if (text) printProtected(to, displayName(output, true), s, a);
+    };
+    const auto report = [&](std::FILE* to, const RestoreReport& r, const char* unrestored) {
+        return json != nullptr ? addRestored(*json, r, a) : printReport(to, r, a, unrestored);
+    };
     switch (a.command) {
         case Command::Create: {
             const ProtectOptions o = protectOptions(a);
             if (!a.output.empty()) {
-                const ProtectSummary s = createRecoveryFile(a.files, a.output, o);
-                if (!a.quiet) printProtected(stdout, displayName(a.output, true), s, a);
+                protectedInto(stdout, a.output, createRecoveryFile(a.files, a.output, o));
                 return kExitOk;
             }
-            for (const std::string& f : a.files) {
-                const ProtectSummary s = createRecoveryFile({f}, f + ".rux", o);
-                if (!a.quiet) printProtected(stdout, displayName(f + ".rux", true), s, a);
-            }
+            for (const std::string& f : a.files) protectedInto(stdout, f + ".rux", createRecoveryFile({f}, f + ".rux", o));
             return kExitOk;
         }
         case Command::Encode: {
             const ProtectSummary s = encodeContainer(a.files[0], a.files[1], protectOptions(a));
-            if (!a.quiet) printProtected(a.files[1] == "-" ? stderr : stdout, displayName(a.files[1], true), s, a);
+            protectedInto(a.files[1] == "-" ? stderr : stdout, a.files[1], s);
             return kExitOk;
         }
         case Command::Decode: {
             const RestoreReport r = decodeContainer(a.files[0], &a.files[1], restoreOptions(a));
-            return printReport(a.files[1] == "-" ? stderr : stdout, r, a,
-                               "the output was written with the ranges above as decoded");
+            return report(a.files[1] == "-" ? stderr : stdout, r, "the output was written with the ranges above as decoded");
         }
         case Command::Verify: {
             const RestoreOptions o = restoreOptions(a);
             if (a.files[0] != "-" && isRecoveryFile(a.files[0]))
-                return printReport(stdout, verifyRecoveryFile(a.files[0], o), a,
-                                   "repair would leave the files with these ranges as they are");
-            return printReport(stdout, decodeContainer(a.files[0], nullptr, o), a,
-                               "decode would write these ranges as decoded");
+                return report(stdout, verifyRecoveryFile(a.files[0], o),
+                              "repair would leave the files with these ranges as they are");
+            return report(stdout, decodeContainer(a.files[0], nullptr, o), "decode would write these ranges as decoded");
         }
         case Command::Repair:
-            return printReport(stdout, repairRecoveryFile(a.files[0], restoreOptions(a)), a,
-                               "the files with such ranges were left as they are");
+            return report(stdout, repairRecoveryFile(a.files[0], restoreOptions(a)),
+                          "the files with such ranges were left as they are");
         default:
             return kExitUsage;
     }

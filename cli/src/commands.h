@@ -1,12 +1,15 @@
-// The sub-commands as the user runs them: each does its job, prints its summary and
-// returns the exit status; errors are raised as ToolError.
+// The sub-commands as the user runs them: each does its job, prints its summary (or, with
+// --json, adds its results to the document) and returns the exit status; errors are raised
+// as ToolError.
 #pragma once
 
 #include "cli_args.h"
+#include "json_report.h"
 
 namespace ruxrs {
 
-int runCommand(const Arguments& a);
+// json: the document to fill, with --json; null otherwise.
+int runCommand(const Arguments& a, Json* json);
 void printVersion();
 
 }  // namespace ruxrs

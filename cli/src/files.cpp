@@ -129,8 +129,6 @@ std::string alreadyExists(const std::string& name) {
 
 }  // namespace files_detail
 
-namespace {
-
 std::filesystem::path fsPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -139,8 +137,6 @@ std::string utf8Of(const std::filesystem::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
 }
-
-}  // namespace
 
 std::string displayName(const std::string& path, bool isOutput) {
     if (path == "-") return isOutput ? "standard output" : "standard input";

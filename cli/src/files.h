@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,11 @@ bool stdoutIsTerminal();
 // Puts the standard streams in binary mode on Windows (nothing to do on POSIX), so that
 // data passes untranslated and text ends its lines with \n on every platform.
 void prepareStandardStreams();
+
+// A path of the tool's (UTF-8) as the file system library takes it, and back: on Windows a
+// std::string alone would be read in the ANSI code page.
+std::filesystem::path fsPath(const std::string& utf8);
+std::string utf8Of(const std::filesystem::path& p);
 
 // The program's arguments in UTF-8: argv itself on POSIX, the UTF-16 command line
 // converted on Windows (whose argv is in the ANSI code page).

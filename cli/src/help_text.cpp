@@ -14,6 +14,10 @@ const char* const kCommon =
     "  -j, --threads T    worker threads (default: one per processor)\n"
     "  -q, --quiet        no progress bar and no summary; errors, warnings and\n"
     "                     unrepaired ranges are still printed\n"
+    "      --json         one JSON document of the result on standard output (on\n"
+    "                     standard error when the data goes to standard output),\n"
+    "                     every range listed, errors too; no text report\n"
+    "                     (cli/JSON.md)\n"
     "  -h, --help         this text\n";
 
 // The code of create and encode.
@@ -66,9 +70,9 @@ const char* const kExits =
     "     damaged recovery file beside intact files is reported, with status 0)\n"
     "  1  damage: verify found damage (it says whether all of it can be repaired);\n"
     "     repair or decode could not restore everything, and the byte ranges that\n"
-    "     are not exact are listed (20 of them, then the rest summed up); or a file\n"
-    "     is not the one the recovery file protects (another file under its name:\n"
-    "     it is said so, and the file is left as it is)\n"
+    "     are not exact are listed (20 of them, then the rest summed up; all with\n"
+    "     --json); or a file is not the one the recovery file protects (another\n"
+    "     file under its name: it is said so, and the file is left as it is)\n"
     "  2  usage, format or I/O error: nothing was written or replaced; on a full\n"
     "     disk or a write error the original files are unchanged, and it says so\n";
 

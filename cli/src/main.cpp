@@ -9,10 +9,31 @@
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
+#include "json_report.h"
+
+namespace {
+
+// The error, on standard error (unless the document goes there) and, with --json, in the
+// document; returns the exit status.
+int fail(const std::string& prefix, const std::string& message, int status, const ruxrs::Arguments& a,
+         ruxrs::Json& doc) {
+    using namespace ruxrs;
+    std::fflush(stdout);
+    if (!a.json || jsonStream(a) != stderr) std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
+    if (a.json) {
+        if (doc.is_null()) doc = jsonDocument(a);
+        writeJson(jsonStream(a), doc, status, message);
+    }
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ruxrs;
     std::string prefix = "ruxrs";
+    Arguments a;
+    Json doc;  // with --json: what the command found, kept when it fails half way
     try {
         prepareStandardStreams();
         // File names in UTF-8 on every platform (Windows passes argv in the ANSI code page).
@@ -20,7 +41,7 @@ int main(int argc, char** argv) {
         std::vector<char*> pointers;
         for (std::string& arg : args) pointers.push_back(arg.data());
         pointers.push_back(nullptr);
-        const Arguments a = parseArguments(static_cast<int>(args.size()), pointers.data());
+        parseArguments(static_cast<int>(args.size()), pointers.data(), a);
         switch (a.command) {
             case Command::Help:
                 std::fputs(helpText(a.helpFor).c_str(), stdout);
@@ -32,15 +53,15 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             default:
                 prefix = std::string("ruxrs ") + commandName(a.command);
-                return runCommand(a);
+                if (!a.json) return runCommand(a, nullptr);
+                doc = jsonDocument(a);
+                const int status = runCommand(a, &doc);
+                writeJson(jsonStream(a), doc, status);
+                return status;
         }
     } catch (const ToolError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
-        return e.exitStatus();
+        return fail(prefix, e.what(), e.exitStatus(), a, doc);
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: internal error: %s\n", prefix.c_str(), e.what());
-        return kExitUsage;
+        return fail(prefix, std::string("internal error: ") + e.what(), kExitUsage, a, doc);
     }
 }

@@ -203,16 +203,17 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
                         std::to_string(announced) + " bytes at the start, " +
                         std::to_string(total) + " read)");
     finish(out, h, total, p.dataHashNow());
-    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice};
+    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}};
 }
 
 std::string nameInSet(const std::string& file, const std::string& recovery) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path dir = fs::weakly_canonical(fs::absolute(fs::path(recovery)).parent_path(), ec);
-    const fs::path f = fs::weakly_canonical(fs::absolute(fs::path(file)), ec);
+    const fs::path dir = fs::weakly_canonical(fs::absolute(fsPath(recovery)).parent_path(), ec);
+    const fs::path f = fs::weakly_canonical(fs::absolute(fsPath(file)), ec);
     const fs::path rel = f.lexically_relative(dir);
-    const std::string name = rel.generic_string();
+    const std::u8string generic = rel.generic_u8string();
+    const std::string name(generic.begin(), generic.end());
     if (ec || rel.empty() || !unsafeNameProblem(name).empty())
         throw ToolError(displayName(file) + " is not in the directory of " +
                         displayName(recovery, true) +
@@ -259,7 +260,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
     out.write(setBytes.data(), setBytes.size());
     finish(out, h, total, p.dataHashNow());
     return {total, p.written() + 2 * kHeaderBytes + 2 * setBytes.size(),
-            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice};
+            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice, set.files};
 }
 
 }  // namespace ruxrs

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
+
 namespace ruxrs {
 
 struct ProtectOptions {
@@ -22,6 +24,7 @@ struct ProtectSummary {
     uint64_t outputBytes = 0;  // bytes written
     uint64_t regions = 0;
     uint32_t slice = 0;        // full slice size
+    std::vector<SetFile> files;  // create: the files protected, by their names in the set
 };
 
 // input "-": standard input; output "-": standard output.

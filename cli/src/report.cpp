@@ -107,14 +107,53 @@ std::string codeText(int n, int k, uint32_t slice) {
            std::to_string(slice) + (slice == 1 ? " byte" : " bytes");
 }
 
-int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const char* unrestored) {
-    const bool quiet = a.quiet;
+Outcome outcomeOf(const RestoreReport& r, Command command) {
     bool anotherFile = false, filesOk = true, filesIntact = true;
     for (const RestoreReport::FileState& f : r.files) {
         anotherFile = anotherFile || f.another;
         filesOk = filesOk && (!f.damaged || f.repaired);
         filesIntact = filesIntact && !f.damaged;
     }
+    if (!r.exact()) return Outcome::NotRestored;
+    if (anotherFile) return Outcome::AnotherFile;
+    const bool damaged = r.damaged() || !filesIntact;
+    // A recovery file whose own bytes are damaged still repairs what it can; the files it
+    // protects are what the exit status is about.
+    if (r.recoveryFile && filesIntact) return damaged ? Outcome::RecoveryFileDamaged : Outcome::Intact;
+    if (command == Command::Verify) return damaged ? Outcome::Repairable : Outcome::Intact;
+    if (!filesOk) return Outcome::NotReplaced;
+    return damaged ? Outcome::Repaired : Outcome::Intact;
+}
+
+int exitStatusOf(Outcome o) {
+    return o == Outcome::Intact || o == Outcome::RecoveryFileDamaged || o == Outcome::Repaired ? kExitOk
+                                                                                                : kExitDamaged;
+}
+
+const char* outcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Intact: return "intact";
+        case Outcome::RecoveryFileDamaged: return "recovery file damaged";
+        case Outcome::Repairable: return "repairable";
+        case Outcome::Repaired: return "repaired";
+        case Outcome::NotRestored: return "not restored";
+        case Outcome::AnotherFile: return "another file";
+        case Outcome::NotReplaced: return "not replaced";
+    }
+    return "";
+}
+
+const char* fileStatus(const RestoreReport& r, const RestoreReport::FileState& f) {
+    if (f.another) return "another file";
+    if (f.repaired) return "repaired";
+    if (!f.present) return "missing";
+    for (const BadRange& b : r.bad)
+        if (b.file == f.name) return "not restored";
+    return f.damaged ? "damaged" : "intact";
+}
+
+int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const char* unrestored) {
+    const bool quiet = a.quiet;
     if (!quiet) {
         std::fprintf(to, "%s: %s of data, %s, %llu region%s\n", displayName(a.files[0]).c_str(),
                      bytesText(r.length).c_str(), codeText(r.n, r.k, r.slice).c_str(),
@@ -124,50 +163,43 @@ int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const
     }
     printFiles(to, r, quiet);
     printRanges(to, r);
-    if (!r.exact()) {
-        std::fprintf(to, "result: %s in %llu %s could not be restored exactly; %s\n",
-                     bytesText(r.badBytes).c_str(), static_cast<ull>(r.bad.size()),
-                     plural(r.bad.size(), "range", "ranges"), unrestored);
-        return kExitDamaged;
-    }
-    if (anotherFile) {
-        std::fprintf(to, "result: a file is not the one this recovery file protects; it was left as it is\n");
-        return kExitDamaged;
-    }
-    const bool damaged = r.damaged() || !filesIntact;
-    // A recovery file whose own bytes are damaged still repairs what it can; the files it
-    // protects are what the exit status is about.
-    if (r.recoveryFile && filesIntact) {
-        if (damaged)
+    const Outcome o = outcomeOf(r, a.command);
+    switch (o) {
+        case Outcome::NotRestored:
+            std::fprintf(to, "result: %s in %llu %s could not be restored exactly; %s\n",
+                         bytesText(r.badBytes).c_str(), static_cast<ull>(r.bad.size()),
+                         plural(r.bad.size(), "range", "ranges"), unrestored);
+            break;
+        case Outcome::AnotherFile:
+            std::fprintf(to, "result: a file is not the one this recovery file protects; it was left as it is\n");
+            break;
+        case Outcome::RecoveryFileDamaged:
             std::fprintf(to, "result: the files are intact; the recovery file itself is damaged "
                              "(it still repairs what it can): make a new one with 'ruxrs create "
                              "--force'\n");
-        else if (!quiet)
-            std::fprintf(to, "result: intact\n");
-        return kExitOk;
+            break;
+        case Outcome::Repairable:
+            std::fprintf(to, "result: damaged, and all of the damage can be repaired (%s)\n",
+                         r.recoveryFile ? "ruxrs repair" : "ruxrs decode");
+            break;
+        case Outcome::NotReplaced:
+            std::fprintf(to, "result: some files could not be replaced\n");
+            break;
+        case Outcome::Intact:
+        case Outcome::Repaired:
+            if (quiet) break;
+            if (a.command == Command::Verify || (o == Outcome::Intact && r.recoveryFile))
+                std::fprintf(to, "result: intact\n");
+            else if (a.command == Command::Decode)
+                std::fprintf(to, "result: %s is exactly the original (checked)%s\n",
+                             displayName(a.files[1], true).c_str(),
+                             o == Outcome::Repaired ? ", the damage above repaired" : "");
+            else
+                std::fprintf(to, "result: every file is exactly the original (checked)%s\n",
+                             o == Outcome::Repaired ? ", the damage above repaired" : "");
+            break;
     }
-    if (a.command == Command::Verify) {
-        if (!damaged) {
-            if (!quiet) std::fprintf(to, "result: intact\n");
-            return kExitOk;
-        }
-        std::fprintf(to, "result: damaged, and all of the damage can be repaired (%s)\n",
-                     r.recoveryFile ? "ruxrs repair" : "ruxrs decode");
-        return kExitDamaged;
-    }
-    if (!filesOk) {
-        std::fprintf(to, "result: some files could not be replaced\n");
-        return kExitDamaged;
-    }
-    if (!quiet) {
-        const char* repaired = damaged ? ", the damage above repaired" : "";
-        if (a.command == Command::Decode)
-            std::fprintf(to, "result: %s is exactly the original (checked)%s\n",
-                         displayName(a.files[1], true).c_str(), repaired);
-        else
-            std::fprintf(to, "result: every file is exactly the original (checked)%s\n", repaired);
-    }
-    return kExitOk;
+    return exitStatusOf(o);
 }
 
 }  // namespace ruxrs

@@ -102,6 +102,44 @@ void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first,
     bad.push_back({file, first, first + count - 1});
 }
 
+// Adds a data slice's bytes that were not intact where expected to the damage, merged with
+// the previous range of the same file, region and state when they touch.
+void addDamage(std::vector<DamagedRange>& damage, const std::string& file, uint64_t first, uint64_t count,
+               uint64_t region, SliceState st) {
+    if (count == 0 || st == SliceState::InPlace || st == SliceState::Unchecked) return;
+    if (!damage.empty()) {
+        DamagedRange& b = damage.back();
+        if (b.file == file && b.region == region && b.state == st && b.last + 1 == first) {
+            b.last = first + count - 1;
+            return;
+        }
+    }
+    damage.push_back({file, first, first + count - 1, region, st});
+}
+
+// What a region's slices cost it, kept when anything in it was damaged.
+void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
+    RegionDamage d;
+    d.index = r.region.index;
+    d.dataOffset = r.region.dataOffset;
+    d.dataBytes = r.region.dataBytes;
+    d.recordFound = r.recordFound;
+    d.recordRepaired = r.recordRepaired;
+    d.symbolsCorrected = r.symbolsCorrected;
+    for (size_t i = 0; i < r.state.size(); ++i) {
+        const SliceState st = r.state[i];
+        const bool data = i < static_cast<size_t>(k);
+        (data ? d.dataMoved : d.parityMoved) += st == SliceState::Moved ? 1 : 0;
+        (data ? d.dataRebuilt : d.parityRebuilt) += st == SliceState::Rebuilt ? 1 : 0;
+        (data ? d.dataUnrestored : d.parityUnrestored) += st == SliceState::Unrestored ? 1 : 0;
+        d.unchecked += st == SliceState::Unchecked ? 1 : 0;
+    }
+    d.erased = d.dataRebuilt + d.dataUnrestored + d.parityRebuilt + d.parityUnrestored;
+    const bool damaged = !d.recordFound || d.recordRepaired || d.symbolsCorrected > 0 || d.erased > 0 ||
+                         d.dataMoved + d.parityMoved > 0;
+    if (damaged) report.regionDamage.push_back(d);
+}
+
 // Counts what a region's reading found, and feeds its data slices' recorded hashes to the
 // data hash.
 void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int k) {
@@ -115,6 +153,7 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
         c.unrestored += st == SliceState::Unrestored ? 1 : 0;
         c.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
+    tallyRegion(report, r, k);
     (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
     ++report.regions;
     if (r.recordFound)
@@ -237,7 +276,9 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         tally(report, hashes, r, h.k);
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
-            if (!restored(r.state[static_cast<size_t>(i)])) addBad(report.bad, "", first, reg.storedBytes(i));
+            const SliceState st = r.state[static_cast<size_t>(i)];
+            if (!restored(st)) addBad(report.bad, "", first, reg.storedBytes(i));
+            addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
         }
         if (out) {
             const uint32_t bytes = reg.dataBytes;
@@ -415,13 +456,13 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
 // The files of the set as they are now, beside the recovery file.
 void findFiles(RecoveryCheck& c, const std::string& recovery) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::absolute(fs::path(recovery)).parent_path();
+    const fs::path dir = fs::absolute(fsPath(recovery)).parent_path();
     uint64_t orig = 0;
     for (const SetFile& f : c.set.files) {
         const std::string problem = unsafeNameProblem(f.name);
         if (!problem.empty())
             throw ToolError(c.input->name() + ": refusing the file name '" + f.name + "': " + problem);
-        c.paths.push_back((dir / fs::path(f.name)).string());
+        c.paths.push_back(utf8Of(dir / fsPath(f.name)));
         c.starts.push_back(orig);
         orig += f.length;
     }
@@ -438,11 +479,11 @@ void findFiles(RecoveryCheck& c, const std::string& recovery) {
     }
     c.fileBad.assign(c.set.files.size(), 0);
     // A recovery file copied or renamed from another file's: its name no longer says which.
-    const fs::path own = fs::path(recovery).filename();
+    const fs::path own = fsPath(recovery).filename();
     if (c.set.files.size() == 1 && own.extension() == ".rux" &&
-        own.stem().string() != fs::path(c.set.files[0].name).filename().string())
+        utf8Of(own.stem()) != utf8Of(fsPath(c.set.files[0].name).filename()))
         c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
-                                 own.stem().string() + "' as its name suggests");
+                                 utf8Of(own.stem()) + "' as its name suggests");
 }
 
 void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
@@ -471,6 +512,7 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                                ++file.slices;
                                if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
                                if (st != SliceState::InPlace) file.damaged = true;
+                               addDamage(report.damage, file.name, at, count, reg.index, st);
                                if (!restored(st)) {
                                    c.fileBad[f] = 1;
                                    addBad(report.bad, file.name, at, count);
@@ -504,6 +546,9 @@ void findOtherFiles(RecoveryCheck& c) {
         report.bad.erase(std::remove_if(report.bad.begin(), report.bad.end(),
                                         [&](const BadRange& b) { return b.file == f.name; }),
                          report.bad.end());
+        report.damage.erase(std::remove_if(report.damage.begin(), report.damage.end(),
+                                           [&](const DamagedRange& b) { return b.file == f.name; }),
+                            report.damage.end());
     }
     countBadBytes(report);
 }

@@ -12,6 +12,7 @@
 #include "byte_source.h"
 #include "codec.h"
 #include "files.h"
+#include "region_reader.h"
 #include "slice_hash.h"
 
 namespace ruxrs {
@@ -27,6 +28,27 @@ struct RestoreOptions {
 struct BadRange {
     std::string file;  // recovery files: the file the range lies in; empty in a container
     uint64_t first = 0, last = 0;  // byte offsets, inclusive
+};
+
+// Data slices that were not intact where expected, by what became of them: where the
+// damage lies (a range within one region and one file, of one state).
+struct DamagedRange {
+    std::string file;  // as in BadRange
+    uint64_t first = 0, last = 0;
+    uint64_t region = 0;
+    SliceState state = SliceState::InPlace;
+};
+
+// What one damaged region cost: its slices not intact where expected, data and parity, and
+// the parity slices the rebuild took (one per slice not found) of the n - k it has.
+struct RegionDamage {
+    uint64_t index = 0, dataOffset = 0, dataBytes = 0;
+    bool recordFound = true, recordRepaired = false;
+    uint64_t dataMoved = 0, dataRebuilt = 0, dataUnrestored = 0;
+    uint64_t parityMoved = 0, parityRebuilt = 0, parityUnrestored = 0;
+    uint64_t unchecked = 0;  // the record lost: slices decoded as errors only
+    uint64_t erased = 0;     // slices not found, each taking a parity slice when within reach
+    uint64_t symbolsCorrected = 0;
 };
 
 // The slices of the regions read, each counted once by what became of it, so that every
@@ -54,6 +76,10 @@ struct RestoreReport {
     bool dataHashWrong = false;    // the regions' records are not the data's own
     std::vector<std::string> notes;
     std::vector<BadRange> bad;     // empty: everything restored and checked
+    // Where the damage lies: the data slices not intact where expected, and the regions
+    // with any damage, in order.
+    std::vector<DamagedRange> damage;
+    std::vector<RegionDamage> regionDamage;
     uint64_t badBytes = 0;
     // Recovery files: the files as found.
     struct FileState {
