@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "rs/kernels/rs_shard_dot.h"
+#include "rs/kernels/rs_kernel_set.h"
 #include "support/guarded.h"
 #include "support/ref_field.h"
 #include "support/rs_blocks.h"
@@ -480,9 +481,23 @@ TEST(ShardRefusals, ErasureListsAndErasedBytes) {
 // The kernels
 // ---------------------------------------------------------------------------------------
 
-// True when the processor and its system run the version: the run-time choice is the best
-// usable one, and every version below it is usable too.
-bool runs(rux::RsIsa isa) { return static_cast<int>(isa) <= static_cast<int>(rux::rsKernelIsa()); }
+// A kernel table, and the instruction set of the run-time choice it needs (the emulated
+// lanes need none): the choice is the best usable one, and every one below it is usable too.
+struct ShardVersion {
+    const char* isa;
+    const rux::RsKernelSet* k;
+    rux::RsIsa needs;
+};
+const ShardVersion kShardVersions[] = {
+#if RUXDI_RS_X86
+    {"ssse3", &rux::kRsKernelsSsse3, rux::RsIsa::Ssse3},
+    {"avx2", &rux::kRsKernelsAvx2, rux::RsIsa::Avx2},
+#endif
+    {"emulated16", &rux::kRsKernelsEmulated16, rux::RsIsa::Portable},
+    {"emulated32", &rux::kRsKernelsEmulated32, rux::RsIsa::Portable},
+    {"emulated64", &rux::kRsKernelsEmulated64, rux::RsIsa::Portable},
+};
+void PrintTo(const ShardVersion& v, std::ostream* os) { *os << v.isa; }
 
 // A random job over a field: outputs some stored and some ORed, added shards or not.
 struct KernelCase {
@@ -536,20 +551,13 @@ const KernelCase kKernelCases[] = {
     {0x11B, 8, 7, 3, 2, true},   {0x12B, 8, 40, 2, 60, false},
 };
 
-// Every SIMD version against the portable one on random elements and coefficients (zero
-// included), columns across the vector widths and the passes, shards at odd addresses;
-// and the portable version against bit-serial products on one column in every case.
-TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts) {
-    using Fn = void (*)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept;
-    struct Version {
-        const char* isa;
-        Fn fn;
-        rux::RsIsa id;
-    };
-    const Version versions[] = {{"ssse3", rux::rsShardDot_ssse3, rux::RsIsa::Ssse3},
-                                {"avx2", rux::rsShardDot_avx2, rux::RsIsa::Avx2}};
+// Random elements and coefficients (zero included) for every case, columns across the
+// vector widths and the passes, shards at odd addresses: each run of the portable version
+// (its stored outputs and mask) with what the case needs to run another.
+template <typename Check>
+void forEachShardRun(Check check) {
     std::mt19937 rng(17);
-    const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1024};
+    const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 511, 512, 513, 1024};
     for (const KernelCase& kc : kKernelCases) {
         const int q = 1 << kc.m;
         const size_t width = 1024 + 80;
@@ -563,25 +571,45 @@ TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts)
             const size_t srcAt = 1 + rng() % 7, offset = rng() % 40;
             const Bytes want = runKernel(rux::rsShardDot_portable, kc, src, init, coef, srcAt, offset, count,
                                          rux::RsIsa::Portable);
-            // The portable version's first column by bit-serial products.
-            const reftest::RefField field(kc.poly, kc.m);
-            const size_t col = srcAt + offset;
-            for (int32_t r = 0; r < kc.rows; ++r) {
-                uint8_t v = (r >= kc.stored && kc.init) ? init[static_cast<size_t>(r - kc.stored)][col] : 0;
-                for (int32_t i = 0; i < kc.srcs; ++i)
-                    v = static_cast<uint8_t>(v ^ reftest::refMul(coef[static_cast<size_t>(r * kc.srcs + i)],
-                                                                 src[static_cast<size_t>(i)][col], kc.poly, kc.m));
-                if (r < kc.stored) {
-                    EXPECT_EQ(want[static_cast<size_t>(r) * (offset + static_cast<size_t>(count) + 64) + 3 + offset], v);
-                }
-            }
-            for (const Version& ver : versions) {
-                if (!runs(ver.id)) continue;
-                EXPECT_TRUE(runKernel(ver.fn, kc, src, init, coef, srcAt, offset, count, ver.id) == want)
-                    << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
-            }
+            check(kc, src, init, coef, srcAt, offset, count, want);
         }
     }
 }
+
+// The portable version against bit-serial products, on the first column of every run.
+TEST(ShardKernels, PortableMatchesBitSerialProducts) {
+    forEachShardRun([](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
+                       const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
+        const reftest::RefField field(kc.poly, kc.m);
+        const size_t col = srcAt + offset;
+        for (int32_t r = 0; r < kc.rows; ++r) {
+            uint8_t v = (r >= kc.stored && kc.init) ? init[static_cast<size_t>(r - kc.stored)][col] : 0;
+            for (int32_t i = 0; i < kc.srcs; ++i)
+                v = static_cast<uint8_t>(v ^ reftest::refMul(coef[static_cast<size_t>(r * kc.srcs + i)],
+                                                             src[static_cast<size_t>(i)][col], kc.poly, kc.m));
+            if (r < kc.stored) {
+                EXPECT_EQ(want[static_cast<size_t>(r) * (offset + static_cast<size_t>(count) + 64) + 3 + offset], v);
+            }
+        }
+    });
+}
+
+// Every kernel table's version against the portable one: the same stored outputs and
+// mask, nothing written past them.
+class ShardKernelTable : public ::testing::TestWithParam<ShardVersion> {};
+
+TEST_P(ShardKernelTable, MatchesThePortableVersion) {
+    const ShardVersion& ver = GetParam();
+    if (static_cast<int>(ver.needs) > static_cast<int>(rux::rsKernelIsa()))
+        GTEST_SKIP() << ver.isa << " kernels skipped: this CPU or its system lacks them";
+    forEachShardRun([&](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
+                        const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
+        EXPECT_TRUE(runKernel(ver.k->shardDot, kc, src, init, coef, srcAt, offset, count, ver.needs) == want)
+            << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Isa, ShardKernelTable, ::testing::ValuesIn(kShardVersions),
+                         [](const ::testing::TestParamInfo<ShardVersion>& p) { return std::string(p.param.isa); });
 
 }  // namespace
