@@ -91,24 +91,27 @@ RUX_KERNEL_TARGET inline V rsScaledRow(const uint8_t* table, int32_t s, uint32_t
 }
 
 // rem[0 ... d-1] = (head(x) x^d) mod g, head = head[0 ... count-1] highest power first.
+// The dividend is taken eight symbols per step throughout: a count that is not a multiple
+// of eight is led by zero symbols, which leave the remainder zero, so that no step takes
+// a single symbol (each would wait on a round of loads of its own).
 template <typename R, typename V = typename R::V>
 RUX_KERNEL_TARGET inline V rsDivideRows(const RsSliceTables& t, const uint8_t* head, int32_t count) noexcept {
-    constexpr int32_t last = kRsSlices - 1;
+    // The first step's symbols: as many zeros as the count lacks of a multiple of eight.
+    const int32_t lead = (kRsSlices - count % kRsSlices) % kRsSlices;
+    uint8_t first[kRsSlices] = {};
+    const int32_t firstLen = count < kRsSlices - lead ? count : kRsSlices - lead;
+    std::memcpy(first + lead, head, static_cast<size_t>(firstLen));
+    const int32_t skew = firstLen - kRsSlices;  // head[i + skew ...]: step i's symbols from the second step on
     V r = R::zero();
-    int32_t i = 0;
-    // Single steps until the rest is a multiple of eight.
-    for (; i < count % kRsSlices; ++i) {
-        const uint32_t c = (R::template word32<0>(r) ^ head[i]) & 0xFFu;
-        r = R::bxor(R::template alignDown<1>(r, R::zero()), rsSliceRow<R>(t, last, c));
-    }
     // The sixteen nibbles of the eight feedback symbols, each as its row's offset in units
     // of 8 bytes (nibble * 4, one byte each), so that an address is one scaled index.
     const uint8_t* lo = reinterpret_cast<const uint8_t*>(t.lo);
     const uint8_t* hi = reinterpret_cast<const uint8_t*>(t.hi);
-    for (; i < count; i += kRsSlices) {
+    for (int32_t i = 0; i < count + lead; i += kRsSlices) {
+        const uint8_t* src = i == 0 ? first : head + i + skew;
         uint32_t in0, in1;
-        std::memcpy(&in0, head + i, 4);
-        std::memcpy(&in1, head + i + 4, 4);
+        std::memcpy(&in0, src, 4);
+        std::memcpy(&in1, src + 4, 4);
         const uint32_t c0 = R::template word32<0>(r) ^ in0;
         const uint32_t c1 = R::template word32<1>(r) ^ in1;
         const uint32_t l0 = (c0 << 2) & 0x3C3C3C3Cu, h0 = (c0 >> 2) & 0x3C3C3C3Cu;
