@@ -6,8 +6,9 @@
 //    ones times alpha, kept in 16 lanes. Then the word is divided eight symbols per step
 //    (rs_remainder_simd.h);
 //  - the values of a non-zero remainder at all roots at once, one lane per root, by
-//    Horner's rule with lane-wise products: v x = sum of x 2^b over the bits b set in v,
-//    the rows x 2^b following from one another by products with x.
+//    Horner's rule with lane-wise products (rsLanesMul: v x = sum of x 2^b over the bits b
+//    set in v, the rows x 2^b following from one another by products with x), in four
+//    chains over x^4 that run side by side.
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
 
@@ -56,24 +57,38 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
     return !R::allZero(r);
 }
 
+// The rows that rsLanesMul takes for the lanes' points x: p[b] = x 2^b, b = 0 ... 7.
+template <typename R, typename V = typename R::V>
+RUX_KERNEL_TARGET inline void rsLanePowersOfTwo(V x, const RsLanesField<R>& f, V* p) noexcept {
+    p[0] = x;
+    for (int32_t b = 1; b < 8; ++b) p[b] = f.timesX(p[b - 1]);
+}
+
 template <typename R, typename V = typename R::V>
 RUX_KERNEL_TARGET inline void rsRemainderSyndromesSimd(const uint8_t* rem, int32_t d, const uint8_t* roots,
                                                        RsFieldPoly fp, uint8_t* s) noexcept {
     const RsLanesField<R> f(fp);
     alignas(32) uint8_t x[32] = {};
     std::memcpy(x, roots, static_cast<size_t>(d));
-    V p[8];
-    p[0] = R::load(x);
-    for (int32_t b = 1; b < fp.m; ++b) p[b] = f.timesX(p[b - 1]);
-    V bits[8];
-    for (int32_t b = 0; b < fp.m; ++b) bits[b] = R::set1(static_cast<uint8_t>(1u << b));
-    // rem is highest power first: Horner's rule runs straight through it.
-    V v = R::set1(rem[0]);
-    for (int32_t i = 1; i < d; ++i) {
-        V acc = R::set1(rem[i]);
-        for (int32_t b = 0; b < fp.m; ++b) acc = R::bxor(acc, R::band(R::eq(R::band(v, bits[b]), bits[b]), p[b]));
-        v = acc;
+    // The remainder's coefficient of x^j is rem[d - 1 - j]. Split by j mod 4,
+    // rem(x) = C0(x^4) + x C1(x^4) + x^2 C2(x^4) + x^3 C3(x^4): four Horner chains in
+    // y = x^4 that do not wait on one another, then three steps of Horner's rule in x.
+    V px[8], p2[8], py[8];
+    rsLanePowersOfTwo<R>(R::load(x), f, px);
+    rsLanePowersOfTwo<R>(rsLanesMul<R>(px[0], px), f, p2);
+    rsLanePowersOfTwo<R>(rsLanesMul<R>(p2[0], p2), f, py);
+    const int32_t rounds = (d + 3) / 4;
+    V c[4] = {R::zero(), R::zero(), R::zero(), R::zero()};
+    for (int32_t a = rounds - 1; a >= 0; --a) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t j = 4 * a + k;
+            const uint8_t coeff = j < d ? rem[d - 1 - j] : uint8_t{0};
+            c[k] = R::bxor(rsLanesMul<R>(c[k], py), R::set1(coeff));
+        }
     }
+    V v = R::bxor(rsLanesMul<R>(c[3], px), c[2]);
+    v = R::bxor(rsLanesMul<R>(v, px), c[1]);
+    v = R::bxor(rsLanesMul<R>(v, px), c[0]);
     alignas(32) uint8_t out[32];
     R::store(out, v);
     std::memcpy(s, out, static_cast<size_t>(d));
