@@ -9,21 +9,35 @@
 #   portable  the portable path only (the reference the differential tests compare with)
 #   ssse3     SSSE3 kernels (the library then needs an SSSE3 CPU)
 #   avx2      AVX2 kernels (the library then needs an AVX2 CPU)
+#   avx512, gfni-avx2, gfni-avx512
+#             AVX-512 (BW and VL) kernels, GFNI kernels of AVX2's or AVX-512's width (the
+#             library then needs such a CPU)
 # Every kernel is compiled whatever the choice, so the differential tests check each one
 # the test machine supports against the portable version.
-set(RUXDI_SIMD "runtime" CACHE STRING "Reed-Solomon kernels: runtime, portable, ssse3 or avx2")
-set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2)
+set(RUXDI_SIMD "runtime" CACHE STRING
+    "Reed-Solomon kernels: runtime, portable, ssse3, avx2, avx512, gfni-avx2 or gfni-avx512")
+set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2 avx512 gfni-avx2 gfni-avx512)
 
 set(_ruxdi_isa_runtime -1)
 set(_ruxdi_isa_portable 0)
 set(_ruxdi_isa_ssse3 1)
 set(_ruxdi_isa_avx2 2)
+set(_ruxdi_isa_avx512 3)
+set(_ruxdi_isa_gfni-avx2 4)
+set(_ruxdi_isa_gfni-avx512 5)
 if(NOT DEFINED _ruxdi_isa_${RUXDI_SIMD})
-    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3 or avx2, not '${RUXDI_SIMD}'")
+    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3, avx2, avx512, gfni-avx2 or gfni-avx512, "
+                        "not '${RUXDI_SIMD}'")
 endif()
 set(RUXDI_SIMD_ISA ${_ruxdi_isa_${RUXDI_SIMD}})
 if(RUXDI_SIMD_ISA EQUAL -1)
     set(RUXDI_SIMD_KERNELS "fastest kernels the running CPU supports, chosen at run time")
+elseif(RUXDI_SIMD_ISA EQUAL 5)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX-512's width")
+elseif(RUXDI_SIMD_ISA EQUAL 4)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX2's width")
+elseif(RUXDI_SIMD_ISA EQUAL 3)
+    set(RUXDI_SIMD_KERNELS "AVX-512 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 1)
@@ -35,6 +49,9 @@ endif()
 set(_ruxdi_kernels ${CMAKE_CURRENT_SOURCE_DIR}/src/rs/kernels)
 set(RUXDI_RS_SIMD_SOURCES
     ${_ruxdi_kernels}/rs_kernels_avx2.cpp
+    ${_ruxdi_kernels}/rs_kernels_avx512.cpp
+    ${_ruxdi_kernels}/rs_kernels_gfni_avx2.cpp
+    ${_ruxdi_kernels}/rs_kernels_gfni_avx512.cpp
     ${_ruxdi_kernels}/rs_kernels_ssse3.cpp)
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
