@@ -14,6 +14,9 @@ namespace ruxbench {
 
 inline const char* kernelName(rux::RsIsa isa) {
     switch (isa) {
+        case rux::RsIsa::GfniAvx512: return "gfni-avx512";
+        case rux::RsIsa::Avx512: return "avx512";
+        case rux::RsIsa::GfniAvx2: return "gfni-avx2";
         case rux::RsIsa::Avx2: return "avx2";
         case rux::RsIsa::Ssse3: return "ssse3";
         case rux::RsIsa::Portable: return "portable";

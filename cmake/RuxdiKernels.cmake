@@ -1,4 +1,5 @@
-# Reed-Solomon kernels (src/rs/kernels/rs_<stage>_<isa>.cpp) and the choice between them.
+# Reed-Solomon kernels (src/rs/kernels: the portable ones rs_<stage>_portable.cpp, one
+# instantiation file per instruction set rs_kernels_<isa>.cpp) and the choice between them.
 #
 # By default every build chooses at run time, on each codec call, the fastest version the
 # processor and its operating system support (src/rs/kernels/rs_isa.h): the presets, a
@@ -8,21 +9,35 @@
 #   portable  the portable path only (the reference the differential tests compare with)
 #   ssse3     SSSE3 kernels (the library then needs an SSSE3 CPU)
 #   avx2      AVX2 kernels (the library then needs an AVX2 CPU)
+#   avx512, gfni-avx2, gfni-avx512
+#             AVX-512 (BW and VL) kernels, GFNI kernels of AVX2's or AVX-512's width (the
+#             library then needs such a CPU)
 # Every kernel is compiled whatever the choice, so the differential tests check each one
 # the test machine supports against the portable version.
-set(RUXDI_SIMD "runtime" CACHE STRING "Reed-Solomon kernels: runtime, portable, ssse3 or avx2")
-set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2)
+set(RUXDI_SIMD "runtime" CACHE STRING
+    "Reed-Solomon kernels: runtime, portable, ssse3, avx2, avx512, gfni-avx2 or gfni-avx512")
+set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2 avx512 gfni-avx2 gfni-avx512)
 
 set(_ruxdi_isa_runtime -1)
 set(_ruxdi_isa_portable 0)
 set(_ruxdi_isa_ssse3 1)
 set(_ruxdi_isa_avx2 2)
+set(_ruxdi_isa_avx512 3)
+set(_ruxdi_isa_gfni-avx2 4)
+set(_ruxdi_isa_gfni-avx512 5)
 if(NOT DEFINED _ruxdi_isa_${RUXDI_SIMD})
-    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3 or avx2, not '${RUXDI_SIMD}'")
+    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3, avx2, avx512, gfni-avx2 or gfni-avx512, "
+                        "not '${RUXDI_SIMD}'")
 endif()
 set(RUXDI_SIMD_ISA ${_ruxdi_isa_${RUXDI_SIMD}})
 if(RUXDI_SIMD_ISA EQUAL -1)
     set(RUXDI_SIMD_KERNELS "fastest kernels the running CPU supports, chosen at run time")
+elseif(RUXDI_SIMD_ISA EQUAL 5)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX-512's width")
+elseif(RUXDI_SIMD_ISA EQUAL 4)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX2's width")
+elseif(RUXDI_SIMD_ISA EQUAL 3)
+    set(RUXDI_SIMD_KERNELS "AVX-512 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 1)
@@ -33,16 +48,11 @@ endif()
 
 set(_ruxdi_kernels ${CMAKE_CURRENT_SOURCE_DIR}/src/rs/kernels)
 set(RUXDI_RS_SIMD_SOURCES
-    ${_ruxdi_kernels}/rs_error_values_avx2.cpp
-    ${_ruxdi_kernels}/rs_error_values_ssse3.cpp
-    ${_ruxdi_kernels}/rs_remainder_avx2.cpp
-    ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
-    ${_ruxdi_kernels}/rs_root_search_avx2.cpp
-    ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
-    ${_ruxdi_kernels}/rs_shard_dot_avx2.cpp
-    ${_ruxdi_kernels}/rs_shard_dot_ssse3.cpp
-    ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
-    ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
+    ${_ruxdi_kernels}/rs_kernels_avx2.cpp
+    ${_ruxdi_kernels}/rs_kernels_avx512.cpp
+    ${_ruxdi_kernels}/rs_kernels_gfni_avx2.cpp
+    ${_ruxdi_kernels}/rs_kernels_gfni_avx512.cpp
+    ${_ruxdi_kernels}/rs_kernels_ssse3.cpp)
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
     ${_ruxdi_kernels}/rs_error_values_portable.cpp
@@ -51,7 +61,8 @@ set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_shard_dot_portable.cpp
     ${_ruxdi_kernels}/rs_syndromes_portable.cpp
     ${RUXDI_RS_SIMD_SOURCES})
-# The SIMD functions enable their instruction sets with target attributes. A 32-bit
+# The SIMD functions enable their instruction sets with target attributes, one per
+# instantiation file (RUX_KERNEL_TARGET) and one per lane type. A 32-bit
 # Windows caller may call the DLL with a stack aligned to 4 bytes only, so 32-bit builds
 # realign the stack in these files, where vector registers are spilled.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -67,9 +78,10 @@ endfunction()
 message(STATUS "ruxdi: Reed-Solomon codec runs the ${RUXDI_SIMD_KERNELS} (RUXDI_SIMD=${RUXDI_SIMD})")
 
 # The kernels once more as a static library for the differential tests, which call the
-# versions directly (the shared library exports none of them).
+# versions directly (the shared library exports none of them), with every kernel body
+# also over the emulated lanes (rs_kernels_emulated.cpp), which the shipped library lacks.
 function(ruxdi_kernel_test_library)
-    add_library(ruxdi_rs_kernels STATIC ${RUXDI_RS_KERNEL_SOURCES})
+    add_library(ruxdi_rs_kernels STATIC ${RUXDI_RS_KERNEL_SOURCES} ${_ruxdi_kernels}/rs_kernels_emulated.cpp)
     target_include_directories(ruxdi_rs_kernels PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/include)
     ruxdi_strict_warnings(ruxdi_rs_kernels)

@@ -9,7 +9,8 @@
 // answer gets the portable path.
 //
 // RUXDI_RS_ISA (set by RUXDI_SIMD in CMake) forces one version instead: 0 the portable
-// path, 1 SSSE3, 2 AVX2 -- for the tests and for builds aimed at a known CPU.
+// path, 1 SSSE3, 2 AVX2, 3 AVX-512, 4 GFNI with AVX2, 5 GFNI with AVX-512 -- for the tests
+// and for builds aimed at a known CPU.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,9 @@ extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigne
 
 namespace rux {
 
-enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2 };
+// The instruction sets with kernels (rs_dispatch.cpp). AVX-512 means AVX-512BW and VL;
+// every AVX-512 and GFNI version also runs AVX2 code in its narrower parts.
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Avx512 = 3, GfniAvx2 = 4, GfniAvx512 = 5 };
 
 // True when the build chooses at run time.
 inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_X86 && RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
@@ -65,12 +68,18 @@ inline RsIsa rsKernelIsa() noexcept {
 #elif RUXDI_RS_ISA >= 0
     return static_cast<RsIsa>(RUXDI_RS_ISA);
 #elif RUXDI_RS_ISA_QUERY == 1
-    if (CPU_FEATURE_ACTIVE(AVX2)) return RsIsa::Avx2;
+    // The loader marks AVX2 and AVX-512 active only when the kernel saves their registers.
+    if (CPU_FEATURE_ACTIVE(AVX2)) {
+        const bool gfni = CPU_FEATURE_ACTIVE(GFNI);
+        if (CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL)) return gfni ? RsIsa::GfniAvx512 : RsIsa::Avx512;
+        return gfni ? RsIsa::GfniAvx2 : RsIsa::Avx2;
+    }
     if (CPU_FEATURE_ACTIVE(SSSE3)) return RsIsa::Ssse3;
     return RsIsa::Portable;
 #elif RUXDI_RS_ISA_QUERY == 2
     // PF_AVX2_INSTRUCTIONS_AVAILABLE (40) and PF_SSSE3_INSTRUCTIONS_AVAILABLE (36); systems
-    // that predate them answer no.
+    // that predate them answer no. Windows has no such answer for AVX-512BW or GFNI, so
+    // it steps down to AVX2 there.
     if (IsProcessorFeaturePresent(40) != 0) return RsIsa::Avx2;
     if (IsProcessorFeaturePresent(36) != 0) return RsIsa::Ssse3;
     return RsIsa::Portable;
