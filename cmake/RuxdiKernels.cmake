@@ -6,19 +6,35 @@
 # version instead, for the tests and for builds aimed at a known CPU:
 #   runtime   the run-time choice (default)
 #   portable  the portable path only (the reference the differential tests compare with)
-#   ssse3     SSSE3 kernels (the library then needs an SSSE3 CPU)
-#   avx2      AVX2 kernels (the library then needs an AVX2 CPU)
-# Every kernel is compiled whatever the choice, so the differential tests check each one
-# the test machine supports against the portable version.
-set(RUXDI_SIMD "runtime" CACHE STRING "Reed-Solomon kernels: runtime, portable, ssse3 or avx2")
-set_property(CACHE RUXDI_SIMD PROPERTY STRINGS runtime portable ssse3 avx2)
-
+#   ssse3     SSSE3 kernels (x86; the library then needs an SSSE3 CPU)
+#   avx2      AVX2 kernels (x86; the library then needs an AVX2 CPU)
+# Each architecture compiles its own instruction sets' kernels, whatever the choice, so the
+# differential tests check each one the test machine supports against the portable
+# version; other architectures (aarch64 among them) have the portable path only.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86(_64)?|i[3-6]86|AMD64|amd64)$")
+    set(RUXDI_KERNEL_ARCH x86)
+    set(_ruxdi_isas portable:0 ssse3:1 avx2:2)
+else()
+    set(RUXDI_KERNEL_ARCH ${CMAKE_SYSTEM_PROCESSOR})
+    set(_ruxdi_isas portable:0)
+endif()
+# Every version of this architecture (name:code, the codes of rs_isa.h's RsIsa).
+set(RUXDI_KERNEL_VERSIONS ${_ruxdi_isas})
+set(_ruxdi_isa_names runtime)
 set(_ruxdi_isa_runtime -1)
-set(_ruxdi_isa_portable 0)
-set(_ruxdi_isa_ssse3 1)
-set(_ruxdi_isa_avx2 2)
+foreach(_v ${_ruxdi_isas})
+    string(REPLACE ":" ";" _v "${_v}")
+    list(GET _v 0 _name)
+    list(GET _v 1 _ruxdi_isa_${_name})
+    list(APPEND _ruxdi_isa_names ${_name})
+endforeach()
+list(JOIN _ruxdi_isa_names ", " _ruxdi_isa_list)
+
+set(RUXDI_SIMD "runtime" CACHE STRING "Reed-Solomon kernels: ${_ruxdi_isa_list}")
+set_property(CACHE RUXDI_SIMD PROPERTY STRINGS ${_ruxdi_isa_names})
 if(NOT DEFINED _ruxdi_isa_${RUXDI_SIMD})
-    message(FATAL_ERROR "RUXDI_SIMD must be runtime, portable, ssse3 or avx2, not '${RUXDI_SIMD}'")
+    message(FATAL_ERROR "RUXDI_SIMD must be one of ${_ruxdi_isa_list} on ${CMAKE_SYSTEM_PROCESSOR}, "
+                        "not '${RUXDI_SIMD}'")
 endif()
 set(RUXDI_SIMD_ISA ${_ruxdi_isa_${RUXDI_SIMD}})
 if(RUXDI_SIMD_ISA EQUAL -1)
@@ -32,17 +48,20 @@ else()
 endif()
 
 set(_ruxdi_kernels ${CMAKE_CURRENT_SOURCE_DIR}/src/rs/kernels)
-set(RUXDI_RS_SIMD_SOURCES
-    ${_ruxdi_kernels}/rs_error_values_avx2.cpp
-    ${_ruxdi_kernels}/rs_error_values_ssse3.cpp
-    ${_ruxdi_kernels}/rs_remainder_avx2.cpp
-    ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
-    ${_ruxdi_kernels}/rs_root_search_avx2.cpp
-    ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
-    ${_ruxdi_kernels}/rs_shard_dot_avx2.cpp
-    ${_ruxdi_kernels}/rs_shard_dot_ssse3.cpp
-    ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
-    ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
+set(RUXDI_RS_SIMD_SOURCES "")
+if(RUXDI_KERNEL_ARCH STREQUAL "x86")
+    set(RUXDI_RS_SIMD_SOURCES
+        ${_ruxdi_kernels}/rs_error_values_avx2.cpp
+        ${_ruxdi_kernels}/rs_error_values_ssse3.cpp
+        ${_ruxdi_kernels}/rs_remainder_avx2.cpp
+        ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
+        ${_ruxdi_kernels}/rs_root_search_avx2.cpp
+        ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
+        ${_ruxdi_kernels}/rs_shard_dot_avx2.cpp
+        ${_ruxdi_kernels}/rs_shard_dot_ssse3.cpp
+        ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
+        ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
+endif()
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
     ${_ruxdi_kernels}/rs_error_values_portable.cpp
@@ -54,7 +73,7 @@ set(RUXDI_RS_KERNEL_SOURCES
 # The SIMD functions enable their instruction sets with target attributes. A 32-bit
 # Windows caller may call the DLL with a stack aligned to 4 bytes only, so 32-bit builds
 # realign the stack in these files, where vector registers are spilled.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND RUXDI_RS_SIMD_SOURCES)
     set_source_files_properties(${RUXDI_RS_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS -mstackrealign)
 endif()
 
@@ -78,7 +97,7 @@ function(ruxdi_kernel_test_library)
     # The library itself once per choice, for the codec-level comparison
     # (tests/test_rs_kernels_codec.cpp loads each with dlopen).
     if(NOT WIN32)
-        foreach(variant portable:0 ssse3:1 avx2:2 runtime:-1)
+        foreach(variant ${RUXDI_KERNEL_VERSIONS} runtime:-1)
             string(REPLACE ":" ";" parts ${variant})
             list(GET parts 0 name)
             list(GET parts 1 isa)

@@ -5,15 +5,17 @@
 #   -DSTEP=cmake      builds the consumer project SOURCE_DIR in WORK_DIR against PREFIX with
 #                     find_package(ruxdi CONFIG REQUIRED), then runs its two programs.
 #   -DSTEP=pkgconfig  compiles the same two programs with the flags pkg-config gives for
-#                     ruxdi.pc in PREFIX, then runs them.
+#                     ruxdi.pc in PREFIX (and TARGET_FLAG, a cross compiler's target), then
+#                     runs them.
 #   -DSTEP=subdirectory, -DSTEP=fetchcontent
 #                     builds the consumer project SOURCE_DIR in WORK_DIR, which builds ruxdi's
 #                     source tree RUXDI_SOURCE as part of itself (add_subdirectory, or
 #                     FetchContent from that tree), without GoogleTest, then runs its programs.
 # The consumers are built with the compilers, flags and toolchain file of the build under
-# test, and run through its emulator (Wine) where it has one, finding the installed DLLs
-# only (WINEPATH: the DLLs the consumer built, for the two in-tree steps); on Linux the
-# libraries are found through RPATH (CMake) or LD_LIBRARY_PATH (pkg-config).
+# test, and run through its emulator (Wine, qemu-user) where it has one; Windows programs
+# find the installed DLLs only (WINEPATH: the DLLs the consumer built, for the two in-tree
+# steps); on Linux the libraries are found through RPATH (CMake) or LD_LIBRARY_PATH
+# (pkg-config).
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -38,7 +40,8 @@ function(run_consumers)
     if(WINEPATH)
         set(ENV{RUXDI_WINEPATH} "${WINEPATH}")
     endif()
-    if(PREFIX AND NOT EMULATOR AND NOT WINEPATH)
+    if(PREFIX AND NOT WINEPATH)
+        # Passed on by an emulator (qemu-user) to the program's own dynamic loader.
         set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
     endif()
     foreach(program consumer_c consumer_cpp)
@@ -67,7 +70,7 @@ function(build_and_run_consumer)
     run_consumers()
 endfunction()
 
-if(EMULATOR OR WINEPATH)
+if(WINEPATH)
     set(SUFFIX ".exe")
 else()
     set(SUFFIX "")
@@ -141,8 +144,10 @@ elseif(STEP STREQUAL "pkgconfig")
         endif()
         separate_arguments(flags_${what} UNIX_COMMAND "${flags_${what}}")
     endforeach()
-    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
-    separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+    # TARGET_FLAG: the target of a compiler for several (clang --target=...), which the
+    # toolchain file gives the other steps.
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${TARGET_FLAG}")
+    separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${TARGET_FLAG}")
     separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
     if(NOT SUFFIX)
         set(dl -ldl)

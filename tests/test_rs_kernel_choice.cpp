@@ -10,6 +10,8 @@
 // alone: run again with the dynamic loader told to treat AVX2 (and then SSSE3) as
 // unusable (GLIBC_TUNABLES), the library must step down to SSSE3 (and then the portable
 // path), as on a system that does not save the AVX registers.
+//
+// Other processors (aarch64) have the portable path only, which a run-time build runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -128,6 +130,10 @@ TEST(RsKernelChoice, FollowsTheSystemsRecordNotTheProcessorAlone) {
         EXPECT_EQ(choiceUnder("-AVX2"), "ssse3");
     }
     EXPECT_EQ(choiceUnder("-AVX2,-SSSE3"), "portable");
+}
+#elif !RUXDI_RS_X86
+TEST(RsKernelChoice, FollowsTheSystemsRecordNotTheProcessorAlone) {
+    GTEST_SKIP() << "the loader's record of x86 features (GLIBC_TUNABLES=glibc.cpu.hwcaps) exists on x86 only";
 }
 #endif
 

@@ -48,7 +48,7 @@ struct TestField {
     uint8_t alpha() const { return ref.ctx()->primitive; }
 };
 
-bool cpuHas(const char* isa) {
+[[maybe_unused]] bool cpuHas(const char* isa) {
 #if RUXDI_RS_X86
     __builtin_cpu_init();
     if (std::string(isa) == "ssse3") return __builtin_cpu_supports("ssse3");
@@ -445,6 +445,12 @@ INSTANTIATE_TEST_SUITE_P(Isa, RsErrorValueKernel,
                          ::testing::Values(Version<ErrorValuesFn>{"ssse3", rux::rsErrorValues_ssse3},
                                            Version<ErrorValuesFn>{"avx2", rux::rsErrorValues_avx2}),
                          isaName<ErrorValuesFn>);
+
+#else
+
+TEST(RsSimdKernels, AgainstThePortableOnes) {
+    GTEST_SKIP() << "this architecture has no SIMD versions of the stages: the portable ones run";
+}
 
 #endif
 

@@ -1,5 +1,5 @@
 // The whole codec with each kernel set against the portable path: the library built once
-// per RUXDI_SIMD choice (ruxdi_variant_portable, _ssse3, _avx2, _runtime beside the tests), each
+// per RUXDI_SIMD choice (ruxdi_variant_portable, _runtime and on x86 _ssse3, _avx2 beside the tests), each
 // loaded on its own, runs the same random encodings and decodings, and every status,
 // codeword byte and work-buffer byte must agree. Covers every field size, full-length and
 // shortened codes, erasure lists, words beyond the code's capacity, both decoders, and
@@ -194,7 +194,13 @@ TEST_P(RsCodecVariant, EncodesAndDecodesByteForByteLikeThePortablePath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::Values("ssse3", "avx2", "runtime"),
+// This architecture's variants besides the portable one (cmake/RuxdiKernels.cmake).
+#if defined(__x86_64__) || defined(__i386__)
+const char* const kVariants[] = {"ssse3", "avx2", "runtime"};
+#else
+const char* const kVariants[] = {"runtime"};
+#endif
+INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 #else

@@ -546,8 +546,13 @@ TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts)
         Fn fn;
         rux::RsIsa id;
     };
-    const Version versions[] = {{"ssse3", rux::rsShardDot_ssse3, rux::RsIsa::Ssse3},
-                                {"avx2", rux::rsShardDot_avx2, rux::RsIsa::Avx2}};
+    // This architecture's versions (none but the portable one off x86).
+    const std::vector<Version> versions = {
+#if RUXDI_RS_X86
+        {"ssse3", rux::rsShardDot_ssse3, rux::RsIsa::Ssse3},
+        {"avx2", rux::rsShardDot_avx2, rux::RsIsa::Avx2},
+#endif
+    };
     std::mt19937 rng(17);
     const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1024};
     for (const KernelCase& kc : kKernelCases) {

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
 #   groups: base (default; with the xxHash header that the command-line tool hashes with),
-#   i686, libfec, windows, clang (clang 14), fuzz (clang and its sanitizer runtimes),
+#   i686, libfec, windows, aarch64 (clang 14 for ARM64 with Debian's arm64 cross libraries,
+#   tests under qemu), clang (clang 14), fuzz (clang and its sanitizer runtimes),
 #   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind)
 set -euo pipefail
 
@@ -21,6 +22,11 @@ for g in "${groups[@]}"; do
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.
         windows) pkgs+=(g++-mingw-w64-i686 wine wine32:i386); needs_i386=1 ;;
+        # clang 14 cross-compiles against the arm64 C and C++ libraries of the cross
+        # toolchain packages (which, unlike g++-aarch64-linux-gnu, coexist with
+        # gcc-multilib), the cross binutils link, qemu-user runs the programs.
+        aarch64) pkgs+=(clang-14 qemu-user binutils-aarch64-linux-gnu libc6-dev-arm64-cross
+                        libgcc-12-dev-arm64-cross libstdc++-12-dev-arm64-cross) ;;
         *) echo "setup.sh: unknown group '$g'" >&2; exit 2 ;;
     esac
 done

@@ -208,11 +208,18 @@ std::vector<std::string> Sandbox::entries() const {
 
 #ifndef _WIN32
 
+// A cross-built tool runs under the build's emulator (RUXRS_EMULATOR, one program).
+#ifdef RUXRS_EMULATOR
+constexpr char kRunner[] = "'" RUXRS_EMULATOR "' ";
+#else
+constexpr char kRunner[] = "";
+#endif
+
 RunResult Sandbox::ruxrs(const std::string& args, const std::string& before) const {
     const std::string out = dir_ + "/.stdout", err = dir_ + "/.stderr";
     // The tool is the last command of a pipeline, so the shell's status is the tool's.
     const bool redirected = contains(args, " >");  // the caller redirects standard output
-    std::string cmd = "cd '" + dir_ + "' && " + before + "'" RUXRS_BINARY "' " + args;
+    std::string cmd = "cd '" + dir_ + "' && " + before + kRunner + "'" RUXRS_BINARY "' " + args;
     if (!redirected) cmd += " >'" + out + "'";
     cmd += " 2>'" + err + "'";
     RunResult r;

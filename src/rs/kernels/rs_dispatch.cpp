@@ -24,7 +24,7 @@ constexpr int32_t kSimdMinIndices = 8;
 
 }  // namespace
 
-void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
+void rsRemainder([[maybe_unused]] RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                  int32_t count, uint8_t* rem) noexcept {
     if (count >= kSimdMinDividend && d <= kSimdMaxDivisor) {
 #if RUXDI_RS_X86
@@ -38,7 +38,7 @@ void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const u
     rsRemainder_portable(g, d, fp, head, count, rem);
 }
 
-bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+bool rsWordRemainder([[maybe_unused]] RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                      const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
     if (n - d >= kSimdMinDividend && d <= kSimdMaxDivisor) {
 #if RUXDI_RS_X86
