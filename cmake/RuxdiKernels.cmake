@@ -1,4 +1,5 @@
-# Reed-Solomon kernels (src/rs/kernels/rs_<stage>_<isa>.cpp) and the choice between them.
+# Reed-Solomon kernels (src/rs/kernels: the portable ones rs_<stage>_portable.cpp, one
+# instantiation file per instruction set rs_kernels_<isa>.cpp) and the choice between them.
 #
 # By default every build chooses at run time, on each codec call, the fastest version the
 # processor and its operating system support (src/rs/kernels/rs_isa.h): the presets, a
@@ -51,16 +52,8 @@ set(_ruxdi_kernels ${CMAKE_CURRENT_SOURCE_DIR}/src/rs/kernels)
 set(RUXDI_RS_SIMD_SOURCES "")
 if(RUXDI_KERNEL_ARCH STREQUAL "x86")
     set(RUXDI_RS_SIMD_SOURCES
-        ${_ruxdi_kernels}/rs_error_values_avx2.cpp
-        ${_ruxdi_kernels}/rs_error_values_ssse3.cpp
-        ${_ruxdi_kernels}/rs_remainder_avx2.cpp
-        ${_ruxdi_kernels}/rs_remainder_ssse3.cpp
-        ${_ruxdi_kernels}/rs_root_search_avx2.cpp
-        ${_ruxdi_kernels}/rs_root_search_ssse3.cpp
-        ${_ruxdi_kernels}/rs_shard_dot_avx2.cpp
-        ${_ruxdi_kernels}/rs_shard_dot_ssse3.cpp
-        ${_ruxdi_kernels}/rs_syndromes_avx2.cpp
-        ${_ruxdi_kernels}/rs_syndromes_ssse3.cpp)
+        ${_ruxdi_kernels}/rs_kernels_avx2.cpp
+        ${_ruxdi_kernels}/rs_kernels_ssse3.cpp)
 endif()
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
@@ -70,7 +63,8 @@ set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_shard_dot_portable.cpp
     ${_ruxdi_kernels}/rs_syndromes_portable.cpp
     ${RUXDI_RS_SIMD_SOURCES})
-# The SIMD functions enable their instruction sets with target attributes. A 32-bit
+# The SIMD functions enable their instruction sets with target attributes, one per
+# instantiation file (RUX_KERNEL_TARGET) and one per lane type. A 32-bit
 # Windows caller may call the DLL with a stack aligned to 4 bytes only, so 32-bit builds
 # realign the stack in these files, where vector registers are spilled.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND RUXDI_RS_SIMD_SOURCES)
@@ -86,9 +80,10 @@ endfunction()
 message(STATUS "ruxdi: Reed-Solomon codec runs the ${RUXDI_SIMD_KERNELS} (RUXDI_SIMD=${RUXDI_SIMD})")
 
 # The kernels once more as a static library for the differential tests, which call the
-# versions directly (the shared library exports none of them).
+# versions directly (the shared library exports none of them), with every kernel body
+# also over the emulated lanes (rs_kernels_emulated.cpp), which the shipped library lacks.
 function(ruxdi_kernel_test_library)
-    add_library(ruxdi_rs_kernels STATIC ${RUXDI_RS_KERNEL_SOURCES})
+    add_library(ruxdi_rs_kernels STATIC ${RUXDI_RS_KERNEL_SOURCES} ${_ruxdi_kernels}/rs_kernels_emulated.cpp)
     target_include_directories(ruxdi_rs_kernels PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/include)
     ruxdi_strict_warnings(ruxdi_rs_kernels)

@@ -1,7 +1,9 @@
-// Differential tests of the Reed-Solomon kernels: every SIMD version that this machine
-// supports against the portable version on random inputs over every field size, and the
-// portable version against plain bit-serial arithmetic (reftest::refMul). A version the
-// CPU lacks is skipped, so CI checks all that its machine can run.
+// Differential tests of the Reed-Solomon kernels: every kernel table (rs_kernel_set.h)
+// against the portable version on random inputs over every field size, and the portable
+// version against plain bit-serial arithmetic (reftest::refMul). The tables are those of
+// the instruction sets that this machine supports (one the CPU lacks is skipped, the
+// reason printed) and the kernel bodies over the emulated lanes of 16, 32 and 64 lanes,
+// which run everywhere, so every body's logic is checked at every width on every machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "rs/kernels/rs_kernels.h"
+#include "rs/kernels/rs_kernel_set.h"
 #include "support/ref_field.h"
 
 namespace {
@@ -48,7 +50,7 @@ struct TestField {
     uint8_t alpha() const { return ref.ctx()->primitive; }
 };
 
-[[maybe_unused]] bool cpuHas(const char* isa) {
+bool cpuHas(const char* isa) {
 #if RUXDI_RS_X86
     __builtin_cpu_init();
     if (std::string(isa) == "ssse3") return __builtin_cpu_supports("ssse3");
@@ -58,21 +60,6 @@ struct TestField {
     return false;
 }
 
-// A SIMD version of a stage and the instruction set it needs.
-template <typename Fn>
-struct Version {
-    const char* isa;
-    Fn fn;
-};
-template <typename Fn>
-void PrintTo(const Version<Fn>& v, std::ostream* os) {
-    *os << v.isa;
-}
-template <typename Fn>
-std::string isaName(const ::testing::TestParamInfo<Version<Fn>>& p) {
-    return p.param.isa;
-}
-using RemainderFn = decltype(&rux::rsRemainder_portable);
 // The syndromes in two steps: the word's remainder modulo the generator, then, when it is
 // not zero, its values at the roots.
 struct SyndromesFn {
@@ -80,8 +67,6 @@ struct SyndromesFn {
     decltype(&rux::rsRemainderSyndromes_portable) evaluate;
 };
 constexpr SyndromesFn kPortableSyndromes{rux::rsWordRemainder_portable, rux::rsRemainderSyndromes_portable};
-using RootSearchFn = decltype(&rux::rsRootSearch_portable);
-using ErrorValuesFn = decltype(&rux::rsErrorValues_portable);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -303,25 +288,37 @@ TEST(RsKernelsPortable, ErrorValuesMatchForneyWithBitSerialArithmetic) {
 }
 
 // ---------------------------------------------------------------------------------------
-// SIMD versions against the portable ones
+// Every kernel table against the portable versions
 // ---------------------------------------------------------------------------------------
 
-#if RUXDI_RS_X86
+// A kernel table and the instruction set it needs (null: none, the emulated lanes).
+struct Version {
+    const char* isa;
+    const rux::RsKernelSet* k;
+    const char* needs;
+};
+void PrintTo(const Version& v, std::ostream* os) { *os << v.isa; }
 
-template <typename Fn>
-class SimdVersion : public ::testing::TestWithParam<Version<Fn>> {
+const Version kVersions[] = {
+#if RUXDI_RS_X86
+    {"ssse3", &rux::kRsKernelsSsse3, "ssse3"},
+    {"avx2", &rux::kRsKernelsAvx2, "avx2"},
+#endif
+    {"emulated16", &rux::kRsKernelsEmulated16, nullptr},
+    {"emulated32", &rux::kRsKernelsEmulated32, nullptr},
+    {"emulated64", &rux::kRsKernelsEmulated64, nullptr},
+};
+
+class RsKernelTable : public ::testing::TestWithParam<Version> {
 protected:
     void SetUp() override {
-        if (!cpuHas(this->GetParam().isa)) GTEST_SKIP() << "CPU lacks " << this->GetParam().isa;
+        const Version& v = GetParam();
+        if (v.needs != nullptr && !cpuHas(v.needs)) GTEST_SKIP() << v.isa << " kernels skipped: this CPU lacks " << v.needs;
     }
 };
-class RsRemainderKernel : public SimdVersion<RemainderFn> {};
-class RsSyndromeKernel : public SimdVersion<SyndromesFn> {};
-class RsRootSearchKernel : public SimdVersion<RootSearchFn> {};
-class RsErrorValueKernel : public SimdVersion<ErrorValuesFn> {};
 
-TEST_P(RsRemainderKernel, MatchesPortable) {
-    const auto& k = GetParam();
+TEST_P(RsKernelTable, RemainderMatchesPortable) {
+    const auto& v = GetParam();
     std::mt19937 rng(10);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
@@ -336,15 +333,16 @@ TEST_P(RsRemainderKernel, MatchesPortable) {
                 const Bytes head = randomElements(rng, count, q);
                 Bytes want = guarded(static_cast<size_t>(d)), got = guarded(static_cast<size_t>(d));
                 rux::rsRemainder_portable(g.data(), d, f.ff.poly, head.data(), count, want.data());
-                k.fn(g.data(), d, f.ff.poly, head.data(), count, got.data());
-                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " d=" << d << " count=" << count;
+                v.k->remainder(g.data(), d, f.ff.poly, head.data(), count, got.data());
+                ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " d=" << d << " count=" << count;
             }
         }
     }
 }
 
-TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
-    const auto& k = GetParam();
+TEST_P(RsKernelTable, SyndromesMatchPortableOnCodewordsAndDamagedWords) {
+    const auto& v = GetParam();
+    const SyndromesFn simd{v.k->wordRemainder, v.k->remainderSyndromes};
     std::mt19937 rng(11);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
@@ -366,8 +364,8 @@ TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
                     Bytes damaged = word;
                     for (int e = 0; e < errors; ++e) damaged[static_cast<size_t>(below(rng, n))] ^= static_cast<uint8_t>(1 + below(rng, f.q1()));
                     const Bytes want = syndromesBy(kPortableSyndromes, f, damaged, roots, d);
-                    const Bytes got = syndromesBy(k.fn, f, damaged, roots, d);
-                    ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " n=" << n << " d=" << d << " errors=" << errors;
+                    const Bytes got = syndromesBy(simd, f, damaged, roots, d);
+                    ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " n=" << n << " d=" << d << " errors=" << errors;
                     if (errors == 0) {
                         for (int i = 0; i < d; ++i) {
                             ASSERT_EQ(want[static_cast<size_t>(i)], 0) << "codeword syndrome " << i;
@@ -379,8 +377,8 @@ TEST_P(RsSyndromeKernel, MatchesPortableOnCodewordsAndDamagedWords) {
     }
 }
 
-TEST_P(RsRootSearchKernel, MatchesPortable) {
-    const auto& k = GetParam();
+TEST_P(RsKernelTable, RootSearchMatchesPortable) {
+    const auto& v = GetParam();
     std::mt19937 rng(12);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
@@ -393,16 +391,16 @@ TEST_P(RsRootSearchKernel, MatchesPortable) {
             for (const Bytes& lam : searchLocators(f, rng, degree)) {
                 Bytes want = guarded(static_cast<size_t>(degree)), got = guarded(static_cast<size_t>(degree));
                 const int nw = rux::rsRootSearch_portable(lam.data(), degree, f.ff, want.data());
-                const int ng = k.fn(lam.data(), degree, f.ff, got.data());
-                ASSERT_EQ(ng, nw) << k.isa << " m=" << f.m() << " degree=" << degree;
-                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " degree=" << degree;
+                const int ng = v.k->rootSearch(lam.data(), degree, f.ff, got.data());
+                ASSERT_EQ(ng, nw) << v.isa << " m=" << f.m() << " degree=" << degree;
+                ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " degree=" << degree;
             }
         }
     }
 }
 
-TEST_P(RsErrorValueKernel, MatchesPortable) {
-    const auto& k = GetParam();
+TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
+    const auto& v = GetParam();
     std::mt19937 rng(13);
     for (const FieldCase& fc : kFields) {
         const TestField f(fc);
@@ -418,40 +416,16 @@ TEST_P(RsErrorValueKernel, MatchesPortable) {
                 const int c = static_cast<int>(below(rng, f.q1()));
                 Bytes want = guarded(static_cast<size_t>(count)), got = guarded(static_cast<size_t>(count));
                 const int sw = rux::rsErrorValues_portable(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, want.data());
-                const int sg = k.fn(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, got.data());
-                ASSERT_EQ(sg, sw) << k.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+                const int sg = v.k->errorValues(dc.data(), dDeg, oc.data(), oDeg, idx.data(), count, c, f.ff, got.data());
+                ASSERT_EQ(sg, sw) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
                 // The same values, also the ones written before a vanishing derivative.
-                ASSERT_EQ(got, want) << k.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+                ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, RsRemainderKernel,
-                         ::testing::Values(Version<RemainderFn>{"ssse3", rux::rsRemainder_ssse3},
-                                           Version<RemainderFn>{"avx2", rux::rsRemainder_avx2}),
-                         isaName<RemainderFn>);
-INSTANTIATE_TEST_SUITE_P(Isa, RsSyndromeKernel,
-                         ::testing::Values(Version<SyndromesFn>{"ssse3", {rux::rsWordRemainder_ssse3,
-                                                                            rux::rsRemainderSyndromes_ssse3}},
-                                           Version<SyndromesFn>{"avx2", {rux::rsWordRemainder_avx2,
-                                                                           rux::rsRemainderSyndromes_avx2}}),
-                         isaName<SyndromesFn>);
-INSTANTIATE_TEST_SUITE_P(Isa, RsRootSearchKernel,
-                         ::testing::Values(Version<RootSearchFn>{"ssse3", rux::rsRootSearch_ssse3},
-                                           Version<RootSearchFn>{"avx2", rux::rsRootSearch_avx2}),
-                         isaName<RootSearchFn>);
-INSTANTIATE_TEST_SUITE_P(Isa, RsErrorValueKernel,
-                         ::testing::Values(Version<ErrorValuesFn>{"ssse3", rux::rsErrorValues_ssse3},
-                                           Version<ErrorValuesFn>{"avx2", rux::rsErrorValues_avx2}),
-                         isaName<ErrorValuesFn>);
-
-#else
-
-TEST(RsSimdKernels, AgainstThePortableOnes) {
-    GTEST_SKIP() << "this architecture has no SIMD versions of the stages: the portable ones run";
-}
-
-#endif
+INSTANTIATE_TEST_SUITE_P(Isa, RsKernelTable, ::testing::ValuesIn(kVersions),
+                         [](const ::testing::TestParamInfo<Version>& p) { return std::string(p.param.isa); });
 
 }  // namespace

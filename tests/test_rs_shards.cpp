@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "rs/kernels/rs_shard_dot.h"
+#include "rs/kernels/rs_kernel_set.h"
 #include "support/guarded.h"
 #include "support/ref_field.h"
 #include "support/rs_blocks.h"
@@ -363,14 +364,17 @@ struct Refusal {
     const char* what;
     int spoil;  // which argument is spoiled (see the switch below)
     RuxStatus expected;
+    bool encoderReads = true;  // false: the encoder does not read what is spoiled
 };
 
-// Over GF(2^4), RS(15, 11): the argument cases of the three functions, in check order
-// where several are spoiled at once.
+// Over every field smaller than GF(2^8), a code with at least two checks: the argument
+// cases of the three functions, in check order where several are spoiled at once, on a
+// stripe coded as a matrix product and on one coded column by column. A byte outside the
+// field is refused wherever a function reads it: in a data shard (all three), in a parity
+// shard (the check and the rebuild; the encoder only writes parity).
 TEST(ShardRefusals, WriteNothing) {
-    Code code({0x13, 4, 15, 11, 1});
-    std::mt19937 rng(15);
-    const int32_t len = 40;
+    const CodeCase codes[] = {{0x7, 2, 3, 1, 1},    {0xB, 3, 7, 3, 2},    {0x13, 4, 15, 11, 1},
+                              {0x25, 5, 31, 25, 1}, {0x43, 6, 63, 57, 2}, {0x89, 7, 127, 121, 1}};
     const Refusal cases[] = {
         {"null stripe", 0, ruxStatusNullPointer},
         {"null context", 1, ruxStatusNullPointer},
@@ -382,60 +386,76 @@ TEST(ShardRefusals, WriteNothing) {
         {"null shard and len 0", 7, ruxStatusNullPointer},
         {"len 0", 8, ruxStatusOutOfRange},
         {"len -1", 9, ruxStatusOutOfRange},
-        {"byte outside the field", 10, ruxStatusOutOfRange},
+        {"byte outside the field in a data shard", 10, ruxStatusOutOfRange},
+        {"byte outside the field in a parity shard", 11, ruxStatusOutOfRange, false},
     };
-    reftest::Guarded encBuf = workBuffer(ruxsRSEncodeShardsGetBufferSize_8u, code.enc.ctx());
-    reftest::Guarded chkBuf = workBuffer(ruxsRSCheckShardsGetBufferSize_8u, code.dec.ctx());
-    reftest::Guarded rebBuf = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
-    const auto* encAsDec = reinterpret_cast<const RuxsRSDecodeContext_8u*>(code.enc.ctx());
-    const auto* decAsEnc = reinterpret_cast<const RuxsRSEncodeContext_8u*>(code.dec.ctx());
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.what);
-        Stripe s = codewordStripe(code, len, rng);
-        std::vector<uint8_t*> ptrs(s.ptrs(), s.ptrs() + code.n);
-        int32_t l = len;
-        bool nullStripe = false, nullCtx = false, nullBuf = false, nullResults = false, wrongTag = false;
-        switch (c.spoil) {
-            case 0: nullStripe = true; break;
-            case 1: nullCtx = true; break;
-            case 2: nullBuf = true; break;
-            case 3: nullResults = true; break;
-            case 4: wrongTag = true; break;
-            case 5: wrongTag = true; ptrs[3] = nullptr; break;
-            case 6: ptrs.back() = nullptr; break;
-            case 7: ptrs[0] = nullptr; l = 0; break;
-            case 8: l = 0; break;
-            case 9: l = -1; break;
-            default: s.shard(2)[len - 1] = 0x10; break;  // data shard, survivor below
+    std::mt19937 rng(15);
+    for (const CodeCase& cc : codes) {
+        Code code(cc);
+        // The spoiled shards survive the rebuild's erasures: the first data shard (with
+        // the last parity shard when k is 1) and the last parity shard.
+        const int32_t dataShard = std::min(2, code.k - 1);
+        const int32_t parityShard = code.k;
+        const std::vector<int32_t> erasures =
+            code.k > 1 ? std::vector<int32_t>{0, code.n - 1} : std::vector<int32_t>{code.n - 1};
+        reftest::Guarded encBuf = workBuffer(ruxsRSEncodeShardsGetBufferSize_8u, code.enc.ctx());
+        reftest::Guarded chkBuf = workBuffer(ruxsRSCheckShardsGetBufferSize_8u, code.dec.ctx());
+        reftest::Guarded rebBuf = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
+        const auto* encAsDec = reinterpret_cast<const RuxsRSDecodeContext_8u*>(code.enc.ctx());
+        const auto* decAsEnc = reinterpret_cast<const RuxsRSEncodeContext_8u*>(code.dec.ctx());
+        for (const int32_t len : {40, 9}) {
+            for (const Refusal& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + ", m " + std::to_string(cc.m) + ", len " + std::to_string(len));
+                Stripe s = codewordStripe(code, len, rng);
+                std::vector<uint8_t*> ptrs(s.ptrs(), s.ptrs() + code.n);
+                int32_t l = len;
+                bool nullStripe = false, nullCtx = false, nullBuf = false, nullResults = false, wrongTag = false;
+                const auto outside = static_cast<uint8_t>(code.q + static_cast<int>(rng() % static_cast<uint32_t>(256 - code.q)));
+                switch (c.spoil) {
+                    case 0: nullStripe = true; break;
+                    case 1: nullCtx = true; break;
+                    case 2: nullBuf = true; break;
+                    case 3: nullResults = true; break;
+                    case 4: wrongTag = true; break;
+                    case 5: wrongTag = true; ptrs[static_cast<size_t>(code.n / 2)] = nullptr; break;
+                    case 6: ptrs.back() = nullptr; break;
+                    case 7: ptrs[0] = nullptr; l = 0; break;
+                    case 8: l = 0; break;
+                    case 9: l = -1; break;
+                    case 10: s.shard(dataShard)[len - 1] = outside; break;
+                    default: s.shard(parityShard)[len / 2] = outside; break;
+                }
+                const std::vector<Bytes> before = s.contents();
+                const Bytes encBefore = encBuf.snapshot(), chkBefore = chkBuf.snapshot(), rebBefore = rebBuf.snapshot();
+                std::vector<const uint8_t*> in(ptrs.begin(), ptrs.end());
+                const uint8_t* const* data = nullStripe ? nullptr : in.data();
+                uint8_t* const* parity = nullStripe ? nullptr : ptrs.data() + code.k;
+                if (!nullResults && c.encoderReads) {  // the encoder has no results
+                    EXPECT_EQ(ruxsRSEncodeShards_8u(data, parity, l,
+                                                    nullCtx ? nullptr : (wrongTag ? decAsEnc : code.enc.ctx()),
+                                                    nullBuf ? nullptr : encBuf.data()),
+                              c.expected);
+                }
+                const RuxsRSDecodeContext_8u* dec = nullCtx ? nullptr : (wrongTag ? encAsDec : code.dec.ctx());
+                int32_t count = -7, first = -7;
+                reftest::Guarded map(static_cast<size_t>((len + 7) / 8), 0xEE);
+                const Bytes mapBefore = map.snapshot();
+                EXPECT_EQ(ruxsRSCheckShards_8u(data, l, nullResults ? nullptr : &count, &first, map.data(), dec,
+                                               nullBuf ? nullptr : chkBuf.data()),
+                          c.expected);
+                EXPECT_EQ(ruxsRSRebuildShards_8u(erasures.data(), static_cast<int32_t>(erasures.size()),
+                                                 nullStripe ? nullptr : ptrs.data(), l, &count,
+                                                 nullResults ? nullptr : &first, dec, nullBuf ? nullptr : rebBuf.data()),
+                          c.expected);
+                EXPECT_TRUE(s.contents() == before);
+                EXPECT_EQ(count, -7);
+                EXPECT_EQ(first, -7);
+                EXPECT_TRUE(map.equals(mapBefore));
+                EXPECT_TRUE(encBuf.equals(encBefore));
+                EXPECT_TRUE(chkBuf.equals(chkBefore));
+                EXPECT_TRUE(rebBuf.equals(rebBefore));
+            }
         }
-        const std::vector<Bytes> before = s.contents();
-        const Bytes encBefore = encBuf.snapshot(), chkBefore = chkBuf.snapshot(), rebBefore = rebBuf.snapshot();
-        std::vector<const uint8_t*> in(ptrs.begin(), ptrs.end());
-        const uint8_t* const* data = nullStripe ? nullptr : in.data();
-        uint8_t* const* parity = nullStripe ? nullptr : ptrs.data() + code.k;
-        if (!nullResults) {  // the encoder has no results
-            EXPECT_EQ(ruxsRSEncodeShards_8u(data, parity, l, nullCtx ? nullptr : (wrongTag ? decAsEnc : code.enc.ctx()),
-                                            nullBuf ? nullptr : encBuf.data()),
-                      c.expected);
-        }
-        const RuxsRSDecodeContext_8u* dec = nullCtx ? nullptr : (wrongTag ? encAsDec : code.dec.ctx());
-        int32_t count = -7, first = -7;
-        reftest::Guarded map(static_cast<size_t>((len + 7) / 8), 0xEE);
-        const Bytes mapBefore = map.snapshot();
-        EXPECT_EQ(ruxsRSCheckShards_8u(data, l, nullResults ? nullptr : &count, &first, map.data(), dec,
-                                       nullBuf ? nullptr : chkBuf.data()),
-                  c.expected);
-        const int32_t erasures[] = {0, 14};  // the spoiled byte's shard survives
-        EXPECT_EQ(ruxsRSRebuildShards_8u(erasures, 2, nullStripe ? nullptr : ptrs.data(), l, &count,
-                                         nullResults ? nullptr : &first, dec, nullBuf ? nullptr : rebBuf.data()),
-                  c.expected);
-        EXPECT_TRUE(s.contents() == before);
-        EXPECT_EQ(count, -7);
-        EXPECT_EQ(first, -7);
-        EXPECT_TRUE(map.equals(mapBefore));
-        EXPECT_TRUE(encBuf.equals(encBefore));
-        EXPECT_TRUE(chkBuf.equals(chkBefore));
-        EXPECT_TRUE(rebBuf.equals(rebBefore));
     }
 }
 
@@ -480,9 +500,23 @@ TEST(ShardRefusals, ErasureListsAndErasedBytes) {
 // The kernels
 // ---------------------------------------------------------------------------------------
 
-// True when the processor and its system run the version: the run-time choice is the best
-// usable one, and every version below it is usable too.
-bool runs(rux::RsIsa isa) { return static_cast<int>(isa) <= static_cast<int>(rux::rsKernelIsa()); }
+// A kernel table, and the instruction set of the run-time choice it needs (the emulated
+// lanes need none): the choice is the best usable one, and every one below it is usable too.
+struct ShardVersion {
+    const char* isa;
+    const rux::RsKernelSet* k;
+    rux::RsIsa needs;
+};
+const ShardVersion kShardVersions[] = {
+#if RUXDI_RS_X86
+    {"ssse3", &rux::kRsKernelsSsse3, rux::RsIsa::Ssse3},
+    {"avx2", &rux::kRsKernelsAvx2, rux::RsIsa::Avx2},
+#endif
+    {"emulated16", &rux::kRsKernelsEmulated16, rux::RsIsa::Portable},
+    {"emulated32", &rux::kRsKernelsEmulated32, rux::RsIsa::Portable},
+    {"emulated64", &rux::kRsKernelsEmulated64, rux::RsIsa::Portable},
+};
+void PrintTo(const ShardVersion& v, std::ostream* os) { *os << v.isa; }
 
 // A random job over a field: outputs some stored and some ORed, added shards or not.
 struct KernelCase {
@@ -536,25 +570,13 @@ const KernelCase kKernelCases[] = {
     {0x11B, 8, 7, 3, 2, true},   {0x12B, 8, 40, 2, 60, false},
 };
 
-// Every SIMD version against the portable one on random elements and coefficients (zero
-// included), columns across the vector widths and the passes, shards at odd addresses;
-// and the portable version against bit-serial products on one column in every case.
-TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts) {
-    using Fn = void (*)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept;
-    struct Version {
-        const char* isa;
-        Fn fn;
-        rux::RsIsa id;
-    };
-    // This architecture's versions (none but the portable one off x86).
-    const std::vector<Version> versions = {
-#if RUXDI_RS_X86
-        {"ssse3", rux::rsShardDot_ssse3, rux::RsIsa::Ssse3},
-        {"avx2", rux::rsShardDot_avx2, rux::RsIsa::Avx2},
-#endif
-    };
+// Random elements and coefficients (zero included) for every case, columns across the
+// vector widths and the passes, shards at odd addresses: each run of the portable version
+// (its stored outputs and mask) with what the case needs to run another.
+template <typename Check>
+void forEachShardRun(Check check) {
     std::mt19937 rng(17);
-    const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1024};
+    const int32_t counts[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 511, 512, 513, 1024};
     for (const KernelCase& kc : kKernelCases) {
         const int q = 1 << kc.m;
         const size_t width = 1024 + 80;
@@ -568,25 +590,45 @@ TEST(ShardKernels, SimdVersionsMatchThePortableOneAndItMatchesBitSerialProducts)
             const size_t srcAt = 1 + rng() % 7, offset = rng() % 40;
             const Bytes want = runKernel(rux::rsShardDot_portable, kc, src, init, coef, srcAt, offset, count,
                                          rux::RsIsa::Portable);
-            // The portable version's first column by bit-serial products.
-            const reftest::RefField field(kc.poly, kc.m);
-            const size_t col = srcAt + offset;
-            for (int32_t r = 0; r < kc.rows; ++r) {
-                uint8_t v = (r >= kc.stored && kc.init) ? init[static_cast<size_t>(r - kc.stored)][col] : 0;
-                for (int32_t i = 0; i < kc.srcs; ++i)
-                    v = static_cast<uint8_t>(v ^ reftest::refMul(coef[static_cast<size_t>(r * kc.srcs + i)],
-                                                                 src[static_cast<size_t>(i)][col], kc.poly, kc.m));
-                if (r < kc.stored) {
-                    EXPECT_EQ(want[static_cast<size_t>(r) * (offset + static_cast<size_t>(count) + 64) + 3 + offset], v);
-                }
-            }
-            for (const Version& ver : versions) {
-                if (!runs(ver.id)) continue;
-                EXPECT_TRUE(runKernel(ver.fn, kc, src, init, coef, srcAt, offset, count, ver.id) == want)
-                    << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
-            }
+            check(kc, src, init, coef, srcAt, offset, count, want);
         }
     }
 }
+
+// The portable version against bit-serial products, on the first column of every run.
+TEST(ShardKernels, PortableMatchesBitSerialProducts) {
+    forEachShardRun([](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
+                       const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
+        const reftest::RefField field(kc.poly, kc.m);
+        const size_t col = srcAt + offset;
+        for (int32_t r = 0; r < kc.rows; ++r) {
+            uint8_t v = (r >= kc.stored && kc.init) ? init[static_cast<size_t>(r - kc.stored)][col] : 0;
+            for (int32_t i = 0; i < kc.srcs; ++i)
+                v = static_cast<uint8_t>(v ^ reftest::refMul(coef[static_cast<size_t>(r * kc.srcs + i)],
+                                                             src[static_cast<size_t>(i)][col], kc.poly, kc.m));
+            if (r < kc.stored) {
+                EXPECT_EQ(want[static_cast<size_t>(r) * (offset + static_cast<size_t>(count) + 64) + 3 + offset], v);
+            }
+        }
+    });
+}
+
+// Every kernel table's version against the portable one: the same stored outputs and
+// mask, nothing written past them.
+class ShardKernelTable : public ::testing::TestWithParam<ShardVersion> {};
+
+TEST_P(ShardKernelTable, MatchesThePortableVersion) {
+    const ShardVersion& ver = GetParam();
+    if (static_cast<int>(ver.needs) > static_cast<int>(rux::rsKernelIsa()))
+        GTEST_SKIP() << ver.isa << " kernels skipped: this CPU or its system lacks them";
+    forEachShardRun([&](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
+                        const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
+        EXPECT_TRUE(runKernel(ver.k->shardDot, kc, src, init, coef, srcAt, offset, count, ver.needs) == want)
+            << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Isa, ShardKernelTable, ::testing::ValuesIn(kShardVersions),
+                         [](const ::testing::TestParamInfo<ShardVersion>& p) { return std::string(p.param.isa); });
 
 }  // namespace

@@ -107,12 +107,12 @@ kernels() {
     cmake --build --preset i686 --target ruxdi_example -j "$j" >/dev/null
     echo "=== i686 shared library: kernel versions that ran in the C example (calls, function, library)"
     gdb -q -batch -ex 'set pagination off' -ex 'set confirm off' -ex start \
-        -ex 'rbreak ^rux::rs[A-Za-z]*_avx2' -ex 'rbreak ^rux::rs[A-Za-z]*_ssse3' \
-        -ex 'rbreak ^rux::rs[A-Za-z]*_portable' \
+        -ex 'rbreak ^rux::.*RsKernelsOver<.*>::' -ex 'rbreak ^rux::rs[A-Za-z]*_portable' \
         -ex 'python
 for b in gdb.breakpoints(): b.commands = "silent\ninfo symbol $pc\ncontinue"' \
         -ex continue build/i686/examples/ruxdi_example 2>&1 |
-        sed -n 's/^\(rux::[A-Za-z_0-9]*\)(.* of \(.*\)$/\1  \2/p' | sort | uniq -c
+        sed 's/(anonymous namespace):://g' |
+        sed -n 's/^\(rux::[][A-Za-z_0-9:<>]*\)(.* of \(.*\)$/\1  \2/p' | sort | uniq -c
 
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target ruxdi -j "$j" >/dev/null

@@ -17,7 +17,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncode_8u(const uint8_t* message, uint8_t*
     RUX_RETURN_IF(!rux::gfAllElements(ctx->field, message, k), ruxStatusOutOfRange);
 
     // The parity is the remainder of x^(n-k) u(x) modulo the generator, found by long
-    // division on the stack by the kernel this call runs (rs/kernels/rs_remainder_*.cpp),
+    // division on the stack by the version this call runs (rs/kernels/rs_dispatch.cpp),
     // whose tables come from the field polynomial alone; it comes out highest power
     // first, in codeword order. The division reads the whole message before the first
     // codeword byte is written, so every permitted sharing of message, codeword and work

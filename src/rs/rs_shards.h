@@ -19,9 +19,6 @@ namespace rux {
 
 // Columns per block: the check mask's length, so the buffer does not grow with len.
 inline constexpr int32_t kRsShardBlock = 1024;
-// Below this many columns a stripe is coded one codeword at a time: the per-call matrix
-// and its tables would cost more than they save.
-inline constexpr int32_t kRsShardMinColumns = 16;
 
 inline constexpr int32_t rsShardBufferSize(int32_t rows, int32_t cols) noexcept {
     return 33 * rows * cols + rsDotScratchSize(rows) + kRsShardBlock + 32;
@@ -58,8 +55,9 @@ inline RuxStatus rsCheckStripeArgs(const P* shards, int32_t len, const int32_t* 
     return ruxStatusOk;
 }
 
-// A job of `rows` outputs over `srcs` sources whose coefficients are in l.coef, with their
-// nibble tables built when the chosen version is a SIMD one; the caller sets the shards.
+// A job of `rows` outputs over `srcs` sources whose coefficients are in l.coef for the
+// multiply-accumulate version isa (RsShardKernels::dot), with their nibble tables built
+// when it is a SIMD one; the caller sets the shards.
 RsDotJob rsPlanJob(const RsShardLayout& l, int32_t rows, int32_t stored, int32_t srcs,
                    const RuxsGFContext_8u* f, RsIsa isa) noexcept;
 

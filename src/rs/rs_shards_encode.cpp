@@ -27,15 +27,15 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeShards_8u(const uint8_t* const* data
     // Bytes outside the field would index past its tables.
     RUX_RETURN_IF(!rux::rsShardsAreElements(ctx->field, data, k, len, nullptr), ruxStatusOutOfRange);
 
-    const rux::RsIsa isa = rux::rsKernelIsa();
+    const rux::RsShardKernels kernels = rux::rsShardKernels(len);
     const uint8_t* g = ctx->generator->coeffs;
     const rux::RsFieldPoly fp = rux::rsFieldPoly(ctx->field);
-    if (len < rux::kRsShardMinColumns) {
+    if (kernels.byCodeword) {
         uint8_t msg[rux::kRsMaxLength];
         uint8_t par[rux::kRsMaxLength];
         for (int32_t j = 0; j < len; ++j) {
             for (int32_t i = 0; i < k; ++i) msg[i] = data[i][j];
-            rux::rsRemainder(isa, g, d, fp, msg, k, par);
+            rux::rsRemainder(kernels.isa, g, d, fp, msg, k, par);
             for (int32_t t = 0; t < d; ++t) parity[t][j] = par[t];
         }
         return ruxStatusOk;
@@ -43,7 +43,7 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSEncodeShards_8u(const uint8_t* const* data
 
     const rux::RsShardLayout l = rux::rsShardLayout(buffer, d, k);
     rux::rsParityMatrix(g, d, k, ctx->field, l.coef);
-    rux::RsDotJob job = rux::rsPlanJob(l, d, d, k, ctx->field, isa);
+    rux::RsDotJob job = rux::rsPlanJob(l, d, d, k, ctx->field, kernels.dot);
     job.src = data;
     job.dst = parity;
     rux::RsBadColumns none;

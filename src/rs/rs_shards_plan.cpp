@@ -95,16 +95,16 @@ void rsCheckStripe(const uint8_t* const* shards, int32_t len, const RuxsRSDecode
     const int32_t n = ctx->n;
     const int32_t k = ctx->k;
     const int32_t d = n - k;
-    const RsIsa isa = rsKernelIsa();
+    const RsShardKernels kernels = rsShardKernels(len);
     const RsShardLayout l = rsShardLayout(buffer, d, k);
 
-    if (len < kRsShardMinColumns) {
+    if (kernels.byCodeword) {
         // Column by column: the word's remainder by the generator.
         uint8_t word[kRsMaxLength];
         uint8_t rem[kRsMaxLength];
         for (int32_t j = 0; j < len; ++j) {
             for (int32_t p = 0; p < n; ++p) word[p] = shards[p][j];
-            l.mask[j] = rsWordRemainder(isa, word, n, ctx->roots, d, ctx->field, rem) ? 1 : 0;
+            l.mask[j] = rsWordRemainder(kernels.isa, word, n, ctx->roots, d, ctx->field, rem) ? 1 : 0;
         }
         bad.record(l.mask, 0, len);
         return;
@@ -113,7 +113,7 @@ void rsCheckStripe(const uint8_t* const* shards, int32_t len, const RuxsRSDecode
     uint8_t g[kRsMaxLength + 1];
     rsGeneratorOfRoots(ctx->roots, d, ctx->field, g);
     rsParityMatrix(g, d, k, ctx->field, l.coef);
-    RsDotJob job = rsPlanJob(l, d, 0, k, ctx->field, isa);
+    RsDotJob job = rsPlanJob(l, d, 0, k, ctx->field, kernels.dot);
     job.src = shards;
     job.init = shards + k;
     rsRunShardJob(job, len, l.mask, bad);

@@ -114,10 +114,9 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSRebuildShards_8u(const int32_t* erasures, 
             }
         for (int32_t a = 0; a < e; ++a) dst[a] = shards[erasures[a]];
 
-        const rux::RsIsa isa = len >= rux::kRsShardMinColumns ? rux::rsKernelIsa() : rux::RsIsa::Portable;
         const rux::RsShardLayout l = rux::rsShardLayout(buffer, d, s);
         rux::rebuildMatrix(ctx, erasures, e, survivors, l.coef);
-        rux::RsDotJob job = rux::rsPlanJob(l, d, e, s, ctx->field, isa);
+        rux::RsDotJob job = rux::rsPlanJob(l, d, e, s, ctx->field, rux::rsShardKernels(len).dot);
         job.src = src;
         job.dst = dst;
         rux::rsRunShardJob(job, len, l.mask, bad);

@@ -1,5 +1,6 @@
 // The decoding stages both decoders share (syndromes, erasure factors, root search,
-// derivative, Forney correction) and the decoder frame that runs them in order.
+// derivative, Forney correction); the decoder frame that runs them in order is
+// rs_decode_frame.h.
 #include "rs/rs_stages.h"
 
 #include <cstring>
@@ -200,7 +201,7 @@ int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
                                 const RsFastField& ff) noexcept {
     // A locator of degree 0 has no roots to look for.
     if (locator->degree == 0) return 0;
-    // Chien search by the kernel of this build (rs_root_search_*.cpp).
+    // Chien search by the version this call runs (rs/kernels/rs_dispatch.cpp).
     return rsRootSearch(locator->coeffs, locator->degree, ff, indices);
 }
 
@@ -273,7 +274,7 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
     const int32_t b = ctx->field->logTable[ctx->roots[0]];
     int32_t c = 2 - b;
     while (c < 0) c += q1;
-    // Every value is found (rs_correct_*.cpp) before any byte of R changes: when the
+    // Every value is found (rsErrorValues) before any byte of R changes: when the
     // derivative vanishes at some index (a repeated position, or a word beyond the code's
     // capacity) the word is left exactly as it was.
     uint8_t values[kRsMaxErrata];

@@ -1,16 +1,20 @@
-// The one place where a codec call's choice of kernels (RsFastField::isa, rs_isa.h) turns
-// into a version of each stage. Work too small to pay for a SIMD version's tables stays
-// with the portable one; everything else goes to the chosen instruction set. A new
-// instruction set adds its case to each stage here and one file per stage beside it.
-#include "rs/kernels/rs_kernels.h"
-#include "rs/kernels/rs_shard_dot.h"
+// The one place where a codec call's choice of instruction set (rs_isa.h, made once per
+// call) turns into a version of each stage: the kernel table of that instruction set
+// (rs_kernel_set.h) where the work pays for a SIMD version's tables, the portable version
+// otherwise. Every size threshold is here. A new instruction set adds its table to
+// simdKernels and nothing else here.
+#include "rs/kernels/rs_kernel_set.h"
 
 namespace rux {
+
+constinit const RsKernelSet kRsKernelsPortable = {
+    "portable",           rsRemainder_portable,   rsWordRemainder_portable, rsRemainderSyndromes_portable,
+    rsRootSearch_portable, rsErrorValues_portable, rsShardDot_portable};
 
 namespace {
 
 // Short dividends cost less with the portable division, whose tables are smaller than
-// the SIMD versions' four slices.
+// the SIMD versions' eight slices.
 constexpr int32_t kSimdMinDividend = 16;
 // The SIMD divisions and syndromes keep a divisor's tail in one row of 32 elements.
 constexpr int32_t kSimdMaxDivisor = 32;
@@ -19,96 +23,73 @@ constexpr int32_t kSimdMinSyndromes = 8;
 // Fields of fewer than 64 elements have too few points to fill the SIMD root search's
 // vectors more than once.
 constexpr int32_t kSimdMinPoints = 63;
-// A few indices cost less one by one than a pass of 32 lanes.
+// A few indices cost less one by one than a pass over a vector of them.
 constexpr int32_t kSimdMinIndices = 8;
+// Below this many columns a stripe is coded one codeword at a time: the per-call matrix
+// and its tables would cost more than they save; a rebuild, which has no such path, runs
+// the portable multiply-accumulate, which needs no tables.
+constexpr int32_t kShardMinColumns = 16;
+
+// The SIMD kernels of the instruction set, or null for the portable path.
+const RsKernelSet* simdKernels(RsIsa isa) noexcept {
+    switch (isa) {
+#if RUXDI_RS_X86
+        case RsIsa::Avx2: return &kRsKernelsAvx2;
+        case RsIsa::Ssse3: return &kRsKernelsSsse3;
+#endif
+        default: return nullptr;
+    }
+}
 
 }  // namespace
 
 void rsRemainder([[maybe_unused]] RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                  int32_t count, uint8_t* rem) noexcept {
-    if (count >= kSimdMinDividend && d <= kSimdMaxDivisor) {
-#if RUXDI_RS_X86
-        switch (isa) {
-            case RsIsa::Avx2: return rsRemainder_avx2(g, d, fp, head, count, rem);
-            case RsIsa::Ssse3: return rsRemainder_ssse3(g, d, fp, head, count, rem);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(isa);
+    if (k != nullptr && count >= kSimdMinDividend && d <= kSimdMaxDivisor) return k->remainder(g, d, fp, head, count, rem);
     rsRemainder_portable(g, d, fp, head, count, rem);
 }
 
 bool rsWordRemainder([[maybe_unused]] RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                      const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
-    if (n - d >= kSimdMinDividend && d <= kSimdMaxDivisor) {
-#if RUXDI_RS_X86
-        switch (isa) {
-            case RsIsa::Avx2: return rsWordRemainder_avx2(word, n, roots, d, f, rem);
-            case RsIsa::Ssse3: return rsWordRemainder_ssse3(word, n, roots, d, f, rem);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(isa);
+    if (k != nullptr && n - d >= kSimdMinDividend && d <= kSimdMaxDivisor) return k->wordRemainder(word, n, roots, d, f, rem);
     return rsWordRemainder_portable(word, n, roots, d, f, rem);
 }
 
 void rsRemainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots, const RsFastField& ff,
                           uint8_t* s) noexcept {
-    if (d >= kSimdMinSyndromes && d <= kSimdMaxDivisor) {
-#if RUXDI_RS_X86
-        switch (ff.isa) {
-            case RsIsa::Avx2: return rsRemainderSyndromes_avx2(rem, d, roots, ff, s);
-            case RsIsa::Ssse3: return rsRemainderSyndromes_ssse3(rem, d, roots, ff, s);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && d >= kSimdMinSyndromes && d <= kSimdMaxDivisor) return k->remainderSyndromes(rem, d, roots, ff, s);
     rsRemainderSyndromes_portable(rem, d, roots, ff, s);
 }
 
-int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
-                     uint8_t* indices) noexcept {
+int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff, uint8_t* indices) noexcept {
     // A locator of degree 1 has its root in closed form (portable version).
-    if (ff.q1 >= kSimdMinPoints && degree > 1) {
-#if RUXDI_RS_X86
-        switch (ff.isa) {
-            case RsIsa::Avx2: return rsRootSearch_avx2(lam, degree, ff, indices);
-            case RsIsa::Ssse3: return rsRootSearch_ssse3(lam, degree, ff, indices);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && ff.q1 >= kSimdMinPoints && degree > 1) return k->rootSearch(lam, degree, ff, indices);
     return rsRootSearch_portable(lam, degree, ff, indices);
 }
 
 int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                       int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                       const RsFastField& ff, uint8_t* values) noexcept {
-    if (count >= kSimdMinIndices) {
-#if RUXDI_RS_X86
-        switch (ff.isa) {
-            case RsIsa::Avx2:
-                return rsErrorValues_avx2(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-            case RsIsa::Ssse3:
-                return rsErrorValues_ssse3(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && count >= kSimdMinIndices)
+        return k->errorValues(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
 }
 
-// The shard multiply-accumulate runs a SIMD version whenever the caller built its tables.
+RsShardKernels rsShardKernels(int32_t len) noexcept {
+    const RsIsa isa = rsKernelIsa();
+    const bool byCodeword = len < kShardMinColumns;
+    return {isa, byCodeword, byCodeword || simdKernels(isa) == nullptr ? RsIsa::Portable : isa};
+}
+
+// The job's nibble tables are built exactly when its version is a SIMD one.
 void rsShardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
-    if (job.tables != nullptr) {
-#if RUXDI_RS_X86
-        switch (job.isa) {
-            case RsIsa::Avx2: return rsShardDot_avx2(job, offset, count, mask);
-            case RsIsa::Ssse3: return rsShardDot_ssse3(job, offset, count, mask);
-            case RsIsa::Portable: break;
-        }
-#endif
-    }
+    const RsKernelSet* k = simdKernels(job.isa);
+    if (k != nullptr && job.tables != nullptr) return k->shardDot(job, offset, count, mask);
     rsShardDot_portable(job, offset, count, mask);
 }
 

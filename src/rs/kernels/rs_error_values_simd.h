@@ -1,17 +1,11 @@
-// Forney's error values, the SIMD versions written once over the lane type L
-// (rs_lanes.h): W = L::kWidth indices at a time, one lane each. Every lane holds its own
+// Forney's error values, written once over the lane type L (rs_lanes.h): W = L::kWidth indices at a time, one lane each. Every lane holds its own
 // point X^-1 and its multiples X^-1 2^b; the evaluator is evaluated at all lanes' points
 // at once by Horner's rule with lane-wise products, the derivative (whose odd terms are
 // zero) the same way at the points' squares, in half the steps. The value of each index
 // then takes a few lookups.
 //
-// Included by rs_error_values_<isa>.cpp only, after it defines RUX_KERNEL_TARGET for its
-// instruction set. Everything here has internal linkage.
+// Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
-
-#ifndef RUX_KERNEL_TARGET
-#error "rs_error_values_simd.h needs RUX_KERNEL_TARGET"
-#endif
 
 #include <cstdint>
 
@@ -32,30 +26,28 @@ RUX_KERNEL_TARGET inline typename L::V hornerLanes(const uint8_t* c, int32_t deg
 }
 
 template <typename L>
-RUX_KERNEL_TARGET int32_t errorValuesSimd(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+RUX_KERNEL_TARGET inline int32_t errorValuesSimd(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                                           int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                                           const RsFastField& ff, uint8_t* values) noexcept {
     using V = typename L::V;
     constexpr int32_t W = L::kWidth;
     const int32_t q1 = ff.q1;
     const RsForney forney(ff, c);
-    const V top = L::set1(static_cast<uint8_t>(1u << (ff.m - 1)));
-    const V mask = L::set1(ff.poly.mask);
-    const V low = L::set1(ff.poly.low);
+    const RsLanesField<L> f(ff.poly);
     for (int32_t first = 0; first < count; first += W) {
         const int32_t lanes = count - first < W ? count - first : W;
         // X^-1 = alpha^(q-1-j) per lane; lanes past the last index hold 0.
-        alignas(32) uint8_t x[L::kBytes];
+        alignas(L::kWidth) uint8_t x[L::kWidth];
         for (int32_t l = 0; l < lanes; ++l) x[l] = ff.pow(q1 - indices[first + l]);
         for (int32_t l = lanes; l < W; ++l) x[l] = 0;
         V px[8];
         px[0] = L::load(x);
-        for (int32_t b = 1; b < 8; ++b) px[b] = rsLanesTimesX<L>(px[b - 1], top, mask, low);
+        for (int32_t b = 1; b < 8; ++b) px[b] = f.timesX(px[b - 1]);
         V py[8];
         py[0] = rsLanesMul<L>(px[0], px);
-        for (int32_t b = 1; b < 8; ++b) py[b] = rsLanesTimesX<L>(py[b - 1], top, mask, low);
-        alignas(32) uint8_t omega[L::kBytes];
-        alignas(32) uint8_t delta[L::kBytes];
+        for (int32_t b = 1; b < 8; ++b) py[b] = f.timesX(py[b - 1]);
+        alignas(L::kWidth) uint8_t omega[L::kWidth];
+        alignas(L::kWidth) uint8_t delta[L::kWidth];
         L::store(omega, hornerLanes<L>(evaluator, oDeg, 1, px));
         L::store(delta, hornerLanes<L>(derivative, dDeg / 2, 2, py));
         for (int32_t l = 0; l < lanes; ++l) {

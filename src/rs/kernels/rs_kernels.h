@@ -55,10 +55,6 @@ void rsDivide_portable(const uint8_t* head, int32_t headLen, int32_t len,
 // versions take d <= 32.
 void rsRemainder_portable(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                           int32_t count, uint8_t* rem) noexcept;
-void rsRemainder_ssse3(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
-                       int32_t count, uint8_t* rem) noexcept;
-void rsRemainder_avx2(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
-                      int32_t count, uint8_t* rem) noexcept;
 void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                  int32_t count, uint8_t* rem) noexcept;
 
@@ -77,10 +73,6 @@ void rsGeneratorOfRoots(const uint8_t* roots, int32_t d, const RuxsGFContext_8u*
 // only the field context (no product tables). The SIMD versions take d <= 32.
 bool rsWordRemainder_portable(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                               const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
-bool rsWordRemainder_ssse3(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                           const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
-bool rsWordRemainder_avx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
-                          const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
 bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                      const RuxsGFContext_8u* f, uint8_t* rem) noexcept;
 
@@ -89,10 +81,6 @@ bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* r
 // d <= 32.
 void rsRemainderSyndromes_portable(const uint8_t* rem, int32_t d, const uint8_t* roots,
                                    const RsFastField& ff, uint8_t* s) noexcept;
-void rsRemainderSyndromes_ssse3(const uint8_t* rem, int32_t d, const uint8_t* roots,
-                                const RsFastField& ff, uint8_t* s) noexcept;
-void rsRemainderSyndromes_avx2(const uint8_t* rem, int32_t d, const uint8_t* roots,
-                               const RsFastField& ff, uint8_t* s) noexcept;
 void rsRemainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots, const RsFastField& ff,
                           uint8_t* s) noexcept;
 
@@ -121,14 +109,8 @@ inline uint8_t rsEvaluateTerms(const uint8_t* c, int32_t degree, uint8_t x, cons
 // number found; writes nothing else. Any degree below q - 1.
 int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                               uint8_t* indices) noexcept;
-int32_t rsRootSearch_ssse3(const uint8_t* lam, int32_t degree, const RsFastField& ff,
-                           uint8_t* indices) noexcept;
-int32_t rsRootSearch_avx2(const uint8_t* lam, int32_t degree, const RsFastField& ff,
-                          uint8_t* indices) noexcept;
-
-
 int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
-                            uint8_t* indices) noexcept;
+                     uint8_t* indices) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Error values
@@ -169,34 +151,8 @@ struct RsForney {
 int32_t rsErrorValues_portable(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
                                int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
                                const RsFastField& ff, uint8_t* values) noexcept;
-int32_t rsErrorValues_ssse3(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
-                            int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
-                            const RsFastField& ff, uint8_t* values) noexcept;
-int32_t rsErrorValues_avx2(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
-                           int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
-                           const RsFastField& ff, uint8_t* values) noexcept;
-
-
 int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
-                             int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
-                             const RsFastField& ff, uint8_t* values) noexcept;
-
-// ---------------------------------------------------------------------------------------
-// Helpers shared by the kernels
-// ---------------------------------------------------------------------------------------
-
-// c * v for every v < 16 (lo) and c * 16v (hi): the two 16-entry tables of a
-// multiplication by the constant c with nibble lookups.
-inline void rsNibbleTables(const RsFastField& ff, uint8_t c, uint8_t* lo, uint8_t* hi) noexcept {
-    uint8_t p[8];
-    for (int32_t b = 0; b < 8; ++b) p[b] = ff.mulBit(c, b);
-    lo[0] = 0;
-    hi[0] = 0;
-    for (int32_t v = 1; v < 16; ++v) {
-        const int32_t low = __builtin_ctz(static_cast<unsigned>(v));
-        lo[v] = static_cast<uint8_t>(lo[v & (v - 1)] ^ p[low]);
-        hi[v] = static_cast<uint8_t>(hi[v & (v - 1)] ^ p[low + 4]);
-    }
-}
+                      int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                      const RsFastField& ff, uint8_t* values) noexcept;
 
 }  // namespace rux

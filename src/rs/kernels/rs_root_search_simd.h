@@ -1,6 +1,6 @@
-// Root search of a locator, the SIMD versions written once over the lane type L
-// (rs_lanes.h), W = L::kWidth points at a time: lane l of block k holds the point
-// alpha^(1 + l + W k). With beta = alpha^W,
+// Root search of a locator, written once over the lane type L (rs_lanes.h),
+// W = L::kWidth points at a time: lane l of block k holds the point alpha^(1 + l + W k).
+// With beta = alpha^W,
 //
 //   lam(alpha^(1 + l + W k)) = sum over i of v_i[l] (beta^k)^i,  v_i[l] = lam[i] alpha^(i (1 + l)),
 //
@@ -15,13 +15,8 @@
 // tables of every constant wanted (lam[i], beta^k) are sums of rows of three small tables
 // of multiples built once per call.
 //
-// Included by rs_root_search_<isa>.cpp only, after it defines RUX_KERNEL_TARGET for its
-// instruction set. Everything here has internal linkage.
+// Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
-
-#ifndef RUX_KERNEL_TARGET
-#error "rs_root_search_simd.h needs RUX_KERNEL_TARGET"
-#endif
 
 #include <cstdint>
 
@@ -46,17 +41,19 @@ struct SearchRows {
     alignas(16) uint8_t rows[3][16][16];
 };
 
+// v = 0 ... 15 in the lanes of a table.
+alignas(16) constexpr uint8_t kSearchNibbles[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+template <typename L>
 RUX_KERNEL_TARGET inline void buildSearchRows(SearchRows& t, RsFieldPoly fp) noexcept {
-    using H = RsLanes16;
-    const __m128i top = H::set1(static_cast<uint8_t>(1u << (fp.m - 1)));
-    const __m128i mask = H::set1(fp.mask);
-    const __m128i low = H::set1(fp.low);
+    using H = RsLanesOf<L, 16>;
+    const RsLanesField<H> f(fp);
     // c[k][v] = v x^k.
-    __m128i c[12];
-    c[0] = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    for (int32_t k = 1; k < 12; ++k) c[k] = rsLanesTimesX<H>(c[k - 1], top, mask, low);
+    typename H::V c[12];
+    c[0] = H::load(kSearchNibbles);
+    for (int32_t k = 1; k < 12; ++k) c[k] = f.timesX(c[k - 1]);
     for (int32_t k = 0; k < 3; ++k) {
-        __m128i r[16];
+        typename H::V r[16];
         r[0] = H::zero();
         for (int32_t n = 1; n < 16; ++n) r[n] = H::bxor(r[n & (n - 1)], c[4 * k + __builtin_ctz(static_cast<unsigned>(n))]);
         for (int32_t n = 0; n < 16; ++n) H::store(t.rows[k][n], r[n]);
@@ -79,8 +76,8 @@ RUX_KERNEL_TARGET inline void constantTables(const SearchRows& sr, uint8_t c, ty
 template <typename L>
 struct SearchTerms {
     using V = typename L::V;
-    alignas(32) uint8_t v[kSearchTerms * L::kBytes];
-    alignas(32) uint8_t powers[kSearchTerms * L::kBytes];
+    alignas(L::kWidth) uint8_t v[kSearchTerms * L::kWidth];
+    alignas(L::kWidth) uint8_t powers[kSearchTerms * L::kWidth];
     V px[8];  // the points alpha^(1 + l) times 2^b
     V power;
     V squareLo, squareHi;  // the nibble tables of squaring, a linear map
@@ -96,7 +93,7 @@ RUX_KERNEL_TARGET inline void setUpTerms(SearchTerms<L>& st, const uint8_t* lam,
     constexpr int32_t W = L::kWidth;
     for (int32_t i = first; i <= last; ++i) {
         if (i % 2 == 0 && i / 2 < kSearchTerms) {
-            st.power = L::mulTable(L::load(st.powers + (i / 2) * W), st.squareLo, st.squareHi);
+            st.power = rsMulTable<L>(L::load(st.powers + (i / 2) * W), st.squareLo, st.squareHi);
         } else {
             st.power = rsLanesMul<L>(st.power, st.px);
         }
@@ -105,7 +102,7 @@ RUX_KERNEL_TARGET inline void setUpTerms(SearchTerms<L>& st, const uint8_t* lam,
         if (lam[i] != 0) {
             V lo, hi;
             constantTables<L>(sr, lam[i], lo, hi);
-            c = L::mulTable(st.power, lo, hi);
+            c = rsMulTable<L>(st.power, lo, hi);
         }
         L::store(st.v + (i - base) * W, c);
     }
@@ -131,47 +128,55 @@ RUX_KERNEL_TARGET inline void hornerTwoBlocks(const uint8_t* v, int32_t top, typ
     typename L::V a1 = a0;
     for (int32_t i = top - 1; i >= 0; --i) {
         const typename L::V c = L::load(v + i * W);
-        a0 = L::bxor(L::mulTable(a0, lo0, hi0), c);
-        a1 = L::bxor(L::mulTable(a1, lo1, hi1), c);
+        a0 = L::bxor(rsMulTable<L>(a0, lo0, hi0), c);
+        a1 = L::bxor(rsMulTable<L>(a1, lo1, hi1), c);
     }
     s0 = a0;
     s1 = a1;
 }
 
-// Records the roots among the W <= 32 points from alpha^j on (bit l of zeroMask set: the
-// value at alpha^(j+l) is zero), in increasing order, up to `degree` in all and not past
+// The lowest set bit of a mask that is not zero, from 32-bit halves (no run-time helper
+// on 32-bit targets).
+RUX_KERNEL_TARGET inline int32_t lowestBit(uint32_t m) noexcept { return __builtin_ctz(m); }
+RUX_KERNEL_TARGET inline int32_t lowestBit(uint64_t m) noexcept {
+    const auto low = static_cast<uint32_t>(m);
+    return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(m >> 32));
+}
+
+// Records the roots among the W points from alpha^j on (bit l of zeroMask set: the value
+// at alpha^(j+l) is zero), in increasing order, up to `degree` in all and not past
 // alpha^(q-1). Returns the new count.
-inline int32_t recordRoots(uint32_t zeroMask, int32_t j, int32_t q1, int32_t degree, int32_t found,
-                           uint8_t* indices) noexcept {
+template <typename L>
+RUX_KERNEL_TARGET inline int32_t recordRoots(typename L::Mask zeroMask, int32_t j, int32_t q1, int32_t degree,
+                                             int32_t found, uint8_t* indices) noexcept {
+    using Mask = typename L::Mask;
     const int32_t points = q1 - j + 1;
-    if (points < 32) zeroMask &= points > 0 ? (1u << points) - 1 : 0u;
+    if (points < L::kWidth) zeroMask &= points > 0 ? static_cast<Mask>((Mask{1} << points) - 1) : Mask{0};
     for (; zeroMask != 0 && found < degree; zeroMask &= zeroMask - 1)
-        indices[found++] = static_cast<uint8_t>(q1 - j - __builtin_ctz(zeroMask));
+        indices[found++] = static_cast<uint8_t>(q1 - j - lowestBit(zeroMask));
     return found;
 }
 
 template <typename L>
-RUX_KERNEL_TARGET int32_t rootSearchSimd(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+RUX_KERNEL_TARGET inline int32_t rootSearchSimd(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                                          uint8_t* indices) noexcept {
     using V = typename L::V;
     constexpr int32_t W = L::kWidth;
     const int32_t q1 = ff.q1;
     SearchRows sr;
-    buildSearchRows(sr, ff.poly);
+    buildSearchRows<L>(sr, ff.poly);
 
     // The first W points alpha^1 ... alpha^W and their multiples by 2^b.
     SearchTerms<L> st;
     if (2 * q1 > W) {
         st.px[0] = L::loadu(ff.exp + 1);
     } else {
-        alignas(32) uint8_t first[L::kBytes];
+        alignas(L::kWidth) uint8_t first[L::kWidth];
         for (int32_t l = 0, k = 1; l < W; ++l, k = ff.advance(k, 1)) first[l] = ff.pow(k);
         st.px[0] = L::load(first);
     }
-    const V top = L::set1(static_cast<uint8_t>(1u << (ff.m - 1)));
-    const V mask = L::set1(ff.poly.mask);
-    const V low = L::set1(ff.poly.low);
-    for (int32_t b = 1; b < 8; ++b) st.px[b] = rsLanesTimesX<L>(st.px[b - 1], top, mask, low);
+    const RsLanesField<L> field(ff.poly);
+    for (int32_t b = 1; b < 8; ++b) st.px[b] = field.timesX(st.px[b - 1]);
     alignas(16) uint8_t square[32];
     squareTables(sr, square);
     st.squareLo = L::table(square);
@@ -193,15 +198,15 @@ RUX_KERNEL_TARGET int32_t rootSearchSimd(const uint8_t* lam, int32_t degree, con
             constantTables<L>(sr, ff.pow(e), lo0, hi0);
             constantTables<L>(sr, ff.pow(e1), lo1, hi1);
             hornerTwoBlocks<L>(st.v, degree, lo0, hi0, lo1, hi1, s0, s1);
-            found = recordRoots(L::zeroLanes(s0), j, q1, degree, found, indices);
-            found = recordRoots(L::zeroLanes(s1), j + W, q1, degree, found, indices);
+            found = recordRoots<L>(L::zeroLanes(s0), j, q1, degree, found, indices);
+            found = recordRoots<L>(L::zeroLanes(s1), j + W, q1, degree, found, indices);
             e = ff.advance(e1, stepW);
         }
         return found;
     }
     // Passes of kSearchTerms terms: pass c adds beta^(k 64 c) times its own polynomial's
     // value at beta^k to the sums of block k.
-    alignas(32) uint8_t sums[kSearchPoints] = {};
+    alignas(L::kWidth) uint8_t sums[kSearchPoints] = {};
     for (int32_t first = 0; first <= degree; first += kSearchTerms) {
         const int32_t last = degree - first < kSearchTerms ? degree : first + kSearchTerms - 1;
         setUpTerms(st, lam, first, first == 0 ? 1 : first, last, sr);
@@ -216,14 +221,14 @@ RUX_KERNEL_TARGET int32_t rootSearchSimd(const uint8_t* lam, int32_t degree, con
             hornerTwoBlocks<L>(st.v, last - first, lo0, hi0, lo1, hi1, s0, s1);
             constantTables<L>(sr, ff.pow(f), lo0, hi0);
             constantTables<L>(sr, ff.pow(f1), lo1, hi1);
-            L::store(sums + j, L::bxor(L::load(sums + j), L::mulTable(s0, lo0, hi0)));
-            L::store(sums + j + W, L::bxor(L::load(sums + j + W), L::mulTable(s1, lo1, hi1)));
+            L::store(sums + j, L::bxor(L::load(sums + j), rsMulTable<L>(s0, lo0, hi0)));
+            L::store(sums + j + W, L::bxor(L::load(sums + j + W), rsMulTable<L>(s1, lo1, hi1)));
             e = ff.advance(e1, stepW);
             f = ff.advance(f1, stepPass);
         }
     }
     for (int32_t j = 0; j < q1 && found < degree; j += W)
-        found = recordRoots(L::zeroLanes(L::load(sums + j)), j + 1, q1, degree, found, indices);
+        found = recordRoots<L>(L::zeroLanes(L::load(sums + j)), j + 1, q1, degree, found, indices);
     return found;
 }
 

@@ -44,9 +44,20 @@ struct RsDotJob {
 // v_r = (init ? init[r - stored] : 0) + sum_i coef[r][i] src[i], column by column; outputs
 // below `stored` go to dst[r], the others' columns are ORed into mask[0 ... count-1].
 void rsShardDot_portable(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept;
-void rsShardDot_ssse3(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept;
-void rsShardDot_avx2(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept;
+// The version chosen for the job (rs_dispatch.cpp): a SIMD one when the job has tables.
 void rsShardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept;
+
+// What a shard call over stripes of len columns runs, chosen once per call
+// (rs_dispatch.cpp): the call's instruction set for the per-codeword stages, whether a
+// stripe this short is coded one codeword at a time (encode and check; a rebuild has no
+// such path), and the multiply-accumulate's version, whose nibble tables the caller then
+// builds (rsPlanJob) unless it is the portable one.
+struct RsShardKernels {
+    RsIsa isa;
+    bool byCodeword;
+    RsIsa dot;
+};
+RsShardKernels rsShardKernels(int32_t len) noexcept;
 
 // The nibble tables of coef[0 ... count-1], 32 bytes each, into tables.
 void rsShardTables(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept;

@@ -1,65 +1,21 @@
-// The SIMD shard multiply-accumulate, written once over the vector type (ShardVec16 for
-// SSSE3, ShardVec32 for AVX2). Outputs go in groups of up to four whose nibble tables
-// stay in registers while one source after another streams past, split into nibbles and
-// looked up once per output; the group's running sums for a pass of columns stay in the
-// first-level cache. Streaming each source along its shard, rather than stepping across
+// The SIMD shard multiply-accumulate, written once over the lane type L (rs_lanes.h).
+// Outputs go in groups of up to four whose nibble tables stay in registers while one
+// source after another streams past, split into nibbles and looked up once per output;
+// the group's running sums for a pass of columns stay in the first-level cache. Streaming each source along its shard, rather than stepping across
 // all shards for every few columns, keeps the accesses sequential. Columns past the last
 // whole vector go to the portable version, which gives the same bytes.
 //
-// Included by rs_shard_dot_<isa>.cpp only, after they define RUX_KERNEL_TARGET.
-// Everything here has internal linkage and its own target attribute, so no function
-// compiled for one instruction set can stand in for another's at link time.
+// Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
-
-#include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "rs/kernels/rs_lanes.h"
 #include "rs/kernels/rs_shard_dot.h"
 
 namespace rux {
 namespace {
-
-#define RUX_SHARD_VEC16 __attribute__((target("ssse3"), always_inline)) static inline
-#define RUX_SHARD_VEC32 __attribute__((target("avx2"), always_inline)) static inline
-
-struct ShardVec16 {
-    using V = __m128i;
-    static constexpr int32_t kWidth = 16;
-    RUX_SHARD_VEC16 V load(const uint8_t* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-    RUX_SHARD_VEC16 void store(uint8_t* p, V a) noexcept { _mm_storeu_si128(reinterpret_cast<V*>(p), a); }
-    RUX_SHARD_VEC16 V zero() noexcept { return _mm_setzero_si128(); }
-    RUX_SHARD_VEC16 V bxor(V a, V b) noexcept { return _mm_xor_si128(a, b); }
-    RUX_SHARD_VEC16 V bor(V a, V b) noexcept { return _mm_or_si128(a, b); }
-    RUX_SHARD_VEC16 V nibbles() noexcept { return _mm_set1_epi8(0x0F); }
-    RUX_SHARD_VEC16 V low(V a, V nib) noexcept { return _mm_and_si128(a, nib); }
-    RUX_SHARD_VEC16 V high(V a, V nib) noexcept { return _mm_and_si128(_mm_srli_epi16(a, 4), nib); }
-    // A 16-byte table (aligned) in every 128-bit half.
-    RUX_SHARD_VEC16 V table(const uint8_t* p) noexcept { return _mm_load_si128(reinterpret_cast<const V*>(p)); }
-    RUX_SHARD_VEC16 V lookup(V t, V idx) noexcept { return _mm_shuffle_epi8(t, idx); }
-};
-
-struct ShardVec32 {
-    using V = __m256i;
-    static constexpr int32_t kWidth = 32;
-    RUX_SHARD_VEC32 V load(const uint8_t* p) noexcept { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-    RUX_SHARD_VEC32 void store(uint8_t* p, V a) noexcept { _mm256_storeu_si256(reinterpret_cast<V*>(p), a); }
-    RUX_SHARD_VEC32 V zero() noexcept { return _mm256_setzero_si256(); }
-    RUX_SHARD_VEC32 V bxor(V a, V b) noexcept { return _mm256_xor_si256(a, b); }
-    RUX_SHARD_VEC32 V bor(V a, V b) noexcept { return _mm256_or_si256(a, b); }
-    RUX_SHARD_VEC32 V nibbles() noexcept { return _mm256_set1_epi8(0x0F); }
-    RUX_SHARD_VEC32 V low(V a, V nib) noexcept { return _mm256_and_si256(a, nib); }
-    RUX_SHARD_VEC32 V high(V a, V nib) noexcept { return _mm256_and_si256(_mm256_srli_epi16(a, 4), nib); }
-    RUX_SHARD_VEC32 V table(const uint8_t* p) noexcept {
-        return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
-    }
-    RUX_SHARD_VEC32 V lookup(V t, V idx) noexcept { return _mm256_shuffle_epi8(t, idx); }
-};
-
-#undef RUX_SHARD_VEC16
-#undef RUX_SHARD_VEC32
-
 
 // The loops over a group's outputs run unrolled, so that its tables stay in registers.
 #define RUX_SHARD_UNROLL _Pragma("GCC unroll 8")
@@ -81,7 +37,6 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     using V = typename L::V;
     constexpr auto kG = static_cast<size_t>(G);
     constexpr auto kPass = static_cast<size_t>(kShardPass);
-    const V nib = L::nibbles();
     const size_t rowTables = 32 * static_cast<size_t>(job.srcs);
     const uint8_t* tab = job.tables + static_cast<size_t>(r0) * rowTables + 32 * static_cast<size_t>(i);
     V tl[kG], th[kG];
@@ -100,28 +55,28 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     const uint8_t* s = job.src[i] + col;
     for (int32_t j = 0; j < cols; j += L::kWidth) {
         const auto at = static_cast<size_t>(j);
-        const V x = L::load(s + at);
-        const V lo = L::low(x, nib);
-        const V hi = L::high(x, nib);
+        const V x = L::loadu(s + at);
+        const V lo = L::lowNibbles(x);
+        const V hi = L::highNibbles(x);
         V any = L::zero();
         RUX_SHARD_UNROLL
         for (int32_t g = 0; g < G; ++g) {
             uint8_t* sum = sums + static_cast<size_t>(g) * kPass + at;
             V a = L::bxor(L::lookup(tl[g], lo), L::lookup(th[g], hi));
             if (!First) {
-                a = L::bxor(a, L::load(sum));
+                a = L::bxor(a, L::loadu(sum));
             } else if (in[g] != nullptr) {
-                a = L::bxor(a, L::load(in[g] + at));
+                a = L::bxor(a, L::loadu(in[g] + at));
             }
             if (!Last) {
-                L::store(sum, a);
+                L::storeu(sum, a);
             } else if (out[g] != nullptr) {
-                L::store(out[g] + at, a);
+                L::storeu(out[g] + at, a);
             } else {
                 any = L::bor(any, a);
             }
         }
-        if (Last && anyToMask) L::store(mask + at, L::bor(L::load(mask + at), any));
+        if (Last && anyToMask) L::storeu(mask + at, L::bor(L::loadu(mask + at), any));
     }
 }
 

@@ -1,0 +1,11 @@
+// Every kernel body over the emulated lanes of 16, 32 and 64 lanes, for the tests: plain
+// C++, so each body's logic runs on any machine, at widths its processor lacks.
+#define RUX_KERNEL_TARGET
+#include "rs/kernels/rs_lanes_emulated.h"
+#include "rs/kernels/rs_kernels_over.h"
+
+namespace rux {
+constinit const RsKernelSet kRsKernelsEmulated16 = RsKernelsOver<RsLanesEmulated<16>>::table("emulated16");
+constinit const RsKernelSet kRsKernelsEmulated32 = RsKernelsOver<RsLanesEmulated<32>>::table("emulated32");
+constinit const RsKernelSet kRsKernelsEmulated64 = RsKernelsOver<RsLanesEmulated<64>>::table("emulated64");
+}  // namespace rux

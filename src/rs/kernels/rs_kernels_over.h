@@ -1,0 +1,51 @@
+// The kernel table of one lane type L (rs_lanes.h): every kernel body instantiated over
+// it, the division and syndromes over its rows of 32 lanes (RsLanesOf<L, 32>). Included by
+// the instantiation files only, after they define RUX_KERNEL_TARGET, the one target
+// attribute of their instruction set.
+#pragma once
+
+#include "rs/kernels/rs_error_values_simd.h"
+#include "rs/kernels/rs_kernel_set.h"
+#include "rs/kernels/rs_root_search_simd.h"
+#include "rs/kernels/rs_shard_dot_simd.h"
+#include "rs/kernels/rs_syndromes_simd.h"
+
+namespace rux {
+namespace {
+
+template <typename L>
+struct RsKernelsOver {
+    using Row = RsLanesOf<L, 32>;
+
+    RUX_KERNEL_TARGET static void remainder(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
+                                            int32_t count, uint8_t* rem) noexcept {
+        rsRemainderSimd<Row>(g, d, fp, head, count, rem);
+    }
+    RUX_KERNEL_TARGET static bool wordRemainder(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+                                                const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
+        return rsWordRemainderSimd<Row>(word, n, roots, d, rsFieldPoly(f), f->primitive, rem);
+    }
+    RUX_KERNEL_TARGET static void remainderSyndromes(const uint8_t* rem, int32_t d, const uint8_t* roots,
+                                                     const RsFastField& ff, uint8_t* s) noexcept {
+        rsRemainderSyndromesSimd<Row>(rem, d, roots, ff.poly, s);
+    }
+    RUX_KERNEL_TARGET static int32_t rootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
+                                                uint8_t* indices) noexcept {
+        return rootSearchSimd<L>(lam, degree, ff, indices);
+    }
+    RUX_KERNEL_TARGET static int32_t errorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* evaluator,
+                                                 int32_t oDeg, const uint8_t* indices, int32_t count, int32_t c,
+                                                 const RsFastField& ff, uint8_t* values) noexcept {
+        return errorValuesSimd<L>(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+    }
+    RUX_KERNEL_TARGET static void shardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
+        rsShardDotSimd<L>(job, offset, count, mask);
+    }
+
+    static constexpr RsKernelSet table(const char* name) noexcept {
+        return {name, &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &shardDot};
+    }
+};
+
+}  // namespace
+}  // namespace rux
