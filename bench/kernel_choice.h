@@ -12,14 +12,7 @@
 
 namespace ruxbench {
 
-inline const char* kernelName(rux::RsIsa isa) {
-    switch (isa) {
-        case rux::RsIsa::Avx2: return "avx2";
-        case rux::RsIsa::Ssse3: return "ssse3";
-        case rux::RsIsa::Portable: return "portable";
-    }
-    return "?";
-}
+inline const char* kernelName(rux::RsIsa isa) { return rux::rsIsaName(isa); }
 
 // How the build comes to its kernels, for a heading such as "kernels chosen at run time:
 // avx2".

@@ -9,12 +9,16 @@
 #   portable  the portable path only (the reference the differential tests compare with)
 #   ssse3     SSSE3 kernels (x86; the library then needs an SSSE3 CPU)
 #   avx2      AVX2 kernels (x86; the library then needs an AVX2 CPU)
+#   neon      NEON kernels (aarch64; the library then needs Advanced SIMD)
 # Each architecture compiles its own instruction sets' kernels, whatever the choice, so the
 # differential tests check each one the test machine supports against the portable
-# version; other architectures (aarch64 among them) have the portable path only.
+# version; other architectures have the portable path only.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86(_64)?|i[3-6]86|AMD64|amd64)$")
     set(RUXDI_KERNEL_ARCH x86)
     set(_ruxdi_isas portable:0 ssse3:1 avx2:2)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(RUXDI_KERNEL_ARCH aarch64)
+    set(_ruxdi_isas portable:0 neon:3)
 else()
     set(RUXDI_KERNEL_ARCH ${CMAKE_SYSTEM_PROCESSOR})
     set(_ruxdi_isas portable:0)
@@ -44,6 +48,8 @@ elseif(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 1)
     set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
+elseif(RUXDI_SIMD_ISA EQUAL 3)
+    set(RUXDI_SIMD_KERNELS "NEON kernels")
 else()
     set(RUXDI_SIMD_KERNELS "portable path")
 endif()
@@ -54,6 +60,8 @@ if(RUXDI_KERNEL_ARCH STREQUAL "x86")
     set(RUXDI_RS_SIMD_SOURCES
         ${_ruxdi_kernels}/rs_kernels_avx2.cpp
         ${_ruxdi_kernels}/rs_kernels_ssse3.cpp)
+elseif(RUXDI_KERNEL_ARCH STREQUAL "aarch64")
+    set(RUXDI_RS_SIMD_SOURCES ${_ruxdi_kernels}/rs_kernels_neon.cpp)
 endif()
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
@@ -67,7 +75,7 @@ set(RUXDI_RS_KERNEL_SOURCES
 # instantiation file (RUX_KERNEL_TARGET) and one per lane type. A 32-bit
 # Windows caller may call the DLL with a stack aligned to 4 bytes only, so 32-bit builds
 # realign the stack in these files, where vector registers are spilled.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND RUXDI_RS_SIMD_SOURCES)
+if(RUXDI_KERNEL_ARCH STREQUAL "x86" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     set_source_files_properties(${RUXDI_RS_SIMD_SOURCES} PROPERTIES COMPILE_OPTIONS -mstackrealign)
 endif()
 

@@ -19,6 +19,11 @@
 #include "rs/kernels/rs_kernel_set.h"
 #include "support/ref_field.h"
 
+#if RUXDI_RS_ARM64 && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 using reftest::refMul;
@@ -55,6 +60,9 @@ bool cpuHas(const char* isa) {
     __builtin_cpu_init();
     if (std::string(isa) == "ssse3") return __builtin_cpu_supports("ssse3");
     if (std::string(isa) == "avx2") return __builtin_cpu_supports("avx2");
+#endif
+#if RUXDI_RS_ARM64 && defined(__linux__)
+    if (std::string(isa) == "neon") return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
 #endif
     (void)isa;
     return false;
@@ -303,6 +311,9 @@ const Version kVersions[] = {
 #if RUXDI_RS_X86
     {"ssse3", &rux::kRsKernelsSsse3, "ssse3"},
     {"avx2", &rux::kRsKernelsAvx2, "avx2"},
+#endif
+#if RUXDI_RS_ARM64
+    {"neon", &rux::kRsKernelsNeon, "neon"},
 #endif
     {"emulated16", &rux::kRsKernelsEmulated16, nullptr},
     {"emulated32", &rux::kRsKernelsEmulated32, nullptr},

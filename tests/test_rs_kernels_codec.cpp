@@ -1,7 +1,7 @@
 // The whole codec with each kernel set against the portable path: the library built once
-// per RUXDI_SIMD choice (ruxdi_variant_portable, _runtime and on x86 _ssse3, _avx2 beside the tests), each
-// loaded on its own, runs the same random encodings and decodings, and every status,
-// codeword byte and work-buffer byte must agree. Covers every field size, full-length and
+// per RUXDI_SIMD choice (ruxdi_variant_portable, _runtime, and _ssse3, _avx2 on x86 or
+// _neon on aarch64, beside the tests), each loaded on its own, runs the same random
+// encodings and decodings, and every status, codeword byte and work-buffer byte must agree. Covers every field size, full-length and
 // shortened codes, erasure lists, words beyond the code's capacity, both decoders, and
 // decoding in place. Variants the CPU cannot run are skipped.
 #include <gtest/gtest.h>
@@ -16,6 +16,10 @@
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace {
@@ -125,6 +129,9 @@ bool cpuHas(const std::string& isa) {
     if (isa == "ssse3") return __builtin_cpu_supports("ssse3");
     if (isa == "avx2") return __builtin_cpu_supports("avx2");
 #endif
+#if defined(__aarch64__) && defined(__linux__)
+    if (isa == "neon") return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#endif
     return false;
 }
 
@@ -197,6 +204,8 @@ TEST_P(RsCodecVariant, EncodesAndDecodesByteForByteLikeThePortablePath) {
 // This architecture's variants besides the portable one (cmake/RuxdiKernels.cmake).
 #if defined(__x86_64__) || defined(__i386__)
 const char* const kVariants[] = {"ssse3", "avx2", "runtime"};
+#elif defined(__aarch64__)
+const char* const kVariants[] = {"neon", "runtime"};
 #else
 const char* const kVariants[] = {"runtime"};
 #endif

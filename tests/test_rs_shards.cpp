@@ -512,6 +512,9 @@ const ShardVersion kShardVersions[] = {
     {"ssse3", &rux::kRsKernelsSsse3, rux::RsIsa::Ssse3},
     {"avx2", &rux::kRsKernelsAvx2, rux::RsIsa::Avx2},
 #endif
+#if RUXDI_RS_ARM64
+    {"neon", &rux::kRsKernelsNeon, rux::RsIsa::Neon},
+#endif
     {"emulated16", &rux::kRsKernelsEmulated16, rux::RsIsa::Portable},
     {"emulated32", &rux::kRsKernelsEmulated32, rux::RsIsa::Portable},
     {"emulated64", &rux::kRsKernelsEmulated64, rux::RsIsa::Portable},

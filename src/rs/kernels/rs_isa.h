@@ -5,11 +5,13 @@
 // CPU features it found usable at start-up (glibc's CPU_FEATURE_ACTIVE, which already
 // accounts for the vector state the kernel saves), on Windows IsProcessorFeaturePresent,
 // which reads the system's shared page. Neither executes CPUID (which traps under a
-// hypervisor) and the library keeps nothing between calls. A system that gives no such
-// answer gets the portable path.
+// hypervisor) and the library keeps nothing between calls. On 64-bit ARM Linux the answer
+// is the kernel's hardware capabilities in the auxiliary vector (getauxval(AT_HWCAP),
+// HWCAP_ASIMD: Advanced SIMD, which the NEON kernels use), read from the C library's copy.
+// A system that gives no such answer gets the portable path.
 //
 // RUXDI_RS_ISA (set by RUXDI_SIMD in CMake) forces one version instead: 0 the portable
-// path, 1 SSSE3, 2 AVX2 -- for the tests and for builds aimed at a known CPU.
+// path, 1 SSSE3, 2 AVX2, 3 NEON -- for the tests and for builds aimed at a known CPU.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,11 @@
 #  define RUXDI_RS_X86 1
 #else
 #  define RUXDI_RS_X86 0
+#endif
+#if defined(__aarch64__)
+#  define RUXDI_RS_ARM64 1
+#else
+#  define RUXDI_RS_ARM64 0
 #endif
 
 #if !defined(RUXDI_RS_ISA)
@@ -32,6 +39,8 @@
 #      define RUXDI_RS_ISA_QUERY 1
 #    endif
 #  endif
+#elif RUXDI_RS_ARM64 && RUXDI_RS_ISA < 0 && defined(__linux__)
+#  define RUXDI_RS_ISA_QUERY 3
 #endif
 #if !defined(RUXDI_RS_ISA_QUERY)
 #  define RUXDI_RS_ISA_QUERY 0
@@ -48,19 +57,34 @@
 #  endif
 #elif RUXDI_RS_ISA_QUERY == 2
 extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigned long feature);
+#elif RUXDI_RS_ISA_QUERY == 3
+#  include <asm/hwcap.h>
+#  include <sys/auxv.h>
 #endif
 
 namespace rux {
 
-enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2 };
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Neon = 3 };
+
+// The name RUXDI_SIMD gives the version.
+inline constexpr const char* rsIsaName(RsIsa isa) noexcept {
+    switch (isa) {
+        case RsIsa::Portable: return "portable";
+        case RsIsa::Ssse3: return "ssse3";
+        case RsIsa::Avx2: return "avx2";
+        case RsIsa::Neon: return "neon";
+    }
+    return "?";
+}
 
 // True when the build chooses at run time.
-inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_X86 && RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
+inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
+
 
 // The kernels a call runs: the forced version, or the best the processor and its operating
 // system support.
 inline RsIsa rsKernelIsa() noexcept {
-#if !RUXDI_RS_X86
+#if !RUXDI_RS_X86 && !RUXDI_RS_ARM64
     return RsIsa::Portable;
 #elif RUXDI_RS_ISA >= 0
     return static_cast<RsIsa>(RUXDI_RS_ISA);
@@ -74,6 +98,8 @@ inline RsIsa rsKernelIsa() noexcept {
     if (IsProcessorFeaturePresent(40) != 0) return RsIsa::Avx2;
     if (IsProcessorFeaturePresent(36) != 0) return RsIsa::Ssse3;
     return RsIsa::Portable;
+#elif RUXDI_RS_ISA_QUERY == 3
+    return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0 ? RsIsa::Neon : RsIsa::Portable;
 #else
     return RsIsa::Portable;
 #endif

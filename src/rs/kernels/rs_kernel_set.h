@@ -28,6 +28,9 @@ extern const RsKernelSet kRsKernelsPortable;
 extern const RsKernelSet kRsKernelsSsse3;
 extern const RsKernelSet kRsKernelsAvx2;
 #endif
+#if RUXDI_RS_ARM64
+extern const RsKernelSet kRsKernelsNeon;
+#endif
 // Every kernel body over RsLanesEmulated<16>, <32> and <64> (rs_lanes_emulated.h): in the
 // kernel test library only, never in the shipped one.
 extern const RsKernelSet kRsKernelsEmulated16;
