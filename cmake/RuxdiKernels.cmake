@@ -9,22 +9,28 @@
 #   portable  the portable path only (the reference the differential tests compare with)
 #   ssse3     SSSE3 kernels (x86; the library then needs an SSSE3 CPU)
 #   avx2      AVX2 kernels (x86; the library then needs an AVX2 CPU)
+#   avx512, gfni-avx2, gfni-avx512
+#             AVX-512 (BW and VL) kernels, GFNI kernels of AVX2's or AVX-512's width (x86;
+#             the library then needs such a CPU)
 #   neon      NEON kernels (aarch64; the library then needs Advanced SIMD)
 # Each architecture compiles its own instruction sets' kernels, whatever the choice, so the
 # differential tests check each one the test machine supports against the portable
 # version; other architectures have the portable path only.
+# RUXDI_KERNEL_VARIANTS: the versions the codec comparison builds the library with.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^([xX]86(_64)?|i[3-6]86|AMD64|amd64)$")
     set(RUXDI_KERNEL_ARCH x86)
-    set(_ruxdi_isas portable:0 ssse3:1 avx2:2)
+    set(_ruxdi_isas portable:0 ssse3:1 avx2:2 avx512:3 gfni-avx2:4 gfni-avx512:5)
+    set(RUXDI_KERNEL_VARIANTS portable:0 ssse3:1 avx2:2)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
     set(RUXDI_KERNEL_ARCH aarch64)
-    set(_ruxdi_isas portable:0 neon:3)
+    set(_ruxdi_isas portable:0 neon:6)
+    set(RUXDI_KERNEL_VARIANTS ${_ruxdi_isas})
 else()
     set(RUXDI_KERNEL_ARCH ${CMAKE_SYSTEM_PROCESSOR})
     set(_ruxdi_isas portable:0)
+    set(RUXDI_KERNEL_VARIANTS ${_ruxdi_isas})
 endif()
 # Every version of this architecture (name:code, the codes of rs_isa.h's RsIsa).
-set(RUXDI_KERNEL_VERSIONS ${_ruxdi_isas})
 set(_ruxdi_isa_names runtime)
 set(_ruxdi_isa_runtime -1)
 foreach(_v ${_ruxdi_isas})
@@ -44,11 +50,17 @@ endif()
 set(RUXDI_SIMD_ISA ${_ruxdi_isa_${RUXDI_SIMD}})
 if(RUXDI_SIMD_ISA EQUAL -1)
     set(RUXDI_SIMD_KERNELS "fastest kernels the running CPU supports, chosen at run time")
+elseif(RUXDI_SIMD_ISA EQUAL 5)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX-512's width")
+elseif(RUXDI_SIMD_ISA EQUAL 4)
+    set(RUXDI_SIMD_KERNELS "GFNI kernels of AVX2's width")
+elseif(RUXDI_SIMD_ISA EQUAL 3)
+    set(RUXDI_SIMD_KERNELS "AVX-512 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 2)
     set(RUXDI_SIMD_KERNELS "AVX2 kernels")
 elseif(RUXDI_SIMD_ISA EQUAL 1)
     set(RUXDI_SIMD_KERNELS "SSSE3 kernels")
-elseif(RUXDI_SIMD_ISA EQUAL 3)
+elseif(RUXDI_SIMD_ISA EQUAL 6)
     set(RUXDI_SIMD_KERNELS "NEON kernels")
 else()
     set(RUXDI_SIMD_KERNELS "portable path")
@@ -59,6 +71,9 @@ set(RUXDI_RS_SIMD_SOURCES "")
 if(RUXDI_KERNEL_ARCH STREQUAL "x86")
     set(RUXDI_RS_SIMD_SOURCES
         ${_ruxdi_kernels}/rs_kernels_avx2.cpp
+        ${_ruxdi_kernels}/rs_kernels_avx512.cpp
+        ${_ruxdi_kernels}/rs_kernels_gfni_avx2.cpp
+        ${_ruxdi_kernels}/rs_kernels_gfni_avx512.cpp
         ${_ruxdi_kernels}/rs_kernels_ssse3.cpp)
 elseif(RUXDI_KERNEL_ARCH STREQUAL "aarch64")
     set(RUXDI_RS_SIMD_SOURCES ${_ruxdi_kernels}/rs_kernels_neon.cpp)
@@ -100,7 +115,7 @@ function(ruxdi_kernel_test_library)
     # The library itself once per choice, for the codec-level comparison
     # (tests/test_rs_kernels_codec.cpp loads each with dlopen).
     if(NOT WIN32)
-        foreach(variant ${RUXDI_KERNEL_VERSIONS} runtime:-1)
+        foreach(variant ${RUXDI_KERNEL_VARIANTS} runtime:-1)
             string(REPLACE ":" ";" parts ${variant})
             list(GET parts 0 name)
             list(GET parts 1 isa)

@@ -49,13 +49,22 @@ const char* bestSupported() {
     // AVX2 needs the processor's AVX and AVX2 and an operating system that saves the XMM
     // and YMM state on a context switch (XCR0 bits 1 and 2), which it shows by OSXSAVE.
     const bool avxOs = (c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0;
-    bool avx2 = false;
+    // AVX-512 needs the opmask and ZMM state saved too (XCR0 bits 5, 6 and 7); the AVX-512
+    // and GFNI versions run AVX2 code as well.
+    bool avx2 = false, avx512 = false, gfni = false;
     if (avxOs && __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0) {
         uint32_t lo = 0, hi = 0;
         __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0u));
         avx2 = (lo & 0x6u) == 0x6u;
+        avx512 = avx2 && (b & bit_AVX512BW) != 0 && (b & bit_AVX512VL) != 0 && (lo & 0xE6u) == 0xE6u;
+        gfni = avx2 && (c & bit_GFNI) != 0;
     }
-    if (avx2) return "avx2";
+#if defined(_WIN32)
+    // The system's record (IsProcessorFeaturePresent) has no answer for AVX-512BW or GFNI.
+    avx512 = gfni = false;
+#endif
+    if (avx512) return gfni ? "gfni-avx512" : "avx512";
+    if (avx2) return gfni ? "gfni-avx2" : "avx2";
     if (ssse3) return "ssse3";
 #elif RUXDI_RS_ARM64 && defined(__linux__)
     // Pairs of words (type, value) up to AT_NULL; AT_HWCAP is 16, HWCAP_ASIMD its bit 1.
@@ -135,7 +144,7 @@ TEST(RsKernelChoice, FollowsTheSystemsRecordNotTheProcessorAlone) {
     if (forced()) GTEST_SKIP() << "RUXDI_SIMD=" << RUXDI_TEST_SIMD << " forces one version";
     const std::string best = bestSupported();
     if (best == "portable") GTEST_SKIP() << "the processor has neither SSSE3 nor AVX2";
-    if (best == "avx2") {
+    if (best != "ssse3") {
         EXPECT_EQ(choiceUnder("-AVX2"), "ssse3");
     }
     EXPECT_EQ(choiceUnder("-AVX2,-SSSE3"), "portable");

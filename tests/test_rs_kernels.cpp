@@ -17,12 +17,8 @@
 #include <vector>
 
 #include "rs/kernels/rs_kernel_set.h"
+#include "support/kernel_versions.h"
 #include "support/ref_field.h"
-
-#if RUXDI_RS_ARM64 && defined(__linux__)
-#include <asm/hwcap.h>
-#include <sys/auxv.h>
-#endif
 
 namespace {
 
@@ -55,18 +51,6 @@ struct TestField {
     uint8_t alpha() const { return ref.ctx()->primitive; }
 };
 
-bool cpuHas(const char* isa) {
-#if RUXDI_RS_X86
-    __builtin_cpu_init();
-    if (std::string(isa) == "ssse3") return __builtin_cpu_supports("ssse3");
-    if (std::string(isa) == "avx2") return __builtin_cpu_supports("avx2");
-#endif
-#if RUXDI_RS_ARM64 && defined(__linux__)
-    if (std::string(isa) == "neon") return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
-#endif
-    (void)isa;
-    return false;
-}
 
 // The syndromes in two steps: the word's remainder modulo the generator, then, when it is
 // not zero, its values at the roots.
@@ -299,32 +283,13 @@ TEST(RsKernelsPortable, ErrorValuesMatchForneyWithBitSerialArithmetic) {
 // Every kernel table against the portable versions
 // ---------------------------------------------------------------------------------------
 
-// A kernel table and the instruction set it needs (null: none, the emulated lanes).
-struct Version {
-    const char* isa;
-    const rux::RsKernelSet* k;
-    const char* needs;
-};
-void PrintTo(const Version& v, std::ostream* os) { *os << v.isa; }
+using reftest::KernelVersion;
 
-const Version kVersions[] = {
-#if RUXDI_RS_X86
-    {"ssse3", &rux::kRsKernelsSsse3, "ssse3"},
-    {"avx2", &rux::kRsKernelsAvx2, "avx2"},
-#endif
-#if RUXDI_RS_ARM64
-    {"neon", &rux::kRsKernelsNeon, "neon"},
-#endif
-    {"emulated16", &rux::kRsKernelsEmulated16, nullptr},
-    {"emulated32", &rux::kRsKernelsEmulated32, nullptr},
-    {"emulated64", &rux::kRsKernelsEmulated64, nullptr},
-};
-
-class RsKernelTable : public ::testing::TestWithParam<Version> {
+class RsKernelTable : public ::testing::TestWithParam<KernelVersion> {
 protected:
     void SetUp() override {
-        const Version& v = GetParam();
-        if (v.needs != nullptr && !cpuHas(v.needs)) GTEST_SKIP() << v.isa << " kernels skipped: this CPU lacks " << v.needs;
+        const std::string missing = reftest::kernelVersionMissing(GetParam());
+        if (!missing.empty()) GTEST_SKIP() << GetParam().isa << " kernels skipped: this machine lacks " << missing;
     }
 };
 
@@ -436,7 +401,7 @@ TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, RsKernelTable, ::testing::ValuesIn(kVersions),
-                         [](const ::testing::TestParamInfo<Version>& p) { return std::string(p.param.isa); });
+INSTANTIATE_TEST_SUITE_P(Isa, RsKernelTable, ::testing::ValuesIn(reftest::kKernelVersions),
+                         [](const ::testing::TestParamInfo<KernelVersion>& p) { return std::string(p.param.isa); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "rs/kernels/rs_kernel_set.h"
+#include "support/kernel_versions.h"
 #include "support/guarded.h"
 #include "support/ref_field.h"
 #include "support/rs_blocks.h"
@@ -500,26 +501,6 @@ TEST(ShardRefusals, ErasureListsAndErasedBytes) {
 // The kernels
 // ---------------------------------------------------------------------------------------
 
-// A kernel table, and the instruction set of the run-time choice it needs (the emulated
-// lanes need none): the choice is the best usable one, and every one below it is usable too.
-struct ShardVersion {
-    const char* isa;
-    const rux::RsKernelSet* k;
-    rux::RsIsa needs;
-};
-const ShardVersion kShardVersions[] = {
-#if RUXDI_RS_X86
-    {"ssse3", &rux::kRsKernelsSsse3, rux::RsIsa::Ssse3},
-    {"avx2", &rux::kRsKernelsAvx2, rux::RsIsa::Avx2},
-#endif
-#if RUXDI_RS_ARM64
-    {"neon", &rux::kRsKernelsNeon, rux::RsIsa::Neon},
-#endif
-    {"emulated16", &rux::kRsKernelsEmulated16, rux::RsIsa::Portable},
-    {"emulated32", &rux::kRsKernelsEmulated32, rux::RsIsa::Portable},
-    {"emulated64", &rux::kRsKernelsEmulated64, rux::RsIsa::Portable},
-};
-void PrintTo(const ShardVersion& v, std::ostream* os) { *os << v.isa; }
 
 // A random job over a field: outputs some stored and some ORed, added shards or not.
 struct KernelCase {
@@ -530,9 +511,9 @@ struct KernelCase {
 
 // Runs one version of the stage over columns offset ... offset + count - 1 of fresh
 // copies of the outputs; returns the stored outputs followed by the mask.
-Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept, const KernelCase& kc,
-                const std::vector<Bytes>& src, const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt,
-                size_t offset, int32_t count, rux::RsIsa isa) {
+Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept,
+                decltype(&rux::rsShardTables) buildTables, const KernelCase& kc, const std::vector<Bytes>& src,
+                const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt, size_t offset, int32_t count) {
     const reftest::RefField field(kc.poly, kc.m);
     const rux::RsFieldPoly fp = rux::rsFieldPoly(field.ctx());
     std::vector<const uint8_t*> sp, ip;
@@ -544,7 +525,7 @@ Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noex
     for (Bytes& b : dst) dp.push_back(b.data() + 3);
     reftest::AlignedBlock tables(32 * coef.size() + 32), scratch(static_cast<size_t>(rux::rsDotScratchSize(kc.rows)) + 32);
     auto align = [](uint8_t* p) { return p + ((32 - reinterpret_cast<uintptr_t>(p) % 32) % 32); };
-    rux::rsShardTables(coef.data(), static_cast<int32_t>(coef.size()), fp, align(tables.data()));
+    buildTables(coef.data(), static_cast<int32_t>(coef.size()), fp, align(tables.data()));
     rux::RsDotJob job{};
     job.rows = kc.rows;
     job.stored = kc.stored;
@@ -555,7 +536,6 @@ Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noex
     job.coef = coef.data();
     job.tables = align(tables.data());
     job.poly = fp;
-    job.isa = isa;
     job.scratch = align(scratch.data());
     Bytes mask(static_cast<size_t>(count), 0);
     mask.push_back(0x77);  // a guard byte after the mask
@@ -591,8 +571,8 @@ void forEachShardRun(Check check) {
         for (uint8_t& c : coef) c = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng() % static_cast<uint32_t>(q));
         for (int32_t count : counts) {
             const size_t srcAt = 1 + rng() % 7, offset = rng() % 40;
-            const Bytes want = runKernel(rux::rsShardDot_portable, kc, src, init, coef, srcAt, offset, count,
-                                         rux::RsIsa::Portable);
+            const Bytes want = runKernel(rux::rsShardDot_portable, rux::rsShardTables, kc, src, init, coef, srcAt,
+                                         offset, count);
             check(kc, src, init, coef, srcAt, offset, count, want);
         }
     }
@@ -618,20 +598,20 @@ TEST(ShardKernels, PortableMatchesBitSerialProducts) {
 
 // Every kernel table's version against the portable one: the same stored outputs and
 // mask, nothing written past them.
-class ShardKernelTable : public ::testing::TestWithParam<ShardVersion> {};
+class ShardKernelTable : public ::testing::TestWithParam<reftest::KernelVersion> {};
 
 TEST_P(ShardKernelTable, MatchesThePortableVersion) {
-    const ShardVersion& ver = GetParam();
-    if (static_cast<int>(ver.needs) > static_cast<int>(rux::rsKernelIsa()))
-        GTEST_SKIP() << ver.isa << " kernels skipped: this CPU or its system lacks them";
+    const reftest::KernelVersion& ver = GetParam();
+    const std::string missing = reftest::kernelVersionMissing(ver);
+    if (!missing.empty()) GTEST_SKIP() << ver.isa << " kernels skipped: this machine lacks " << missing;
     forEachShardRun([&](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
                         const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
-        EXPECT_TRUE(runKernel(ver.k->shardDot, kc, src, init, coef, srcAt, offset, count, ver.needs) == want)
+        EXPECT_TRUE(runKernel(ver.k->shardDot, ver.k->shardTables, kc, src, init, coef, srcAt, offset, count) == want)
             << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, ShardKernelTable, ::testing::ValuesIn(kShardVersions),
-                         [](const ::testing::TestParamInfo<ShardVersion>& p) { return std::string(p.param.isa); });
+INSTANTIATE_TEST_SUITE_P(Isa, ShardKernelTable, ::testing::ValuesIn(reftest::kKernelVersions),
+                         [](const ::testing::TestParamInfo<reftest::KernelVersion>& p) { return std::string(p.param.isa); });
 
 }  // namespace

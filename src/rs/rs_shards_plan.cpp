@@ -51,10 +51,7 @@ RsDotJob rsPlanJob(const RsShardLayout& l, int32_t rows, int32_t stored, int32_t
     job.poly = rsFieldPoly(f);
     job.isa = isa;
     job.scratch = l.scratch;
-    if (isa != RsIsa::Portable) {
-        rsShardTables(l.coef, rows * srcs, job.poly, l.tables);
-        job.tables = l.tables;
-    }
+    if (rsBuildShardTables(isa, l.coef, rows * srcs, job.poly, l.tables)) job.tables = l.tables;
     return job;
 }
 

@@ -9,7 +9,7 @@ namespace rux {
 
 constinit const RsKernelSet kRsKernelsPortable = {
     "portable",           rsRemainder_portable,   rsWordRemainder_portable, rsRemainderSyndromes_portable,
-    rsRootSearch_portable, rsErrorValues_portable, rsShardDot_portable};
+    rsRootSearch_portable, rsErrorValues_portable, rsShardDot_portable, nullptr};
 
 namespace {
 
@@ -34,6 +34,9 @@ constexpr int32_t kShardMinColumns = 16;
 const RsKernelSet* simdKernels(RsIsa isa) noexcept {
     switch (isa) {
 #if RUXDI_RS_X86
+        case RsIsa::GfniAvx512: return &kRsKernelsGfniAvx512;
+        case RsIsa::Avx512: return &kRsKernelsAvx512;
+        case RsIsa::GfniAvx2: return &kRsKernelsGfniAvx2;
         case RsIsa::Avx2: return &kRsKernelsAvx2;
         case RsIsa::Ssse3: return &kRsKernelsSsse3;
 #endif
@@ -89,7 +92,14 @@ RsShardKernels rsShardKernels(int32_t len) noexcept {
     return {isa, byCodeword, byCodeword || simdKernels(isa) == nullptr ? RsIsa::Portable : isa};
 }
 
-// The job's nibble tables are built exactly when its version is a SIMD one.
+bool rsBuildShardTables(RsIsa isa, const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept {
+    const RsKernelSet* k = simdKernels(isa);
+    if (k == nullptr) return false;
+    k->shardTables(coef, count, fp, tables);
+    return true;
+}
+
+// The job's tables are built exactly when its version is a SIMD one.
 void rsShardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
     const RsKernelSet* k = simdKernels(job.isa);
     if (k != nullptr && job.tables != nullptr) return k->shardDot(job, offset, count, mask);

@@ -11,7 +11,8 @@
 // A system that gives no such answer gets the portable path.
 //
 // RUXDI_RS_ISA (set by RUXDI_SIMD in CMake) forces one version instead: 0 the portable
-// path, 1 SSSE3, 2 AVX2, 3 NEON -- for the tests and for builds aimed at a known CPU.
+// path, 1 SSSE3, 2 AVX2, 3 AVX-512, 4 GFNI with AVX2, 5 GFNI with AVX-512, 6 NEON -- for
+// the tests and for builds aimed at a known CPU.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +65,10 @@ extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigne
 
 namespace rux {
 
-enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Neon = 3 };
+// The instruction sets with kernels (rs_dispatch.cpp). AVX-512 means AVX-512BW and VL;
+// every AVX-512 and GFNI version also runs AVX2 code in its narrower parts. NEON is
+// aarch64's Advanced SIMD.
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Avx512 = 3, GfniAvx2 = 4, GfniAvx512 = 5, Neon = 6 };
 
 // The name RUXDI_SIMD gives the version.
 inline constexpr const char* rsIsaName(RsIsa isa) noexcept {
@@ -72,6 +76,9 @@ inline constexpr const char* rsIsaName(RsIsa isa) noexcept {
         case RsIsa::Portable: return "portable";
         case RsIsa::Ssse3: return "ssse3";
         case RsIsa::Avx2: return "avx2";
+        case RsIsa::Avx512: return "avx512";
+        case RsIsa::GfniAvx2: return "gfni-avx2";
+        case RsIsa::GfniAvx512: return "gfni-avx512";
         case RsIsa::Neon: return "neon";
     }
     return "?";
@@ -79,7 +86,6 @@ inline constexpr const char* rsIsaName(RsIsa isa) noexcept {
 
 // True when the build chooses at run time.
 inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
-
 
 // The kernels a call runs: the forced version, or the best the processor and its operating
 // system support.
@@ -89,12 +95,18 @@ inline RsIsa rsKernelIsa() noexcept {
 #elif RUXDI_RS_ISA >= 0
     return static_cast<RsIsa>(RUXDI_RS_ISA);
 #elif RUXDI_RS_ISA_QUERY == 1
-    if (CPU_FEATURE_ACTIVE(AVX2)) return RsIsa::Avx2;
+    // The loader marks AVX2 and AVX-512 active only when the kernel saves their registers.
+    if (CPU_FEATURE_ACTIVE(AVX2)) {
+        const bool gfni = CPU_FEATURE_ACTIVE(GFNI);
+        if (CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL)) return gfni ? RsIsa::GfniAvx512 : RsIsa::Avx512;
+        return gfni ? RsIsa::GfniAvx2 : RsIsa::Avx2;
+    }
     if (CPU_FEATURE_ACTIVE(SSSE3)) return RsIsa::Ssse3;
     return RsIsa::Portable;
 #elif RUXDI_RS_ISA_QUERY == 2
     // PF_AVX2_INSTRUCTIONS_AVAILABLE (40) and PF_SSSE3_INSTRUCTIONS_AVAILABLE (36); systems
-    // that predate them answer no.
+    // that predate them answer no. Windows has no such answer for AVX-512BW or GFNI, so
+    // it steps down to AVX2 there.
     if (IsProcessorFeaturePresent(40) != 0) return RsIsa::Avx2;
     if (IsProcessorFeaturePresent(36) != 0) return RsIsa::Ssse3;
     return RsIsa::Portable;

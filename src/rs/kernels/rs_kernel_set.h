@@ -20,21 +20,28 @@ struct RsKernelSet {
     decltype(&rsRemainderSyndromes_portable) remainderSyndromes;
     decltype(&rsRootSearch_portable) rootSearch;
     decltype(&rsErrorValues_portable) errorValues;
-    decltype(&rsShardDot_portable) shardDot;  // needs the job's nibble tables
+    decltype(&rsShardDot_portable) shardDot;  // needs the job's tables, built by shardTables
+    decltype(&rsShardTables) shardTables;     // null for the portable versions
 };
 
 extern const RsKernelSet kRsKernelsPortable;
 #if RUXDI_RS_X86
 extern const RsKernelSet kRsKernelsSsse3;
 extern const RsKernelSet kRsKernelsAvx2;
+extern const RsKernelSet kRsKernelsAvx512;
+extern const RsKernelSet kRsKernelsGfniAvx2;
+extern const RsKernelSet kRsKernelsGfniAvx512;
 #endif
 #if RUXDI_RS_ARM64
 extern const RsKernelSet kRsKernelsNeon;
 #endif
-// Every kernel body over RsLanesEmulated<16>, <32> and <64> (rs_lanes_emulated.h): in the
-// kernel test library only, never in the shipped one.
+// Every kernel body over RsLanesEmulated<16>, <32> and <64> (rs_lanes_emulated.h), and
+// over its affine variants of 32 and 64 lanes: in the kernel test library only, never in
+// the shipped one.
 extern const RsKernelSet kRsKernelsEmulated16;
 extern const RsKernelSet kRsKernelsEmulated32;
 extern const RsKernelSet kRsKernelsEmulated64;
+extern const RsKernelSet kRsKernelsEmulatedAffine32;
+extern const RsKernelSet kRsKernelsEmulatedAffine64;
 
 }  // namespace rux

@@ -43,7 +43,8 @@ struct RsKernelsOver {
     }
 
     static constexpr RsKernelSet table(const char* name) noexcept {
-        return {name, &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &shardDot};
+        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &shardDot,
+                kRsAffineLanes<L> ? &rsShardMatrices : &rsShardTables};
     }
 };
 

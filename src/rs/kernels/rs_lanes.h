@@ -41,6 +41,14 @@
 //                                    lanes 4I ... 4I + 3 as a word, lane 4I in its low
 //                                    byte (I = 0 or 1)
 //
+// A lane type with an affine instruction (GFNI) adds two members, and its products with
+// a constant then take one instruction instead of two lookups (RsConstMul below):
+//
+//   V matrix(const uint8_t* p)       the 8x8 bit matrix at p (8 bytes, aligned to 8) in
+//                                    every group of 8 lanes
+//   V affine(V a, V matrix)          every lane times the matrix: bit i of a lane becomes
+//                                    the parity of (byte 7 - i of its matrix) & the lane
+//
 // A new instruction set adds its lane type with these members, an instantiation file
 // rs_kernels_<isa>.cpp (rs_kernels_over.h builds the kernel set from the lane type) and its
 // case in rs_dispatch.cpp. The kernel bodies and what follows here are compiled with the
@@ -159,6 +167,30 @@ template <typename L>
 RUX_LANE_OP typename L::V rsMulTable(typename L::V v, typename L::V lo, typename L::V hi) noexcept {
     return L::bxor(L::lookup(lo, L::lowNibbles(v)), L::lookup(hi, L::highNibbles(v)));
 }
+
+// True for a lane type with the affine members.
+template <typename L>
+inline constexpr bool kRsAffineLanes = requires(typename L::V v) { L::affine(v, v); };
+
+// A product with a constant c, from c's 32-byte table (aligned to 16) in the format of the
+// lane type: its nibble tables lo[u] = c u, hi[u] = c 16u (u < 16), or for affine lanes its
+// 8x8 bit matrix in the first 8 bytes (rsShardMatrices).
+template <typename L, bool Affine = kRsAffineLanes<L>>
+struct RsConstMul {
+    typename L::V lo, hi;
+    RUX_LANE_OP RsConstMul load(const uint8_t* t) noexcept { return {L::table(t), L::table(t + 16)}; }
+    RUX_KERNEL_TARGET __attribute__((always_inline)) inline typename L::V apply(typename L::V v) const noexcept {
+        return L::bxor(L::lookup(lo, L::lowNibbles(v)), L::lookup(hi, L::highNibbles(v)));
+    }
+};
+template <typename L>
+struct RsConstMul<L, true> {
+    typename L::V a;
+    RUX_LANE_OP RsConstMul load(const uint8_t* t) noexcept { return {L::matrix(t)}; }
+    RUX_KERNEL_TARGET __attribute__((always_inline)) inline typename L::V apply(typename L::V v) const noexcept {
+        return L::affine(v, a);
+    }
+};
 
 // Products with x for the field described by fp, lane by lane: each lane shifted up, the
 // field polynomial's low bits added where its top bit x^(m-1) was set.

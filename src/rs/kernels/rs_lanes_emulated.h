@@ -1,6 +1,7 @@
 // A lane type in plain C++ of any width W = 16, 32 or 64 (the interface is rs_lanes.h)
 // whose every operation gives what the instructions give, the 128-bit groups of the table
-// lookups included. The kernel bodies instantiated over it run on every machine, so the
+// lookups included; with Affine, also the affine members as GFNI's gf2p8affineqb computes
+// them. The kernel bodies instantiated over it run on every machine, so the
 // tests check each kernel's logic against the portable path at widths that the test
 // machine's processor lacks. The aligned loads and stores trap on a misaligned address, as
 // the instructions do.
@@ -21,12 +22,12 @@ struct RsEmulatedVector {
     uint8_t b[static_cast<size_t>(W)];
 };
 
-template <int32_t W>
+template <int32_t W, bool Affine = false>
 struct RsLanesEmulated {
     static_assert(W == 16 || W == 32 || W == 64, "16, 32 or 64 lanes");
     using V = RsEmulatedVector<W>;
     using Mask = std::conditional_t<(W <= 32), uint32_t, uint64_t>;
-    using Narrow = RsLanesEmulated<(W > 16 ? W / 2 : 16)>;
+    using Narrow = RsLanesEmulated<(W > 16 ? W / 2 : 16), Affine>;
     static constexpr int32_t kWidth = W;
 
     RUX_EMULATED_OP void aligned(const uint8_t* p) noexcept {
@@ -102,6 +103,29 @@ struct RsLanesEmulated {
         static_assert(K > 0 && K < W, "a shift within the width");
         V r;
         for (int32_t l = 0; l < W; ++l) r.b[l] = l + K < W ? lo.b[l + K] : hi.b[l + K - W];
+        return r;
+    }
+    RUX_EMULATED_OP V matrix(const uint8_t* p) noexcept
+        requires Affine
+    {
+        if (reinterpret_cast<uintptr_t>(p) % 8 != 0) __builtin_trap();
+        V r;
+        for (int32_t l = 0; l < W; ++l) r.b[l] = p[l % 8];
+        return r;
+    }
+    // Lane l times the matrix in the lanes 8 (l / 8) ... 8 (l / 8) + 7 of m.
+    RUX_EMULATED_OP V affine(V a, V m) noexcept
+        requires Affine
+    {
+        V r;
+        for (int32_t l = 0; l < W; ++l) {
+            unsigned out = 0;
+            for (int32_t i = 0; i < 8; ++i) {
+                const unsigned row = m.b[(l & ~7) + 7 - i] & a.b[l];
+                out |= static_cast<unsigned>(__builtin_parity(row)) << i;
+            }
+            r.b[l] = static_cast<uint8_t>(out);
+        }
         return r;
     }
     template <int I>

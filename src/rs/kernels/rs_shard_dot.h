@@ -4,7 +4,8 @@
 // shards or, for checks, ORed together into a mask of the columns where any is not zero.
 //
 // The SIMD versions look up products in nibble tables, 32 bytes per coefficient (lo[v] =
-// c v, hi[v] = c 16v for v < 16), which the caller builds once per call. The portable
+// c v, hi[v] = c 16v for v < 16), or multiply by 8x8 bit matrices with an affine
+// instruction, which the caller builds once per call (rsBuildShardTables). The portable
 // version needs only the coefficients and the field polynomial: it forms each source's
 // multiples by x, x^2, ... x^(m-1) eight bytes at a time and adds those that a
 // coefficient's bits select.
@@ -61,5 +62,14 @@ RsShardKernels rsShardKernels(int32_t len) noexcept;
 
 // The nibble tables of coef[0 ... count-1], 32 bytes each, into tables.
 void rsShardTables(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept;
+// The same coefficients as 8x8 bit matrices for an affine instruction (rs_lanes.h), each in
+// the first 8 bytes of its 32 (the rest zero): byte 7 - i of c's matrix has bit b set when
+// bit i of c x^b is set, so that the matrix times an element v is c v.
+void rsShardMatrices(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept;
+
+// Builds the tables of coef[0 ... count-1] in the format of the multiply-accumulate version
+// isa (rs_dispatch.cpp); false, building nothing, for the portable version, which needs
+// none.
+bool rsBuildShardTables(RsIsa isa, const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept;
 
 }  // namespace rux

@@ -64,6 +64,21 @@ void rsShardTables(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* 
     }
 }
 
+void rsShardMatrices(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t* tables) noexcept {
+    for (int32_t t = 0; t < count; ++t) {
+        uint8_t col[8];
+        col[0] = static_cast<uint8_t>(coef[t] & fp.mask);
+        for (int32_t b = 1; b < 8; ++b) col[b] = rsTimesX(col[b - 1], fp);
+        uint8_t* out = tables + 32 * static_cast<size_t>(t);
+        std::memset(out, 0, 32);
+        for (int32_t i = 0; i < 8; ++i) {
+            unsigned row = 0;
+            for (int32_t b = 0; b < 8; ++b) row |= ((col[b] >> i) & 1u) << b;
+            out[7 - i] = static_cast<uint8_t>(row);
+        }
+    }
+}
+
 void rsShardDot_portable(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
     constexpr int32_t kWords = kRsDotPortableBlock / 8;
     const int32_t m = job.poly.m;

@@ -1,6 +1,7 @@
 // The SIMD shard multiply-accumulate, written once over the lane type L (rs_lanes.h).
-// Outputs go in groups of up to four whose nibble tables stay in registers while one
-// source after another streams past, split into nibbles and looked up once per output;
+// Outputs go in groups of up to four whose multipliers (nibble tables or affine matrices,
+// RsConstMul) stay in registers while one source after another streams past, split into
+// nibbles once and looked up once per output;
 // the group's running sums for a pass of columns stay in the first-level cache. Streaming each source along its shard, rather than stepping across
 // all shards for every few columns, keeps the accesses sequential. Columns past the last
 // whole vector go to the portable version, which gives the same bytes.
@@ -39,15 +40,14 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     constexpr auto kPass = static_cast<size_t>(kShardPass);
     const size_t rowTables = 32 * static_cast<size_t>(job.srcs);
     const uint8_t* tab = job.tables + static_cast<size_t>(r0) * rowTables + 32 * static_cast<size_t>(i);
-    V tl[kG], th[kG];
+    RsConstMul<L> c[kG];
     const uint8_t* in[kG];
     uint8_t* out[kG];
     bool anyToMask = false;
     RUX_SHARD_UNROLL
     for (int32_t g = 0; g < G; ++g) {
         const int32_t r = r0 + g;
-        tl[g] = L::table(tab + static_cast<size_t>(g) * rowTables);
-        th[g] = L::table(tab + static_cast<size_t>(g) * rowTables + 16);
+        c[g] = RsConstMul<L>::load(tab + static_cast<size_t>(g) * rowTables);
         in[g] = (First && r >= job.stored && job.init != nullptr) ? job.init[r - job.stored] + col : nullptr;
         out[g] = (Last && r < job.stored) ? job.dst[r] + col : nullptr;
         anyToMask = anyToMask || r >= job.stored;
@@ -56,13 +56,11 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     for (int32_t j = 0; j < cols; j += L::kWidth) {
         const auto at = static_cast<size_t>(j);
         const V x = L::loadu(s + at);
-        const V lo = L::lowNibbles(x);
-        const V hi = L::highNibbles(x);
         V any = L::zero();
         RUX_SHARD_UNROLL
         for (int32_t g = 0; g < G; ++g) {
             uint8_t* sum = sums + static_cast<size_t>(g) * kPass + at;
-            V a = L::bxor(L::lookup(tl[g], lo), L::lookup(th[g], hi));
+            V a = c[g].apply(x);  // the nibble split of x, shared by the group
             if (!First) {
                 a = L::bxor(a, L::loadu(sum));
             } else if (in[g] != nullptr) {
