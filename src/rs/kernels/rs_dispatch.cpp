@@ -49,14 +49,14 @@ const RsKernelSet* simdKernels(RsIsa isa) noexcept {
 
 }  // namespace
 
-void rsRemainder([[maybe_unused]] RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
+void rsRemainder(RsIsa isa, const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                  int32_t count, uint8_t* rem) noexcept {
     const RsKernelSet* k = simdKernels(isa);
     if (k != nullptr && count >= kSimdMinDividend && d <= kSimdMaxDivisor) return k->remainder(g, d, fp, head, count, rem);
     rsRemainder_portable(g, d, fp, head, count, rem);
 }
 
-bool rsWordRemainder([[maybe_unused]] RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
+bool rsWordRemainder(RsIsa isa, const uint8_t* word, int32_t n, const uint8_t* roots, int32_t d,
                      const RuxsGFContext_8u* f, uint8_t* rem) noexcept {
     const RsKernelSet* k = simdKernels(isa);
     if (k != nullptr && n - d >= kSimdMinDividend && d <= kSimdMaxDivisor) return k->wordRemainder(word, n, roots, d, f, rem);
