@@ -9,9 +9,9 @@ install(TARGETS ruxdi ruxcore EXPORT ruxdiTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/ruxdi.h ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/ruxdi.h ${PROJECT_SOURCE_DIR}/include/ruxdi.hpp ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(NOT WIN32)
+if(NOT WIN32 AND RUXDI_LIBRARY_TYPE STREQUAL "SHARED")
     # The link name beside the real file, so that -lruxdi finds it; links record the
     # real file's name (its SONAME).
     install(CODE "
@@ -32,8 +32,15 @@ install(FILES ${PROJECT_BINARY_DIR}/package/ruxdiConfig.cmake
 
 # pkg-config: prefix relative to the .pc file, so the installed tree can be moved. On
 # Windows the import libraries are named exactly: a program linked with -static makes the
-# linker look for static archives (libruxdi.a) only, and a -l:file still finds them.
-if(WIN32)
+# linker look for static archives (libruxdi.a) only, and a -l:file still finds them. The
+# static archives need the C++ runtime (-lstdc++, which the C++ compiler adds by itself)
+# when a C program links them, and their users need RUXDI_STATIC.
+set(RUXDI_PC_CFLAGS "")
+if(RUXDI_LIBRARY_TYPE STREQUAL "STATIC")
+    set(RUXDI_PC_LIBS "-lruxdi")
+    set(RUXDI_PC_LIBS_PRIVATE "-lruxcore -lstdc++")
+    set(RUXDI_PC_CFLAGS " -DRUXDI_STATIC")
+elseif(WIN32)
     set(RUXDI_PC_LIBS "-l:libruxdi.dll.a")
     set(RUXDI_PC_LIBS_PRIVATE "-l:libruxcore.dll.a")
 else()

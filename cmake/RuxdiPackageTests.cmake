@@ -1,14 +1,21 @@
 # Checks of the built and installed package, registered with CTest beside the suites:
 #   export_ruxdi, export_ruxcore  the libraries export exactly their header's functions
-#                                 (Windows: undecorated, and importing only system DLLs)
+#                                 (Windows: undecorated, and importing only system DLLs);
+#                                 shared builds only
 #   header_<standard>             the public header compiles alone in each C and C++ standard
-#   package_install               cmake --install into a scratch prefix in the build tree
+#   package_install               cmake --install into a scratch prefix in the build tree:
+#                                 the files' names, SONAMEs and search paths, and the
+#                                 installed ruxrs run from there, with its man page
 #   consumer_cmake                a C and a C++ program built against that prefix with
 #                                 find_package(ruxdi CONFIG), then run
-#   consumer_pkgconfig            the same two programs built with pkg-config, then run
+#   consumer_pkgconfig            the same two programs built with pkg-config (--static for
+#                                 a static build), then run
 #   consumer_subdirectory         the same two programs in a project that builds this source
-#                                 tree with add_subdirectory, then run
+#                                 tree with add_subdirectory (static when this build is),
+#                                 then run
 #   consumer_fetchcontent         the same with FetchContent from this source tree
+#   consumer_<kind>_no_build_type the two above in a project that names no build type: the
+#                                 library's sources compiled optimised, the project's not
 set(RUXDI_PKG_DIR ${PROJECT_BINARY_DIR}/package-check)
 set(RUXDI_PKG_PREFIX ${RUXDI_PKG_DIR}/prefix)
 
@@ -23,7 +30,12 @@ else()
     set(export_tool ${CMAKE_NM})
     set(system_dlls "")
 endif()
-foreach(lib ruxdi ruxcore)
+# A static build has no export table to check.
+set(export_libraries ruxdi ruxcore)
+if(RUXDI_LIBRARY_TYPE STREQUAL "STATIC")
+    set(export_libraries "")
+endif()
+foreach(lib IN LISTS export_libraries)
     if(lib STREQUAL "ruxdi")
         set(header ${PROJECT_SOURCE_DIR}/include/ruxdi.h)
         set(macros RUXDI_API RUXDI_CALL)
@@ -77,13 +89,6 @@ endforeach()
 file(MAKE_DIRECTORY ${RUXDI_PKG_DIR})
 
 # --- Install and consume --------------------------------------------------------------
-add_test(NAME package_install
-         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
-                 -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
-                 -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
-                 -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
-set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
-
 if(CMAKE_CROSSCOMPILING)
     set(consumer_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
@@ -94,13 +99,30 @@ if(WIN32)
 else()
     set(consumer_winepath "")
 endif()
+# The command-line tool and its man page, when this build makes them.
+set(installed_tool "")
+if(RUXDI_BUILD_CLI)
+    set(installed_tool ruxrs${CMAKE_EXECUTABLE_SUFFIX})
+endif()
+add_test(NAME package_install
+         COMMAND ${CMAKE_COMMAND} -DSTEP=install -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                 -DPREFIX=${RUXDI_PKG_PREFIX} -DPLATFORM=${export_format}
+                 -DFILE_NAME=${RUXDI_FILE_NAME} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                 -DBINDIR=${CMAKE_INSTALL_BINDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR}
+                 -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE} -DCORE_SOVERSION=${PROJECT_VERSION_MAJOR}
+                 -DTOOL=${installed_tool} -DMAN_PAGE=${RUXRS_MAN_PAGE}
+                 "-DEMULATOR=${consumer_emulator}" "-DWINEPATH=${consumer_winepath}"
+                 -DVERSION=${PROJECT_VERSION}
+                 -DCONFIG=$<CONFIG> -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+set_tests_properties(package_install PROPERTIES FIXTURES_SETUP ruxdi_package)
+
 find_program(RUXDI_PKG_CONFIG NAMES pkg-config pkgconf)
 # The compilers, flags and toolchain of this build, for every consumer project.
 set(consumer_build -DGENERATOR=${CMAKE_GENERATOR}
     -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
     "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
     "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DTOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
-    "-DEMULATOR=${consumer_emulator}")
+    "-DEMULATOR=${consumer_emulator}" -DLIBRARY_TYPE=${RUXDI_LIBRARY_TYPE})
 foreach(kind cmake pkgconfig)
     add_test(NAME consumer_${kind}
              COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DPREFIX=${RUXDI_PKG_PREFIX}
@@ -115,28 +137,40 @@ endforeach()
 
 # --- Built from this source tree inside another project -------------------------------
 # Each builds the library once more, in its own scratch directory. The binary directory
-# ruxdi gets there: <work>/ruxdi (add_subdirectory) or <work>/_deps/ruxdi-build.
+# ruxdi gets there: <work>/ruxdi (add_subdirectory) or <work>/_deps/ruxdi-build. Once with
+# this build's type, and (single-configuration generators) once with no build type at all,
+# where ruxdi's own sources must still be compiled optimised and the consumer's not.
 if(CMAKE_CONFIGURATION_TYPES)
     set(consumer_build_type Release)
+    set(typed_variants typed)
 else()
     set(consumer_build_type ${CMAKE_BUILD_TYPE})
+    set(typed_variants typed untyped)
 endif()
 foreach(kind subdirectory fetchcontent)
-    set(work ${RUXDI_PKG_DIR}/consumer-${kind})
-    if(kind STREQUAL "subdirectory")
-        set(ruxdi_binary ${work}/ruxdi)
-    else()
-        set(ruxdi_binary ${work}/_deps/ruxdi-build)
-    endif()
-    set(winepath "")
-    if(WIN32)
-        ruxdi_wine_path(winepath ${ruxdi_binary} ${ruxdi_binary}/ruxcore)
-    endif()
-    add_test(NAME consumer_${kind}
-             COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DRUXDI_SOURCE=${PROJECT_SOURCE_DIR}
-                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/in_tree
-                     -DWORK_DIR=${work} ${consumer_build} "-DWINEPATH=${winepath}"
-                     "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
-                     -DBUILD_TYPE=${consumer_build_type} -DWERROR=${RUXDI_WERROR}
-                     -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+    foreach(typed IN LISTS typed_variants)
+        set(name consumer_${kind})
+        set(build_type ${consumer_build_type})
+        if(typed STREQUAL "untyped")
+            string(APPEND name "_no_build_type")
+            set(build_type "")
+        endif()
+        set(work ${RUXDI_PKG_DIR}/${name})
+        if(kind STREQUAL "subdirectory")
+            set(ruxdi_binary ${work}/ruxdi)
+        else()
+            set(ruxdi_binary ${work}/_deps/ruxdi-build)
+        endif()
+        set(winepath "")
+        if(WIN32)
+            ruxdi_wine_path(winepath ${ruxdi_binary} ${ruxdi_binary}/ruxcore)
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${CMAKE_COMMAND} -DSTEP=${kind} -DRUXDI_SOURCE=${PROJECT_SOURCE_DIR}
+                         -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/in_tree
+                         -DWORK_DIR=${work} ${consumer_build} "-DWINEPATH=${winepath}"
+                         "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
+                         "-DBUILD_TYPE=${build_type}" -DWERROR=${RUXDI_WERROR}
+                         -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
+    endforeach()
 endforeach()

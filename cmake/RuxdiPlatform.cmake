@@ -28,14 +28,30 @@ elseif(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${RUXDI_EMULATOR_RUNNER}")
 endif()
 
-# File names, exports and link details of the two shared libraries.
-#   Linux:   ruxdix64-1.0.so, ruxdix86-1.0.so, ruxdia64-1.0.so (its own SONAME, the name the version record gives) with the
-#            link name libruxdi.so beside it; exports restricted by a version script
-#            (version node RUXDI_<major>.<minor>); it finds libruxcore.so in its own
-#            directory ($ORIGIN).
+# File names, exports and link details of the two libraries.
+#   Linux:   ruxdix64-1.0.so (ruxdix86-1.0.so for i686, ruxdia64-1.0.so for aarch64; its
+#            own SONAME, the name the version record gives) with the link name libruxdi.so
+#            beside it; exports restricted by a version script
+#            (version node RUXDI_<major>.<minor>); it finds the core library, SONAME
+#            libruxcore.so.<major> (link name libruxcore.so), in its own directory ($ORIGIN).
 #   Windows: ruxdix86-1.0.dll with the import library libruxdi.dll.a, and ruxcore.dll with
 #            libruxcore.dll.a; undecorated __stdcall exports (cmake/RuxdiWindows.cmake).
+#   Static (BUILD_SHARED_LIBS=OFF): libruxdi.a and libruxcore.a on every platform. Both
+#            targets carry RUXDI_STATIC to their users, so that the headers declare plain
+#            functions rather than DLL imports on Windows.
 function(ruxdi_platform_libraries)
+    if(RUXDI_LIBRARY_TYPE STREQUAL "STATIC")
+        target_compile_definitions(ruxdi PUBLIC RUXDI_STATIC)
+        target_compile_definitions(ruxcore PUBLIC RUXDI_STATIC)
+        # A program linked by the C compiler gets the C++ runtime the archives were
+        # compiled against (CMake links with the C++ compiler when the program's project
+        # has C++ enabled, which adds it by itself).
+        if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            target_link_libraries(ruxdi INTERFACE "$<$<LINK_LANGUAGE:C>:stdc++>")
+        endif()
+        return()
+    endif()
+    set_target_properties(ruxdi PROPERTIES PREFIX "" OUTPUT_NAME "${RUXDI_FILE_BASE}")
     if(WIN32)
         set_target_properties(ruxdi PROPERTIES ARCHIVE_OUTPUT_NAME ruxdi)
         set_target_properties(ruxcore PROPERTIES PREFIX "")
@@ -43,10 +59,12 @@ function(ruxdi_platform_libraries)
         ruxdi_windows_exports(ruxcore ${PROJECT_SOURCE_DIR}/ruxcore/include/ruxcore.h
                               RUXCORE_API RUXCORE_CALL)
     else()
+        ruxdi_link_name(ruxdi)
         set(map "${PROJECT_BINARY_DIR}/exports/ruxdi.map")
         configure_file(${PROJECT_SOURCE_DIR}/cmake/ruxdi.map.in "${map}" @ONLY)
         target_link_options(ruxdi PRIVATE "LINKER:--version-script=${map}")
         set_property(TARGET ruxdi APPEND PROPERTY LINK_DEPENDS "${map}")
         set_target_properties(ruxdi PROPERTIES INSTALL_RPATH "$ORIGIN")
+        set_target_properties(ruxcore PROPERTIES SOVERSION ${PROJECT_VERSION_MAJOR})
     endif()
 endfunction()

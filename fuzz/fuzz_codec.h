@@ -50,6 +50,19 @@ public:
 
     bool isCodeword(const Word& c) const { return checksHold(c, n_ - k_); }
 
+    // What the decoders that report positions give for a word decoded into `result`:
+    // the bytes that changed and the first e listed erasures, ascending, each once.
+    static std::vector<int32_t> changedOrErased(const Word& received, const Word& result,
+                                                const std::vector<int32_t>& erasures, int32_t e) {
+        std::vector<bool> marked(received.size(), false);
+        for (size_t i = 0; i < received.size(); ++i) marked[i] = received[i] != result[i];
+        for (int32_t i = 0; i < e; ++i) marked[static_cast<size_t>(erasures[static_cast<size_t>(i)])] = true;
+        std::vector<int32_t> p;
+        for (size_t i = 0; i < marked.size(); ++i)
+            if (marked[i]) p.push_back(static_cast<int32_t>(i));
+        return p;
+    }
+
     // c(r * alpha^i) = 0 for i = 0 ... checks - 1, byte j the coefficient of x^(n-1-j).
     bool checksHold(const Word& c, int32_t checks) const {
         uint8_t x = root_;
@@ -65,14 +78,17 @@ public:
     struct Result {
         RuxStatus status;
         Word word;
+        std::vector<int32_t> positions;  // what a decoder that reports them gave on Ok
     };
 
     // One decoding of word with the erasure list (null when nullList), by Berlekamp-Massey
-    // or extended Euclid, from a separate array or in place in the work buffer. Checks
-    // that nothing outside the arrays was written and that the extended-Euclid decoder
-    // left the end of its buffer beyond 5n - 4k + e + 5 untouched.
+    // or extended Euclid, from a separate array or in place in the work buffer, and with
+    // withPositions by the entry point that reports the errata positions. Checks that
+    // nothing outside the arrays was written, that the extended-Euclid decoder left the
+    // end of its buffer beyond 5n - 4k + e + 5 untouched, and that the positions and their
+    // count were written only on ruxStatusOk, the count in 0 ... n - k, no entry past it.
     Result decode(bool euclid, bool inPlace, const Word& word, const std::vector<int32_t>& erasures,
-                  int32_t count, bool nullList) {
+                  int32_t count, bool nullList, bool withPositions = false) {
         const int32_t bufSize = euclid ? eeBuf_ : bmBuf_;
         Bytes list(erasures.size() * sizeof(int32_t));
         if (!erasures.empty()) std::memcpy(list.data(), erasures.data(), erasures.size() * sizeof(int32_t));
@@ -81,16 +97,38 @@ public:
         Bytes cw(static_cast<size_t>(n_));
         uint8_t* target = inPlace ? buf.data() : cw.data();
         std::memcpy(target, word.data(), word.size());
-        const RuxStatus st = euclid ? ruxsRSDecodeEE_8u(er, count, target, dec(), buf.data())
-                                    : ruxsRSDecodeBM_8u(er, count, target, dec(), buf.data());
+        const size_t room = static_cast<size_t>(n_ - k_) * sizeof(int32_t);
+        Bytes positions(room, 0x5A);
+        Bytes corrected(sizeof(int32_t), 0x5A);
+        auto* pos = reinterpret_cast<int32_t*>(positions.data());
+        auto* got = reinterpret_cast<int32_t*>(corrected.data());
+        RuxStatus st;
+        if (withPositions) {
+            st = euclid ? ruxsRSDecodeEEPositions_8u(er, count, target, pos, got, dec(), buf.data())
+                        : ruxsRSDecodeBMPositions_8u(er, count, target, pos, got, dec(), buf.data());
+        } else {
+            st = euclid ? ruxsRSDecodeEE_8u(er, count, target, dec(), buf.data())
+                        : ruxsRSDecodeBM_8u(er, count, target, dec(), buf.data());
+        }
         FUZZ_CHECK(buf.guardsIntact() && cw.guardsIntact() && list.guardsIntact());
+        FUZZ_CHECK(positions.guardsIntact() && corrected.guardsIntact());
+        std::vector<int32_t> reported;
+        size_t written = 0;
+        if (withPositions && st == ruxStatusOk) {
+            FUZZ_CHECK(*got >= 0 && *got <= n_ - k_);
+            reported.assign(pos, pos + *got);
+            written = static_cast<size_t>(*got) * sizeof(int32_t);
+        } else {
+            for (size_t i = 0; i < sizeof(int32_t); ++i) FUZZ_CHECK(corrected.data()[i] == 0x5A);
+        }
+        for (size_t i = written; i < room; ++i) FUZZ_CHECK(positions.data()[i] == 0x5A);
         if (!erasures.empty())
             FUZZ_CHECK(std::memcmp(list.data(), erasures.data(), erasures.size() * sizeof(int32_t)) == 0);
         if (euclid && !inPlace) {
             const int32_t e = (nullList || count <= 0 || count > n_ - k_) ? 0 : count;
             for (int32_t i = 5 * n_ - 4 * k_ + e + 5; i < bufSize; ++i) FUZZ_CHECK(buf.data()[i] == 0x96);
         }
-        return Result{st, Word(target, target + n_)};
+        return Result{st, Word(target, target + n_), reported};
     }
 
 private:

@@ -4,7 +4,9 @@
 // decoding in place gives the status and word of decoding from a separate array; nothing
 // outside the word, the list and the work buffer is written. When either decoder returns
 // a codeword within the capacity of the received word (2v + e <= n - k, erasures distinct),
-// that codeword is the only one there, and the other decoder must find it too.
+// that codeword is the only one there, and the other decoder must find it too. The entry
+// points that report positions give each decoder's status and word, and on ruxStatusOk
+// exactly the bytes that changed and the distinct erasures.
 //
 // Input: the code, the list mode (null, valid, arbitrary), the count, the positions, then
 // the word's bytes (elements, or any byte now and then).
@@ -73,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(results[2 * dec].status == results[2 * dec + 1].status);
         FUZZ_CHECK(results[2 * dec].word == results[2 * dec + 1].word);
     }
+    // The positions, from each decoder, separate or in place as the input says.
+    const int32_t e = (nullList || count == 0) ? 0 : count;
+    const bool inPlace = (wordMode & 8) != 0;
+    for (int dec = 0; dec < 2; ++dec) {
+        const auto r = code.decode(dec == 1, inPlace, word, list, count, nullList, true);
+        FUZZ_CHECK(r.status == results[2 * dec].status);
+        FUZZ_CHECK(r.word == results[2 * dec].word);
+        if (r.status == ruxStatusOk) FUZZ_CHECK(r.positions == Code::changedOrErased(word, r.word, list, e));
+    }
     if (!accepted || !inField) return 0;
 
     // Success always hands back a codeword.
@@ -80,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(results[2 * dec].status != ruxStatusOk || code.isCodeword(results[2 * dec].word));
 
     // A codeword within capacity of the received word is unique: both decoders find it.
-    const int32_t e = (nullList || count == 0) ? 0 : count;
     const std::set<int32_t> erased(list.begin(), list.begin() + e);
     if (static_cast<int32_t>(erased.size()) != e) return 0;  // a repeated position
     for (int dec = 0; dec < 2; ++dec) {

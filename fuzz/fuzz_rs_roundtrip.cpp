@@ -1,9 +1,11 @@
 // Encode, damage within the code's capacity, decode: for any code, message and pattern of
 // v errors and e erasures at distinct positions with 2v + e <= n - k, both decoders, from a
-// separate array and in place, must return ruxStatusOk with the sent codeword.
+// separate array and in place, must return ruxStatusOk with the sent codeword; the entry
+// points that report positions, exactly the v errors and e erasures, ascending.
 //
 // Input: the code (m, field polynomial, n, k, root element), the message, the numbers of
 // errors and erasures, then positions, error values and erased values.
+#include <algorithm>
 #include <numeric>
 
 #include "fuzz_codec.h"
@@ -46,10 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool nullList = e == 0 && in.flag();
     const int32_t count = nullList ? in.i32() : e;
 
-    for (int way = 0; way < 4; ++way) {
-        const auto r = code.decode(way >= 2, (way & 1) != 0, received, erasures, count, nullList);
+    std::vector<int32_t> injected(pos.begin(), pos.begin() + e + v);
+    std::sort(injected.begin(), injected.end());
+    for (int way = 0; way < 8; ++way) {
+        const bool withPositions = way >= 4;
+        const auto r = code.decode((way & 2) != 0, (way & 1) != 0, received, erasures, count, nullList,
+                                   withPositions);
         FUZZ_CHECK(r.status == ruxStatusOk);
         FUZZ_CHECK(r.word == sent);
+        if (withPositions) FUZZ_CHECK(r.positions == injected);
     }
     return 0;
 }

@@ -21,6 +21,11 @@
  * only read, so any number of threads may share them, each with its own outputs and work
  * buffer.
  *
+ * Static library: a program linked with the static archives (libruxdi.a, libruxcore.a) is
+ * compiled with RUXDI_STATIC defined, which on Windows declares the functions as plain
+ * functions rather than DLL imports. The CMake package and ruxdi.pc of a static build
+ * define it for their users.
+ *
  * Element values are single bytes; the valid elements of a field with 2^m elements are
  * 0 ... 2^m - 1, bit i being the coefficient of x^i. Counts, sizes, degrees and exponents
  * are signed 32-bit integers.
@@ -30,21 +35,22 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(RUXDI_STATIC)
 #  if defined(RUXDI_BUILDING)
 #    define RUXDI_API __declspec(dllexport)
 #  else
 #    define RUXDI_API __declspec(dllimport)
 #  endif
-   /* The Windows DLL uses the standard Win32 convention. A caller compiled with another
+#elif defined(RUXDI_BUILDING) && defined(__GNUC__) && !defined(_WIN32)
+#  define RUXDI_API __attribute__((visibility("default")))
+#else
+#  define RUXDI_API
+#endif
+#if defined(_WIN32)
+   /* The Windows library uses the standard Win32 convention. A caller compiled with another
     * default convention still calls correctly, since every declaration names it. */
 #  define RUXDI_CALL __stdcall
 #else
-#  if defined(RUXDI_BUILDING) && defined(__GNUC__)
-#    define RUXDI_API __attribute__((visibility("default")))
-#  else
-#    define RUXDI_API
-#  endif
 #  define RUXDI_CALL
 #endif
 
@@ -439,6 +445,43 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32_
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer);
+
+/* Decodes a received word in place as ruxsRSDecodeBM_8u does and reports where the word
+ * was corrected. Arguments, the work buffer, the corrections, the check order and the
+ * behaviour beyond the capacity are those of ruxsRSDecodeBM_8u, with two more outputs:
+ * positions: room for n - k entries, written only on ruxStatusOk; it must not overlap
+ * codeword or buffer. corrected: receives the number of errata, written only on
+ * ruxStatusOk.
+ * The errata are every distinct listed erasure and every error position the decoder
+ * located (the roots of the errata locator). On ruxStatusOk positions[0 ... *corrected-1]
+ * holds their byte positions in codeword (0 ... n-1), ascending, each once; *corrected is
+ * at most n - k and the entries past it are not written. An erasure whose byte was already
+ * right is listed too (its correction is 0); every other position listed is a byte that
+ * changed, so the positions are exactly the changed bytes and the distinct erasures. A
+ * word that already is a codeword is left as it was and gives its distinct erasures (none,
+ * *corrected = 0, without erasures).
+ * Statuses, in check order, the first four writing nothing at all:
+ * ruxStatusNullPointer (codeword, positions, corrected, ctx or buffer null);
+ * ruxStatusContextMismatch (ctx not a decoder context); ruxStatusBadArgument (the erasure
+ * list, as for ruxsRSDecodeBM_8u); ruxStatusOutOfRange (a codeword byte not below 2^m);
+ * then ruxStatusDecodeFailure with the codeword exactly as passed and neither positions nor
+ * *corrected written, or ruxStatusOk with the corrected word and the positions. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeBMPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer);
+
+/* Decodes a received word in place as ruxsRSDecodeEE_8u does (its work buffer,
+ * ruxsRSDecodeEEGetBufferSize_8u bytes) and reports where the word was corrected:
+ * positions, corrected, what they receive, the statuses and their check order are as for
+ * ruxsRSDecodeBMPositions_8u. For the same word and erasure list both functions return
+ * the same status, word and positions whenever 2 (errors) + (distinct erasures) <= n - k. */
+RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer);
 
 /* ---------------------------------------------------------------------------------------
  * Reed-Solomon shards: many codewords per call. A stripe is n shards of len bytes each;

@@ -8,8 +8,9 @@
 //    start-up words.
 // On Windows the DLL's imports from the core library must be exactly the two services.
 // Which names are exported is checked against the header by the build's export check.
-// A sanitizer build adds the sanitizers' own imports and data, so these tests are skipped
-// there.
+// A sanitizer build adds the sanitizers' own imports and data, and a static build has no
+// library image of its own (the library is part of the test program), so these tests are
+// skipped there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,13 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(RUXDI_SANITIZED_BUILD)
 #define RELIABILITY_SANITIZED 1
+#endif
+#if defined(RELIABILITY_SANITIZED)
+#define SKIP_WITHOUT_LIBRARY_IMAGE() GTEST_SKIP() << "a sanitizer build carries the sanitizers' imports and data"
+#elif defined(RUXDI_STATIC)
+#define SKIP_WITHOUT_LIBRARY_IMAGE() GTEST_SKIP() << "a static build has no library image of its own"
+#else
+#define SKIP_WITHOUT_LIBRARY_IMAGE() static_cast<void>(0)
 #endif
 
 namespace {
@@ -156,9 +164,7 @@ const std::set<std::string> kToolchainData = {"__dso_handle", "__TMC_END__", "co
 class LibraryImage : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(RELIABILITY_SANITIZED)
-        GTEST_SKIP() << "a sanitizer build carries the sanitizers' imports and data";
-#endif
+        SKIP_WITHOUT_LIBRARY_IMAGE();
         path_ = libraryPath();
         ASSERT_FALSE(path_.empty());
         elf_ = loadElf(readFile(path_));
@@ -244,9 +250,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> peImports(const st
 }
 
 TEST(LibraryImage, ImportsExactlyTheTwoServicesFromTheCoreLibrary) {
-#if defined(RELIABILITY_SANITIZED)
-    GTEST_SKIP() << "a sanitizer build carries the sanitizers' imports";
-#endif
+    SKIP_WITHOUT_LIBRARY_IMAGE();
     const std::string path = libraryPath();
     ASSERT_FALSE(path.empty());
     const auto imports = peImports(readFile(path));

@@ -900,8 +900,13 @@ std::vector<Fn> functions() {
                        },
                        nullptr});
     }
-    for (const char* name : {"ruxsRSDecodeBM_8u", "ruxsRSDecodeEE_8u"}) {
-        const bool bm = std::string(name) == "ruxsRSDecodeBM_8u";
+    // The decoders, and the same with the errata positions reported (two more outputs
+    // after the codeword, checked with the other pointers).
+    for (const char* name : {"ruxsRSDecodeBM_8u", "ruxsRSDecodeEE_8u", "ruxsRSDecodeBMPositions_8u",
+                             "ruxsRSDecodeEEPositions_8u"}) {
+        const std::string fn = name;
+        const bool bm = fn.find("BM") != std::string::npos;
+        const bool reports = fn.find("Positions") != std::string::npos;
         Arg list{"erasures",
                  {{"positions 0 1 2 3", kValid, ruxStatusOk, kAsIs},
                   {"null", kValid, ruxStatusOk, kNullPtr},
@@ -915,10 +920,15 @@ std::vector<Fn> functions() {
         word = withVariant(word, "byte 255", kRange + 2, ruxStatusOutOfRange, 255);
         Arg countArg = intArg("erasureCount", 0, 4, kRange, ruxStatusBadArgument);
         countArg.variants.insert(countArg.variants.begin(), {"2", kValid, ruxStatusOk, 2});
-        fns.push_back({name,
-                       {list, countArg, word,
-                        blockArg("ctx", kDecoderTag), pointerArg("buffer")},
-                       [bm](Call& c) -> Invoke {
+        std::vector<Arg> args = {list, countArg, word};
+        if (reports) {
+            args.push_back(pointerArg("positions"));
+            args.push_back(pointerArg("corrected"));
+        }
+        args.push_back(blockArg("ctx", kDecoderTag));
+        args.push_back(pointerArg("buffer"));
+        fns.push_back({name, args,
+                       [bm, reports](Call& c) -> Invoke {
                            const RuxsGFContext_8u* f = makeField(c.in, kM, kPoly);
                            std::vector<int32_t> pos = {0, 1, 2, 3, 4, 5};
                            if (c.value(0) == 106) pos = {6, 6, 1, 2, 3, 4};
@@ -931,8 +941,14 @@ std::vector<Fn> functions() {
                            std::vector<uint8_t> w = {1, 2, 3, 0, 0, 1, 3};
                            if (c.value(2) > 0) w[4] = c.u8(2);
                            uint8_t* cw = c.ptr(2, c.out.bytes(w));
-                           const auto* d = c.blk(3, makeDecoder(c.in, f, 7, 3, 2));
-                           uint8_t* buf = c.ptr(4, c.out.alloc(static_cast<size_t>(bm ? 4 * 7 - 9 + 3 : 6 * 7 - 15 + 5)));
+                           const size_t at = reports ? 5 : 3;  // the context's argument
+                           int32_t* positions = reports ? c.ptr(3, c.out.alloc<int32_t>(4 * sizeof(int32_t))) : nullptr;
+                           int32_t* corrected = reports ? c.ptr(4, outValue<int32_t>(c.out)) : nullptr;
+                           const auto* d = c.blk(at, makeDecoder(c.in, f, 7, 3, 2));
+                           uint8_t* buf = c.ptr(at + 1, c.out.alloc(static_cast<size_t>(bm ? 4 * 7 - 9 + 3 : 6 * 7 - 15 + 5)));
+                           if (reports)
+                               return bm ? Invoke([=] { return ruxsRSDecodeBMPositions_8u(er, count, cw, positions, corrected, d, buf); })
+                                         : Invoke([=] { return ruxsRSDecodeEEPositions_8u(er, count, cw, positions, corrected, d, buf); });
                            return bm ? Invoke([=] { return ruxsRSDecodeBM_8u(er, count, cw, d, buf); })
                                      : Invoke([=] { return ruxsRSDecodeEE_8u(er, count, cw, d, buf); });
                        },
@@ -1078,7 +1094,7 @@ TEST(ArgumentSweepTable, NamesEveryExportedFunctionThatReturnsAStatusOnce) {
     std::sort(names.begin(), names.end());
     EXPECT_TRUE(std::adjacent_find(names.begin(), names.end()) == names.end());
     // Every function of the header but the version query, which cannot fail.
-    EXPECT_EQ(names.size(), 46u);
+    EXPECT_EQ(names.size(), 48u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // RS(7, 3), RS(7, 5) and RS(7, 6), root element 2, checked in the status, the word and
 // the work buffer's regions (the locator, or its derivative after a correction, the
 // evaluator, the indices), each with the codeword separate and as the work buffer; the
-// entry checks in their order.
+// entry checks in their order; the decoder that reports the errata
+// positions on the same examples (the same word and buffer, the changed bytes and the
+// erasures reported) and entry checks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -72,6 +74,7 @@ TEST_F(RSDecodeBM, WorkedExamplesSeparateAndInPlace) {
 
 TEST_F(RSDecodeBM, EntryChecksInOrderWriteNothing) {
     reftest::checkEntryOrder(Algo::BM, code73_);
+    reftest::checkEntryOrder(Algo::BM, code73_, true);
 }
 
 }  // namespace

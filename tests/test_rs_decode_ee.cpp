@@ -3,7 +3,9 @@
 // the work buffer's regions (the locator, or the errata locator's derivative after a
 // correction, the evaluator, the indices), each with the codeword separate and as the work
 // buffer, and with no byte written past 5n - 4k + e + 5; a position erased twice; the
-// entry checks in their order.
+// entry checks in their order; the decoder that reports the errata
+// positions on the same examples (the same word and buffer, the changed bytes and the
+// erasures reported) and entry checks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +75,7 @@ TEST_F(RSDecodeEE, WorkedExamplesSeparateAndInPlace) {
 
 TEST_F(RSDecodeEE, EntryChecksInOrderWriteNothing) {
     reftest::checkEntryOrder(Algo::EE, code73_);
+    reftest::checkEntryOrder(Algo::EE, code73_, true);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // _neon on aarch64, beside the tests), each loaded on its own, runs the same random
 // encodings and decodings, and every status, codeword byte and work-buffer byte must agree. Covers every field size, full-length and
 // shortened codes, erasure lists, words beyond the code's capacity, both decoders, and
-// decoding in place. Variants the CPU cannot run are skipped.
+// decoding in place; the entry points that report positions give the same positions too.
+// Variants the CPU cannot run are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ struct Api {
     decltype(&ruxsRSDecodeEEGetBufferSize_8u) eeBufferSize;
     decltype(&ruxsRSDecodeBM_8u) decodeBM;
     decltype(&ruxsRSDecodeEE_8u) decodeEE;
+    decltype(&ruxsRSDecodeBMPositions_8u) decodeBMPositions;
+    decltype(&ruxsRSDecodeEEPositions_8u) decodeEEPositions;
 };
 
 class Variant {
@@ -51,7 +54,9 @@ public:
               find(api_.encode, "ruxsRSEncode_8u") && find(api_.decGetSize, "ruxsRSDecodeGetSize_8u") &&
               find(api_.decInit, "ruxsRSDecodeInit_8u") &&
               find(api_.eeBufferSize, "ruxsRSDecodeEEGetBufferSize_8u") &&
-              find(api_.decodeBM, "ruxsRSDecodeBM_8u") && find(api_.decodeEE, "ruxsRSDecodeEE_8u");
+              find(api_.decodeBM, "ruxsRSDecodeBM_8u") && find(api_.decodeEE, "ruxsRSDecodeEE_8u") &&
+              find(api_.decodeBMPositions, "ruxsRSDecodeBMPositions_8u") &&
+              find(api_.decodeEEPositions, "ruxsRSDecodeEEPositions_8u");
     }
     ~Variant() {
         if (handle_ != nullptr) dlclose(handle_);
@@ -196,6 +201,26 @@ TEST_P(RsCodecVariant, EncodesAndDecodesByteForByteLikeThePortablePath) {
                                   << " errors=" << errors << " erasures=" << count;
                 ASSERT_TRUE(std::equal(wordA, wordA + n, wordB)) << "codeword differs";
                 ASSERT_EQ(bufA, bufB) << "work buffer differs";
+
+                // The entry point that reports positions: the same status, word, buffer
+                // and positions as well.
+                const auto positionsA = useEE ? a.api.decodeEEPositions : a.api.decodeBMPositions;
+                const auto positionsB = useEE ? b.api.decodeEEPositions : b.api.decodeBMPositions;
+                for (size_t i = 0; i < bufSize; ++i) bufA[i] = bufB[i] = static_cast<uint8_t>(i * 37);
+                std::copy(received.begin(), received.end(), wordA);
+                std::copy(received.begin(), received.end(), wordB);
+                std::vector<int32_t> posA(static_cast<size_t>(d), -1), posB(posA);
+                int32_t countA = -1, countB = -1;
+                ASSERT_EQ(positionsA(erasures.data(), count, wordA, posA.data(), &countA,
+                                     a.dec.as<RuxsRSDecodeContext_8u>(), bufA.data()),
+                          sa);
+                ASSERT_EQ(positionsB(erasures.data(), count, wordB, posB.data(), &countB,
+                                     b.dec.as<RuxsRSDecodeContext_8u>(), bufB.data()),
+                          sb);
+                ASSERT_TRUE(std::equal(wordA, wordA + n, wordB)) << "codeword differs (positions)";
+                ASSERT_EQ(bufA, bufB) << "work buffer differs (positions)";
+                ASSERT_EQ(countA, countB);
+                ASSERT_EQ(posA, posB);
             }
         }
     }

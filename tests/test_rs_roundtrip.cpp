@@ -22,26 +22,21 @@
 #include "support/libfec_ref.h"
 #include "support/ref_field.h"
 #include "support/rs_blocks.h"
+#include "support/rs_code_fixture.h"
 #include "support/rs_decode_harness.h"
 
 namespace {
 
 using reftest::Algo;
+using reftest::below;
 using reftest::Bytes;
+using reftest::CodeCase;
+using reftest::codeName;
 using reftest::DecodeRun;
 using reftest::Erasures;
 using reftest::RefField;
 using reftest::RsDecoder;
 using reftest::RsEncoder;
-
-struct CodeCase {
-    const char* name;
-    int poly;
-    int m;
-    int32_t n;
-    int32_t k;
-    uint8_t root;
-};
 
 // 0x11B (x^8 + x^4 + x^3 + x + 1) and 0x1F (x^4 + x^3 + x^2 + x + 1) are irreducible but
 // not primitive: their fields' alpha is 3, not x.
@@ -65,47 +60,7 @@ const CodeCase kCodes[] = {
     {"GF4_3_2_r2", 0x7, 2, 3, 2, 2},
 };
 
-std::string codeName(const testing::TestParamInfo<CodeCase>& info) { return info.param.name; }
-
-// A random number in 0 ... bound - 1, bound >= 1.
-int below(std::mt19937& rng, int bound) {
-    return std::uniform_int_distribution<int>(0, bound - 1)(rng);
-}
-
-class RSRoundTrip : public testing::TestWithParam<CodeCase> {
-protected:
-    RSRoundTrip()
-        : field_(GetParam().poly, GetParam().m),
-          enc_(field_.ctx(), GetParam().n, GetParam().k, GetParam().root),
-          dec_(field_.ctx(), GetParam().n, GetParam().k, GetParam().root) {}
-
-    void SetUp() override {
-        ASSERT_EQ(enc_.status(), ruxStatusOk);
-        ASSERT_EQ(dec_.status(), ruxStatusOk);
-    }
-
-    int32_t n() const { return GetParam().n; }
-    int32_t d() const { return GetParam().n - GetParam().k; }
-    int q() const { return field_.q(); }
-
-    // True when every root r * alpha^i, i < n - k, is a zero of the word, by the
-    // bit-serial reference arithmetic.
-    bool isCodeword(const Bytes& word) {
-        for (int32_t i = 0; i < d(); ++i)
-            if (reftest::refEvalWord(word, dec_.ctx()->roots[i], field_) != 0) return false;
-        return true;
-    }
-
-    Bytes randomCodeword(std::mt19937& rng) {
-        const Bytes cw = enc_.encode(reftest::randomMessage(GetParam().k, q(), rng));
-        EXPECT_TRUE(isCodeword(cw));
-        return cw;
-    }
-
-    RefField field_;
-    RsEncoder enc_;
-    RsDecoder dec_;
-};
+using RSRoundTrip = reftest::RsCodeTest;
 
 // Random within-capacity patterns, every split of n - k between errors and erasures.
 TEST_P(RSRoundTrip, BothDecodersRestoreTheSentCodewordWithinCapacity) {

@@ -22,6 +22,9 @@
 #   tools/bench.sh all                 side-by-side, shards, callgrind, then the suite
 #   tools/bench.sh kernels             which kernels the shipped i686 library and Windows
 #                                      DLL run on this machine (needs gdb, mingw-w64, Wine)
+#   tools/bench.sh builds              shard encoding of the library a FetchContent consumer
+#                                      with no build type gets, beside a Release build's
+#                                      (bench/build_rates.cpp, one process)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +35,7 @@ groups=(base bench)
 case "$mode" in
     callgrind|all) groups+=(callgrind) ;;
     kernels) groups=(base i686 windows) ;;
+    builds) groups=(base) ;;
 esac
 bash tools/setup.sh "${groups[@]}"
 
@@ -39,7 +43,7 @@ presets=(bench bench-avx2 bench-portable)
 grep -qw avx2 /proc/cpuinfo || presets=(bench bench-portable)
 # The shard goals are the default build's.
 [ "$mode" = shards ] && presets=(bench)
-if [ "$mode" != kernels ]; then
+if [ "$mode" != kernels ] && [ "$mode" != builds ]; then
     for p in "${presets[@]}"; do
         cmake --preset "$p" >/dev/null
         cmake --build --preset "$p" -j "$(nproc)" >/dev/null
@@ -134,8 +138,25 @@ for b in gdb.breakpoints(): b.commands = "silent\ninfo symbol $pc\ncontinue"' \
                                           ruxdi-portable.dll)
 }
 
+# The library as a Release build makes it and as a FetchContent consumer that names no
+# build type gets it (tests/package/in_tree), timed in one process.
+builds() {
+    local j="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" release=build/bench-release
+    local consumer=build/bench-fetchcontent-no-build-type
+    cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DRUXDI_BUILD_TESTS=OFF \
+          -DRUXDI_BUILD_CLI=OFF -DRUXDI_BUILD_EXAMPLES=OFF >/dev/null
+    cmake --build "$release" --target ruxdi -j "$j" >/dev/null
+    cmake -S tests/package/in_tree -B "$consumer" -DRUXDI_CONSUMER_HOW=fetchcontent \
+          -DRUXDI_SOURCE="$PWD" | grep 'ruxdi:'
+    cmake --build "$consumer" --target ruxdi -j "$j" >/dev/null
+    g++ -std=c++20 -O2 -Wall -Wextra -Werror -Iinclude bench/build_rates.cpp -ldl \
+        -o "$release/ruxdi_build_rates"
+    "$release/ruxdi_build_rates" "$release"/ruxdi*.so "$consumer"/_deps/ruxdi-build/ruxdi*.so
+}
+
 case "$mode" in
     side) side "$@" ;;
+    builds) builds ;;
     shards) heading bench; "$(bin bench)/ruxdi_vs_erasure" "$@" ;;
     kernels) kernels ;;
     gbench) "$(bin bench)/ruxdi_bench" "$@" ;;
@@ -149,5 +170,5 @@ case "$mode" in
         echo
         "$(bin bench)/ruxdi_bench"
         ;;
-    *) echo "bench.sh: unknown mode '$mode' (side, shards, gbench, callgrind, all, kernels)" >&2; exit 2 ;;
+    *) echo "bench.sh: unknown mode '$mode' (side, shards, gbench, callgrind, all, kernels, builds)" >&2; exit 2 ;;
 esac

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
-#   groups: base (default; with the xxHash header that the command-line tool hashes with),
+#   groups: base (default; with the xxHash header that the command-line tool hashes with
+#   and help2man, which makes its man page),
 #   i686, libfec, windows, aarch64 (clang 14 for ARM64 with Debian's arm64 cross libraries,
 #   tests under qemu), clang (clang 14), fuzz (clang and its sanitizer runtimes),
-#   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind)
+#   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind),
+#   python (pybind11, pytest, venv and headers for Debian's python3; numpy; libfec, the
+#   tests' oracle; zfec and pyeclib with its Jerasure backend, the benchmark's peers)
 set -euo pipefail
 
 groups=("${@:-base}")
-pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev)
+pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev help2man)
 needs_i386=0
 for g in "${groups[@]}"; do
     case "$g" in
@@ -19,6 +22,9 @@ for g in "${groups[@]}"; do
         fuzz) pkgs+=(clang-14 libclang-rt-14-dev llvm-14) ;;
         bench) pkgs+=(libbenchmark-dev libfec-dev libgf-complete-dev libjerasure-dev par2) ;;
         callgrind) pkgs+=(valgrind) ;;
+        python) pkgs+=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel
+                       python3-pybind11 pybind11-dev
+                       python3-pytest python3-numpy libfec0 python3-zfec python3-pyeclib libjerasure2) ;;
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.
         windows) pkgs+=(g++-mingw-w64-i686 wine wine32:i386); needs_i386=1 ;;

@@ -170,6 +170,15 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeBM_8u(const int32_t* erasures, int32
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer) {
-    return rux::rsDecodeFrame_8u<rux::BerlekampMasseySteps>(erasures, erasureCount, codeword,
-                                 ctx, buffer);
+    return rux::rsDecodeFrame_8u<rux::BerlekampMasseySteps>(erasures, erasureCount, codeword, nullptr,
+                                 nullptr, ctx, buffer);
+}
+
+RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeBMPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer) {
+    return rux::rsDecodeFrame_8u<rux::BerlekampMasseySteps, true>(erasures, erasureCount, codeword,
+                                 positions, corrected, ctx, buffer);
 }

@@ -243,6 +243,15 @@ RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeEE_8u(const int32_t* erasures, int32
                                                  uint8_t* codeword,
                                                  const RuxsRSDecodeContext_8u* ctx,
                                                  uint8_t* buffer) {
-    return rux::rsDecodeFrame_8u<rux::ExtendedEuclidSteps>(erasures, erasureCount, codeword,
-                                 ctx, buffer);
+    return rux::rsDecodeFrame_8u<rux::ExtendedEuclidSteps>(erasures, erasureCount, codeword, nullptr,
+                                 nullptr, ctx, buffer);
+}
+
+RUX_EXPORT RuxStatus RUXDI_CALL ruxsRSDecodeEEPositions_8u(const int32_t* erasures,
+                                                          int32_t erasureCount, uint8_t* codeword,
+                                                          int32_t* positions, int32_t* corrected,
+                                                          const RuxsRSDecodeContext_8u* ctx,
+                                                          uint8_t* buffer) {
+    return rux::rsDecodeFrame_8u<rux::ExtendedEuclidSteps, true>(erasures, erasureCount, codeword,
+                                 positions, corrected, ctx, buffer);
 }

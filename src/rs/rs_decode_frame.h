@@ -1,8 +1,9 @@
 // The decoder frame both Reed-Solomon decoders run: entry checks, load of the received
 // word, syndromes, zero-syndrome exit, the decoder's own locator search, root search,
-// count check, derivative, correction and store. Each decoder supplies its own part as a
-// struct of static functions (see RsDecoderSteps), so the frame is compiled once per
-// decoder with its steps inlined.
+// count check, derivative, correction, store and, when asked for, the errata positions.
+// Each decoder supplies its own part as a struct of static functions (see RsDecoderSteps),
+// so the frame is compiled once per decoder and per kind of entry point (with or without
+// positions) with its steps inlined; without positions nothing of their work is compiled.
 #pragma once
 
 #include "rs/kernels/rs_kernels.h"
@@ -18,10 +19,49 @@ inline RuxStatus rsRestore(uint8_t* codeword, const uint8_t* buffer, int32_t n,
     return status;
 }
 
-template <typename Steps>
+// The errata of a decoded word as byte positions, ascending and each once: the e listed
+// erasures (checked, possibly repeated) and the byte positions n - 1 - j of the correction
+// indices j (distinct, below n). positions receives them, *corrected their number.
+// Every index that is not an erasure changed its byte: a located root X with error value
+// 0 makes Omega(1/X) = 0, so the locator and Omega divided by (1 - X x) would solve the
+// key equation with a locator of lower degree, which neither decoder's locator (Massey's
+// shortest register, Euclid's first remainder below the bound) leaves room for.
+inline void rsReportErrata(const int32_t* erasures, int32_t e, const uint8_t* indices,
+                           int32_t count, int32_t n, int32_t* positions,
+                           int32_t* corrected) noexcept {
+    uint32_t marked[(kRsMaxLength + 32) / 32] = {};
+    for (int32_t i = 0; i < e; ++i) {
+        const auto p = static_cast<uint32_t>(erasures[i]);
+        marked[p / 32] |= 1u << (p % 32);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const auto p = static_cast<uint32_t>(n - 1 - indices[i]);
+        marked[p / 32] |= 1u << (p % 32);
+    }
+    int32_t c = 0;
+    for (int32_t p = 0; p < n; ++p)
+        if ((marked[p / 32] >> (p % 32)) & 1u) positions[c++] = p;
+    *corrected = c;
+}
+
+// The exit for a word that already is a codeword: handed back as passed, its errata the
+// erasures.
+template <bool kPositions>
+inline RuxStatus rsAsPassed(const int32_t* erasures, int32_t e, uint8_t* codeword, const uint8_t* buffer,
+                            int32_t n, int32_t* positions, int32_t* corrected) noexcept {
+    if constexpr (kPositions) rsReportErrata(erasures, e, nullptr, 0, n, positions, corrected);
+    return rsRestore(codeword, buffer, n, ruxStatusOk);
+}
+
+// The frame of both decoders. With kPositions the entry point reports the errata
+// (positions and corrected, checked to be non-null with the other pointers, written only
+// on ruxStatusOk); without it both are null and never looked at.
+template <typename Steps, bool kPositions = false>
 RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                           int32_t* positions, int32_t* corrected,
                            const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) noexcept {
     RUX_RETURN_IF(codeword == nullptr || ctx == nullptr || buffer == nullptr, ruxStatusNullPointer);
+    if constexpr (kPositions) RUX_RETURN_IF(positions == nullptr || corrected == nullptr, ruxStatusNullPointer);
     RUX_CHECK_TAG(ctx, kTagDecoder);
     const int32_t n = ctx->n;
     const int32_t d = n - ctx->k;
@@ -56,11 +96,11 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     w.received.degree = n - 1;
     if (!damaged) {
         rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
-        return rsRestore(codeword, buffer, n, ruxStatusOk);
+        return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
     }
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
-        if (w.syndromes.degree == 0) return rsRestore(codeword, buffer, n, ruxStatusOk);
+        if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
     }
 
     // The field's tables laid out for this call, shared by every later stage.
@@ -73,7 +113,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsSyndromes_8u(&w.syndromes, &w.received, ctx->roots, d, fast);
     }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
-        return rsRestore(codeword, buffer, n, ruxStatusOk);
+        return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
 
     // The syndromes, kept for the correction's final check: S's storage takes the indices.
     uint8_t syndromes[kRsMaxLength];
@@ -108,6 +148,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     } else {
         rsCopyReversed(codeword, buffer, n);
     }
+    if constexpr (kPositions) rsReportErrata(w.erasures, w.e, indices, count, n, positions, corrected);
     return ruxStatusOk;
 }
 

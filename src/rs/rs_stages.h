@@ -169,10 +169,12 @@ struct RsDecodeWork {
 //     or -1 for a decoding failure.
 //
 // The frame (rs/rs_decode_frame.h) makes the entry checks in their order: null codeword,
-// context or buffer (ruxStatusNullPointer); the context's tag (ruxStatusContextMismatch);
+// context or buffer, and for the entry points that report positions null positions or
+// count (ruxStatusNullPointer); the context's tag (ruxStatusContextMismatch);
 // the erasure list (ruxStatusBadArgument); a codeword byte that is not a field element
 // (ruxStatusOutOfRange). Then: load R, syndromes, zero-syndrome exit, locate, root search,
-// count check, errata, derivative, correction, store R. Any failure after the load returns
-// ruxStatusDecodeFailure with the codeword exactly as passed.
+// count check, errata, derivative, correction, store R, then the errata positions when
+// asked for. Any failure after the load returns ruxStatusDecodeFailure with the codeword
+// exactly as passed and no position written.
 
 }  // namespace rux

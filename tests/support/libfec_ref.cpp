@@ -44,14 +44,18 @@ std::vector<uint8_t> LibfecCode::encode(const std::vector<uint8_t>& msg) const {
     return word;
 }
 
-int LibfecCode::decode(std::vector<uint8_t>& word, const std::vector<int32_t>& erasures) const {
+int LibfecCode::decode(std::vector<uint8_t>& word, const std::vector<int32_t>& erasures,
+                       std::vector<int32_t>* located) const {
+    if (located != nullptr) located->clear();
 #ifdef RUXDI_HAVE_LIBFEC
     if (handle_ == nullptr) return -1;
     // libfec reports the corrected positions back through the erasure array, which must
     // therefore hold n - k entries.
     std::vector<int> pos(static_cast<size_t>(n_ - k_) + erasures.size(), 0);
     for (size_t i = 0; i < erasures.size(); ++i) pos[i] = erasures[i];
-    return decode_rs_char(handle_, word.data(), pos.data(), static_cast<int>(erasures.size()));
+    const int count = decode_rs_char(handle_, word.data(), pos.data(), static_cast<int>(erasures.size()));
+    if (located != nullptr && count > 0) located->assign(pos.begin(), pos.begin() + count);
+    return count;
 #else
     (void)word;
     (void)erasures;

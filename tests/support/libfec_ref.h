@@ -35,8 +35,12 @@ public:
 
     // Decodes word (n bytes, byte 0 the highest power) in place with the given erasure
     // positions (0 ... n - 1). Returns libfec's result: the number of corrected symbols,
-    // or -1 when it finds the word uncorrectable.
-    int decode(std::vector<uint8_t>& word, const std::vector<int32_t>& erasures) const;
+    // or -1 when it finds the word uncorrectable. When located is given it receives the
+    // positions libfec reports for the symbols it corrected (the roots of its errata
+    // locator, erasures included, in its own order; none for a word whose syndromes are
+    // all zero), as many as the result.
+    int decode(std::vector<uint8_t>& word, const std::vector<int32_t>& erasures,
+               std::vector<int32_t>* located = nullptr) const;
 
 private:
     void* handle_ = nullptr;

@@ -63,6 +63,14 @@ RuxStatus decodeCall(Algo a, const int32_t* erasures, int32_t count, uint8_t* co
                          : ruxsRSDecodeEE_8u(erasures, count, codeword, ctx, buffer);
 }
 
+RuxStatus decodePositionsCall(Algo a, const int32_t* erasures, int32_t count, uint8_t* codeword,
+                              int32_t* positions, int32_t* corrected,
+                              const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer) {
+    return a == Algo::BM
+               ? ruxsRSDecodeBMPositions_8u(erasures, count, codeword, positions, corrected, ctx, buffer)
+               : ruxsRSDecodeEEPositions_8u(erasures, count, codeword, positions, corrected, ctx, buffer);
+}
+
 uint8_t refEvalWord(const Bytes& word, uint8_t x, const RefField& f) {
     uint8_t v = 0;
     for (uint8_t c : word) v = static_cast<uint8_t>(refMul(v, x, f.poly(), f.m()) ^ c);

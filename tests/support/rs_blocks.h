@@ -84,6 +84,12 @@ int32_t decodeBufferSize(Algo a, const RuxsRSDecodeContext_8u* ctx);
 RuxStatus decodeCall(Algo a, const int32_t* erasures, int32_t count, uint8_t* codeword,
                      const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer);
 
+// One call of the decoder that also reports the errata positions
+// (ruxsRSDecodeBMPositions_8u or ruxsRSDecodeEEPositions_8u) with raw arguments.
+RuxStatus decodePositionsCall(Algo a, const int32_t* erasures, int32_t count, uint8_t* codeword,
+                              int32_t* positions, int32_t* corrected,
+                              const RuxsRSDecodeContext_8u* ctx, uint8_t* buffer);
+
 // The word, byte 0 the highest power, evaluated at x by the bit-serial arithmetic.
 uint8_t refEvalWord(const Bytes& word, uint8_t x, const RefField& f);
 

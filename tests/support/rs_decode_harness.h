@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -67,30 +68,86 @@ struct DecodeRun {
     Bytes buffer;  // the whole work buffer after the call (in place: starting with the word)
     bool guardsIntact = false;  // nothing written outside the codeword array and the buffer
     bool bufferTailIntact = false;  // nothing written past the bytes the layout allows
+    // The decoders that report positions: *corrected and positions[0 ... *corrected-1]
+    // after ruxStatusOk (-1 and empty otherwise), and whether the two outputs were written
+    // only as documented (nothing on a failure, nothing past *corrected, which lies in
+    // 0 ... n - k, on ruxStatusOk) and nothing around them.
+    int32_t corrected = -1;
+    Positions positions;
+    bool outputsAsDocumented = true;
 };
 
-// Runs one decoder on `received`. The work buffer has the size the query reports (or
-// bufferBytes when given, at least as many as the layout uses) and is pre-filled with
-// `fill`; the bytes beyond the layout's use for this erasure count must stay untouched.
+// Runs one decoder on `received`, the plain one or, withPositions, the one that reports
+// the errata positions (into n - k entries and a count, both in guarded storage). The
+// work buffer has the size the query reports and is pre-filled with `fill`; the bytes
+// beyond the layout's use for this erasure count must stay untouched.
 inline DecodeRun runDecoder(Algo a, RsDecoder& dec, const Bytes& received,
-                            const Erasures& erasures, bool inPlace, uint8_t fill = 0xC3) {
+                            const Erasures& erasures, bool inPlace, uint8_t fill = 0xC3,
+                            bool withPositions = false) {
     const int32_t n = dec.n();
+    const int32_t d = n - dec.k();
     const int32_t size = decodeBufferSize(a, dec.ctx());
     const auto used = static_cast<size_t>(decodeBytesUsed(a, n, dec.k(), erasures.effective()));
     Guarded buffer(static_cast<size_t>(size), fill);
     Guarded separate(static_cast<size_t>(n));
+    Guarded positions(static_cast<size_t>(d) * sizeof(int32_t));
+    Guarded corrected(sizeof(int32_t));
     uint8_t* word = inPlace ? buffer.data() : separate.data();
     std::memcpy(word, received.data(), received.size());
+    auto* pos = reinterpret_cast<int32_t*>(positions.data());
+    auto* count = reinterpret_cast<int32_t*>(corrected.data());
 
     DecodeRun run;
-    run.status = decodeCall(a, erasures.array(), erasures.size(), word, dec.ctx(), buffer.data());
+    run.status = withPositions ? decodePositionsCall(a, erasures.array(), erasures.size(), word,
+                                                     pos, count, dec.ctx(), buffer.data())
+                               : decodeCall(a, erasures.array(), erasures.size(), word,
+                                            dec.ctx(), buffer.data());
     run.word.assign(word, word + n);
     run.buffer = buffer.snapshot();
     run.guardsIntact = buffer.guardsIntact() && separate.guardsIntact();
     run.bufferTailIntact = true;
     for (size_t i = used; i < run.buffer.size(); ++i)
         if (run.buffer[i] != fill) run.bufferTailIntact = false;
+
+    const Bytes untouched(positions.size(), Guarded::kFill);
+    const Bytes after = positions.snapshot();
+    run.outputsAsDocumented = positions.guardsIntact() && corrected.guardsIntact();
+    if (withPositions && run.status == ruxStatusOk) {
+        run.corrected = *count;
+        if (run.corrected < 0 || run.corrected > d) {
+            run.outputsAsDocumented = false;
+        } else {
+            run.positions.assign(pos, pos + run.corrected);
+            const auto written = static_cast<ptrdiff_t>(run.corrected) * 4;
+            run.outputsAsDocumented = run.outputsAsDocumented &&
+                                      std::equal(after.begin() + written, after.end(),
+                                                 untouched.begin() + written);
+        }
+    } else {
+        run.outputsAsDocumented = run.outputsAsDocumented && after == untouched &&
+                                  corrected.equals(Bytes(sizeof(int32_t), Guarded::kFill));
+    }
     return run;
+}
+
+// The decoder that reports positions, as runDecoder runs it.
+inline DecodeRun runPositionsDecoder(Algo a, RsDecoder& dec, const Bytes& received,
+                                     const Erasures& erasures, bool inPlace) {
+    return runDecoder(a, dec, received, erasures, inPlace, 0xC3, true);
+}
+
+// What the positions decoders must report for a word decoded into `result`: the bytes
+// that changed and the distinct erasures, ascending.
+inline Positions changedOrErased(const Bytes& received, const Bytes& result,
+                                 const Erasures& erasures) {
+    std::vector<bool> marked(received.size(), false);
+    for (size_t i = 0; i < received.size(); ++i) marked[i] = received[i] != result[i];
+    for (int32_t i = 0; i < erasures.effective(); ++i)
+        marked[static_cast<size_t>(erasures.positions[static_cast<size_t>(i)])] = true;
+    Positions p;
+    for (size_t i = 0; i < marked.size(); ++i)
+        if (marked[i]) p.push_back(static_cast<int32_t>(i));
+    return p;
 }
 
 // Bytes [at, at + count) of a run's work buffer.
@@ -142,7 +199,8 @@ struct WorkedCase {
 };
 
 // Runs a worked example with the codeword separate from the buffer and in place, and
-// checks everything the case states.
+// checks everything the case states. The decoder that reports positions must leave the
+// same word and work buffer, and report the changed bytes and the erasures.
 inline void checkWorkedCase(Algo a, RsDecoder& dec, const WorkedCase& c) {
     for (bool inPlace : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + (inPlace ? " (in place)" : " (separate)"));
@@ -151,6 +209,13 @@ inline void checkWorkedCase(Algo a, RsDecoder& dec, const WorkedCase& c) {
         EXPECT_EQ(run.word, c.result);
         EXPECT_TRUE(run.guardsIntact);
         EXPECT_TRUE(run.bufferTailIntact);
+        const DecodeRun reported = runPositionsDecoder(a, dec, c.received, c.erasures, inPlace);
+        EXPECT_EQ(reported.status, run.status);
+        EXPECT_EQ(reported.buffer, run.buffer);
+        EXPECT_TRUE(reported.guardsIntact && reported.outputsAsDocumented);
+        if (run.status == ruxStatusOk) {
+            EXPECT_EQ(reported.positions, changedOrErased(c.received, c.result, c.erasures));
+        }
         const DecodeRegions at = decodeRegions(a, c.n, c.k, c.erasures.effective());
         if (!c.locator.empty()) {
             const Bytes want =
@@ -168,12 +233,13 @@ inline void checkWorkedCase(Algo a, RsDecoder& dec, const WorkedCase& c) {
 }
 
 // A decoder's entry checks in their order, each failing argument alone and together with
-// every later failing one: null codeword, context or buffer; a context of another kind; a
+// every later failing one: null codeword, context or buffer (and, withPositions, for the
+// decoder that reports positions, null positions or count); a context of another kind; a
 // rejected erasure list; a codeword byte that is not a field element. code must be over a
 // field with m < 8 (so that a byte can lie outside it). Every refused call must leave the
-// codeword and the work buffer byte for byte as they were, guard bytes included, whether
-// the codeword is separate or the buffer itself.
-inline void checkEntryOrder(Algo a, RsDecoder& code) {
+// codeword, the work buffer and the positions and count byte for byte as they were, guard
+// bytes included, whether the codeword is separate or the buffer itself.
+inline void checkEntryOrder(Algo a, RsDecoder& code, bool withPositions = false) {
     const int32_t n = code.n();
     const int32_t d = n - code.k();
     const Bytes valid(static_cast<size_t>(n), 1);  // not a codeword: decoding would write
@@ -194,6 +260,8 @@ inline void checkEntryOrder(Algo a, RsDecoder& code) {
         Erasures erasures;
         bool foreignByte;
         RuxStatus status;
+        bool nullPositions = false;  // rows with either null only run withPositions
+        bool nullCorrected = false;
     };
     std::vector<int32_t> tooMany(static_cast<size_t>(d + 1));
     for (int32_t i = 0; i <= d; ++i) tooMany[static_cast<size_t>(i)] = i;
@@ -223,12 +291,21 @@ inline void checkEntryOrder(Algo a, RsDecoder& code) {
          true, ruxStatusOutOfRange},
         {"byte outside the field, null list with count -1", false, kGood, false,
          Erasures::nullWithCount(-1), true, ruxStatusOutOfRange},
+        {"null positions", false, kGood, false, Erasures::none(), false, ruxStatusNullPointer,
+         true, false},
+        {"null count", false, kGood, false, Erasures::none(), false, ruxStatusNullPointer,
+         false, true},
+        {"null positions before tag, list, byte", false, kWrongTag, false, bad, true,
+         ruxStatusNullPointer, true, false},
+        {"null count before tag, list, byte", false, kWrongTag, false, bad, true,
+         ruxStatusNullPointer, false, true},
     };
 
     const int32_t size = decodeBufferSize(a, code.ctx());
     for (const Row& row : rows) {
         for (bool inPlace : {false, true}) {
             if (inPlace && (row.nullWord || row.nullBuffer)) continue;
+            if (!withPositions && (row.nullPositions || row.nullCorrected)) continue;
             SCOPED_TRACE(std::string(row.name) + (inPlace ? " (in place)" : " (separate)"));
             Guarded buffer(static_cast<size_t>(size));
             Guarded separate(static_cast<size_t>(n));
@@ -241,14 +318,27 @@ inline void checkEntryOrder(Algo a, RsDecoder& code) {
             const RuxsRSDecodeContext_8u* ctx = row.ctx == kGood   ? code.ctx()
                                                 : row.ctx == kNull ? nullptr
                                                                    : wrongTag;
+            Guarded positions(static_cast<size_t>(d) * sizeof(int32_t));
+            Guarded corrected(sizeof(int32_t));
+            const Bytes positionsBefore = positions.snapshot();
+            const Bytes correctedBefore = corrected.snapshot();
+            uint8_t* wordArg = row.nullWord ? nullptr : word;
+            uint8_t* bufferArg = row.nullBuffer ? nullptr : buffer.data();
             const RuxStatus got =
-                decodeCall(a, row.erasures.array(), row.erasures.size(),
-                           row.nullWord ? nullptr : word, ctx,
-                           row.nullBuffer ? nullptr : buffer.data());
+                withPositions
+                    ? decodePositionsCall(
+                          a, row.erasures.array(), row.erasures.size(), wordArg,
+                          row.nullPositions ? nullptr : reinterpret_cast<int32_t*>(positions.data()),
+                          row.nullCorrected ? nullptr : reinterpret_cast<int32_t*>(corrected.data()),
+                          ctx, bufferArg)
+                    : decodeCall(a, row.erasures.array(), row.erasures.size(), wordArg, ctx,
+                                 bufferArg);
             EXPECT_EQ(got, row.status);
             EXPECT_TRUE(buffer.equals(bufferBefore));
             EXPECT_TRUE(separate.equals(wordBefore));
-            EXPECT_TRUE(buffer.guardsIntact() && separate.guardsIntact());
+            EXPECT_TRUE(positions.equals(positionsBefore) && corrected.equals(correctedBefore));
+            EXPECT_TRUE(buffer.guardsIntact() && separate.guardsIntact() &&
+                        positions.guardsIntact() && corrected.guardsIntact());
         }
     }
 }

@@ -1,5 +1,6 @@
 /* Uses the installed library from C: the version record names the file that was actually
- * loaded, and a field and a Reed-Solomon code work end to end. Exit status 0 on success. */
+ * loaded (a static build's library is part of the program instead), and a field and a
+ * Reed-Solomon code work end to end. Exit status 0 on success. */
 #if !defined(_WIN32)
 #define _GNU_SOURCE
 #endif
@@ -23,6 +24,7 @@
         }                                                             \
     } while (0)
 
+#if !defined(RUXDI_STATIC)
 /* Whether the module that holds ruxdiGetLibVersion has this file name. On Windows also
  * whether the DLL exports the function under its plain name, as the loader resolves it. */
 static int loadedFileIs(const char* fileName) {
@@ -47,6 +49,28 @@ static int loadedFileIs(const char* fileName) {
     return strcmp(base, fileName) == 0;
 #endif
 }
+#else
+/* Whether ruxdiGetLibVersion lies in this program's own image, as a static build's
+ * library does. */
+static int linkedIntoProgram(void) {
+    const RuxLibraryVersion* (RUXDI_CALL *fn)(void) = ruxdiGetLibVersion;
+    void* symbol;
+#if defined(_WIN32)
+    HMODULE module = NULL;
+    memcpy(&symbol, &fn, sizeof symbol);
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            (LPCSTR)symbol, &module))
+        return 0;
+    return module == GetModuleHandleA(NULL);
+#else
+    static const int inProgram = 0;
+    Dl_info lib, program;
+    memcpy(&symbol, &fn, sizeof symbol);
+    if (dladdr(symbol, &lib) == 0 || dladdr(&inProgram, &program) == 0) return 0;
+    return lib.dli_fname != NULL && program.dli_fname != NULL && strcmp(lib.dli_fname, program.dli_fname) == 0;
+#endif
+}
+#endif
 
 int main(void) {
     static const uint8_t poly11D[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1}; /* x^8+x^4+x^3+x^2+1 */
@@ -59,7 +83,11 @@ int main(void) {
     uint8_t* buffer;
 
     CHECK(v != NULL && v->fileName != NULL);
+#if defined(RUXDI_STATIC)
+    CHECK(linkedIntoProgram());
+#else
     CHECK(loadedFileIs(v->fileName));
+#endif
 
     CHECK(ruxsGFGetSize_8u(8, &size) == ruxStatusOk);
     CHECK(size == 2 * 256 + (sizeof(void*) == 8 ? 40 : 28));

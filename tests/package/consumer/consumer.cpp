@@ -1,11 +1,12 @@
 // Uses the installed library from C++: a field of 16 elements, a short Reed-Solomon code
-// corrected by the extended-Euclid decoder with errors and erasures. Exit status 0 on
-// success.
+// corrected by the extended-Euclid decoder with errors and erasures, then the same through
+// the installed C++ header ruxdi.hpp. Exit status 0 on success.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "ruxdi.h"
+#include "ruxdi.hpp"
 
 namespace {
 
@@ -62,6 +63,15 @@ int main() {
     received[11] ^= 0x3;
     if (!ok(ruxsRSDecodeEE_8u(erasures, 4, received, dec, decBuffer.data()))) return fail("decode");
     if (std::memcmp(received, sent, sizeof sent) != 0) return fail("decoded word differs");
+
+    const ruxdi::Codec codec(ruxdi::Field(4, 0x13), 15, 7, 2);
+    const std::vector<uint8_t> encoded = codec.encode(message, sizeof message);
+    if (encoded.size() != 15 || std::memcmp(encoded.data(), sent, sizeof sent) != 0) return fail("ruxdi.hpp encode");
+    std::vector<uint8_t> damaged = encoded;
+    damaged[2] ^= 0x9;
+    const ruxdi::Codec::Decoded decoded = codec.decode(damaged.data(), damaged.size());
+    if (decoded.message != std::vector<uint8_t>(message, message + 7) || decoded.positions != std::vector<size_t>{2})
+        return fail("ruxdi.hpp decode");
 
     std::printf("consumer_cpp: %s: ok\n", ruxdiGetLibVersion()->fileName);
     return 0;
