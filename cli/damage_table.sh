@@ -17,6 +17,13 @@ cd "$dir"
 if [ -n "$source_file" ]; then cp "$source_file" original; else head -c $((64 << 20)) /dev/urandom > original; fi
 size=$(stat -c %s original)
 
+# ranges LOG: the number of ranges a report could not restore (it lists 20, then sums up).
+ranges() {
+    local n
+    n=$(sed -n 's/^result: .* in \([0-9]*\) ranges\{0,1\} could not be restored.*/\1/p' "$1")
+    echo "${n:-0}"
+}
+
 # damage NAME FILE: applies the damage called NAME to FILE in place.
 damage() {
     python3 - "$1" "$2" <<'PY'
@@ -72,7 +79,7 @@ for row in "${rows[@]}"; do
     rs=$?
     set -e
     if cmp -s side/original original; then rres=exact; else rres=differs; fi
-    bad=$(grep -c "not restored" side.log || true)
+    bad=$(ranges side.log)
     rm -rf side
     # Container: the container is damaged and decoded.
     cp container c
@@ -82,7 +89,7 @@ for row in "${rows[@]}"; do
     cs=$?
     set -e
     if [ -f out ] && cmp -s out original; then cres=exact; else cres=differs; fi
-    cbad=$(grep -c "not restored" cont.log || true)
+    cbad=$(ranges cont.log)
     rm -f c out
     printf '%-10s | exit %d, %-7s, %3s ranges  | exit %d, %-7s, %3s ranges\n' "$row" "$rs" "$rres" "$bad" "$cs" "$cres" "$cbad"
 done

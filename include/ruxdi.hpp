@@ -133,7 +133,7 @@ public:
         detail::check(ruxsGFInv_8u(a, &r, get()), "Field::inv");
         return r;
     }
-    // a^e for any e (negative: powers of the inverse; 0^e for e < 0 throws).
+    // a^e for any e (negative: powers of the inverse); 0^e = 0 for every e, as in ruxsGFPow_8u.
     uint8_t pow(uint8_t a, int e) const {
         uint8_t r = 0;
         detail::check(ruxsGFPow_8u(a, e, &r, get()), "Field::pow");

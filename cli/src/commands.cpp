@@ -6,25 +6,13 @@
 #include "format.h"
 #include "progress.h"
 #include "protect.h"
+#include "report.h"
 #include "restore.h"
 #include "ruxdi.h"
 
 namespace ruxrs {
 
 namespace {
-
-std::string bytesText(uint64_t bytes) {
-    std::string s = std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-    if (bytes >= 10000) s += " (" + humanBytes(bytes) + ")";
-    return s;
-}
-
-std::string codeText(int n, int k, uint32_t slice) {
-    char pct[32];
-    std::snprintf(pct, sizeof pct, "%.2f", 100.0 * (n - k) / k);
-    return "RS(" + std::to_string(n) + "," + std::to_string(k) + "), +" + pct + " %, slices of " +
-           std::to_string(slice) + " bytes";
-}
 
 ProtectOptions protectOptions(const Arguments& a) {
     ProtectOptions o;
@@ -55,85 +43,6 @@ void printProtected(std::FILE* to, const std::string& what, const ProtectSummary
     std::fprintf(to, "repairs per region: %d damaged slices (a burst of %s), or %d unlocated damaged "
                      "bytes per codeword\n",
                  a.n - a.k, bytesText(reach).c_str(), (a.n - a.k) / 2);
-}
-
-// Prints what a restore found; returns the exit status.
-int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const char* verb) {
-    const bool quiet = a.quiet;
-    if (!quiet) {
-        std::fprintf(to, "%s: %s of data, %s, %llu region%s\n", displayName(a.files[0]).c_str(),
-                     bytesText(r.length).c_str(), codeText(r.n, r.k, r.slice).c_str(),
-                     static_cast<unsigned long long>(r.regions), r.regions == 1 ? "" : "s");
-        for (const std::string& note : r.notes) std::fprintf(to, "note: %s\n", note.c_str());
-        for (const RestoreReport::FileState& f : r.files) {
-            if (!f.present) std::fprintf(to, "file %s: missing\n", f.name.c_str());
-            else if (f.lengthNow != f.length)
-                std::fprintf(to, "file %s: %llu bytes instead of %llu\n", f.name.c_str(),
-                             static_cast<unsigned long long>(f.lengthNow),
-                             static_cast<unsigned long long>(f.length));
-            else if (f.damaged) std::fprintf(to, "file %s: damaged\n", f.name.c_str());
-            if (f.repaired)
-                std::fprintf(to, "file %s: repaired%s%s\n", f.name.c_str(),
-                             f.backup.empty() ? "" : ", the damaged file kept as ",
-                             f.backup.c_str());
-        }
-        if (r.slicesDamaged > 0 || r.symbolsCorrected > 0)
-            std::fprintf(to, "damage: %llu slice%s not found intact (%llu found moved), %llu bytes corrected\n",
-                         static_cast<unsigned long long>(r.slicesDamaged), r.slicesDamaged == 1 ? "" : "s",
-                         static_cast<unsigned long long>(r.slicesMoved),
-                         static_cast<unsigned long long>(r.symbolsCorrected));
-    }
-    size_t shown = 0;
-    for (const BadRange& b : r.bad) {
-        if (++shown > 1000) {
-            std::fprintf(to, "... and %llu more ranges\n", static_cast<unsigned long long>(r.bad.size() - 1000));
-            break;
-        }
-        std::fprintf(to, "not restored: %s%sbytes %llu...%llu\n", b.file.c_str(), b.file.empty() ? "" : ": ",
-                     static_cast<unsigned long long>(b.first), static_cast<unsigned long long>(b.last));
-    }
-    bool filesOk = true;
-    for (const RestoreReport::FileState& f : r.files) filesOk = filesOk && (!f.damaged || f.repaired);
-    if (!r.exact()) {
-        std::fprintf(to, "result: %s bytes could not be restored exactly; %s\n",
-                     std::to_string(r.badBytes).c_str(), verb);
-        return kExitDamaged;
-    }
-    const bool damaged = r.damaged() || r.recordsDamaged || !filesOk;
-    bool filesIntact = true;
-    for (const RestoreReport::FileState& f : r.files) filesIntact = filesIntact && !f.damaged;
-    // A recovery file whose own bytes are damaged still repairs what it can; the files it
-    // protects are what the exit status is about.
-    if (r.recoveryFile && filesIntact) {
-        if (damaged)
-            std::fprintf(to, "result: the files are intact; the recovery file itself is damaged "
-                             "(it still repairs what it can): make a new one with 'ruxrs create "
-                             "--force'\n");
-        else if (!quiet)
-            std::fprintf(to, "result: intact\n");
-        return kExitOk;
-    }
-    if (a.command == Command::Verify) {
-        if (!damaged) {
-            if (!quiet) std::fprintf(to, "result: intact\n");
-            return kExitOk;
-        }
-        std::fprintf(to, "result: damaged, and all of the damage can be repaired (%s)\n",
-                     r.recoveryFile ? "ruxrs repair" : "ruxrs decode");
-        return kExitDamaged;
-    }
-    if (!filesOk) {
-        std::fprintf(to, "result: some files could not be replaced\n");
-        return kExitDamaged;
-    }
-    if (!quiet) {
-        if (a.command == Command::Decode)
-            std::fprintf(to, "result: %s is exactly the original (checked)\n",
-                         displayName(a.files[1], true).c_str());
-        else
-            std::fprintf(to, "result: every file is exactly the original (checked)\n");
-    }
-    return kExitOk;
 }
 
 }  // namespace
@@ -167,13 +76,13 @@ int runCommand(const Arguments& a) {
         case Command::Verify: {
             const RestoreOptions o = restoreOptions(a);
             if (a.files[0] != "-" && isRecoveryFile(a.files[0]))
-                return printReport(stdout, restoreRecoveryFile(a.files[0], false, o), a,
+                return printReport(stdout, verifyRecoveryFile(a.files[0], o), a,
                                    "repair would leave the files with these ranges as they are");
             return printReport(stdout, decodeContainer(a.files[0], nullptr, o), a,
                                "decode would write these ranges as decoded");
         }
         case Command::Repair:
-            return printReport(stdout, restoreRecoveryFile(a.files[0], true, restoreOptions(a)), a,
+            return printReport(stdout, repairRecoveryFile(a.files[0], restoreOptions(a)), a,
                                "the files with such ranges were left as they are");
         default:
             return kExitUsage;

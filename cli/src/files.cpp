@@ -2,7 +2,11 @@
 // files_win.cpp hold the system calls.
 #include "files.h"
 
+#include <atomic>
+#include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -43,16 +47,79 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, len - 1);
 }
 
-std::string temporaryPathFor(const std::string& path, uint32_t random) {
+std::string temporaryPathFor(const std::string& path, uint64_t pid, uint32_t random) {
     const size_t len = directoryLength(path);
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random));
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "%llu-%08x", static_cast<unsigned long long>(pid),
+                  static_cast<unsigned>(random));
     return path.substr(0, len) + "." + path.substr(len) + ".ruxrs-" + suffix;
+}
+
+namespace {
+
+// The process id in a temporary file's name of path's pattern, or 0 if it is not one.
+uint64_t temporaryOwner(const std::string& entry, const std::string& prefix) {
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string rest = entry.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 20 || rest.size() != dash + 9) return 0;
+    uint64_t pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+        pid = pid * 10 + static_cast<uint64_t>(rest[i] - '0');
+    }
+    for (size_t i = dash + 1; i < rest.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(rest[i]))) return 0;
+    return pid;
+}
+
+// Whether entry is a temporary file of path's pattern from before process ids were in the
+// names: ".NAME.ruxrs-XXXXXXXX".
+bool unnamedOwner(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// A run writes its temporary file all along: one untouched for this long has no writer.
+constexpr std::chrono::hours kAbandoned{1};
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string& path) {
+    const size_t len = directoryLength(path);
+    const std::string prefix = "." + path.substr(len) + ".ruxrs-";
+    const uint64_t self = currentProcess();
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(std::u8string(
+        reinterpret_cast<const char8_t*>(directoryOf(path).c_str())));
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::u8string name8 = e.path().filename().u8string();
+        const std::string name(name8.begin(), name8.end());
+        std::error_code ignored;
+        if (!e.is_regular_file(ignored)) continue;
+        const uint64_t pid = temporaryOwner(name, prefix);
+        bool stale = pid != 0 && pid != self && processGone(pid);
+        if (pid == 0 && unnamedOwner(name, prefix)) {
+            const auto written = std::filesystem::last_write_time(e.path(), ignored);
+            stale = !ignored && std::filesystem::file_time_type::clock::now() - written > kAbandoned;
+        }
+        if (stale) std::filesystem::remove(e.path(), ignored);
+    }
 }
 
 uint32_t randomValue() {
     static std::random_device rd;
     return static_cast<uint32_t>(rd());
+}
+
+bool roomFor(size_t count) {
+    static const char* const limitText = std::getenv("RUXRS_TEST_DISK_FULL_AFTER");
+    if (limitText == nullptr) return true;
+    static const uint64_t limit = std::strtoull(limitText, nullptr, 10);
+    static std::atomic<uint64_t> written{0};
+    return written.fetch_add(count) + count <= limit;
 }
 
 std::string alreadyExists(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "errors.h"
 #include "files.h"
@@ -91,6 +92,17 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+namespace files_detail {
+
+uint64_t currentProcess() { return static_cast<uint64_t>(getpid()); }
+
+bool processGone(uint64_t pid) {
+    if (pid == 0 || pid > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace files_detail
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -181,8 +193,9 @@ void Output::open(const Input* input, const OutputOptions& options) {
         if (!force_) throw ToolError(alreadyExists(name_));
     }
     const std::string dir = directoryOf(path_);
+    removeStaleTemporaries(path_);
     for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
-        temp_ = temporaryPathFor(path_, randomValue());
+        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
         file_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file_ < 0 && errno != EEXIST)
             throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
@@ -211,6 +224,8 @@ void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
 }
 
 void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    if (!stdout_ && !special_ && !roomFor(count))
+        throw ToolError(name_ + ": write error: " + std::strerror(ENOSPC));
     size_t done = 0;
     while (done < count) {
         ssize_t put = offset ? ::pwrite(file_, src + done, count - done, static_cast<off_t>(*offset + done))

@@ -90,11 +90,23 @@ std::string lastErrorText() { return errorText(GetLastError()); }
 wchar_t gTempPath[kTempSlots][MAX_PATH * 4];
 volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
 
-extern "C" void removeTempAndDie(int sig) {
+void removeTemps() {
     for (int i = 0; i < kTempSlots; ++i)
         if (gTempActive[i]) DeleteFileW(gTempPath[i]);
+}
+
+extern "C" void removeTempAndDie(int sig) {
+    removeTemps();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// The console's own events (its window closed, the user logging off, Ctrl+C, Ctrl+Break),
+// on a thread of their own: the temporary files go, then the default handling ends the
+// process.
+BOOL WINAPI removeTempOnConsoleEvent(DWORD) {
+    removeTemps();
+    return FALSE;
 }
 
 void watchSignals() {
@@ -102,6 +114,7 @@ void watchSignals() {
     if (installed) return;
     installed = true;
     for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, removeTempAndDie);
+    SetConsoleCtrlHandler(removeTempOnConsoleEvent, TRUE);
 }
 
 int watchTemp(const std::wstring& temp) {
@@ -154,6 +167,22 @@ bool movedWithoutReplace(const std::wstring& from, const std::wstring& to, DWORD
 bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
 
 }  // namespace
+
+namespace files_detail {
+
+uint64_t currentProcess() { return GetCurrentProcessId(); }
+
+bool processGone(uint64_t pid) {
+    if (pid > 0xFFFFFFFFu) return true;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
+
+}  // namespace files_detail
 
 bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 bool stdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
@@ -285,9 +314,10 @@ void Output::open(const Input* input, const OutputOptions& options) {
         if (!force_) throw ToolError(alreadyExists(name_));
     }
     const std::string dir = directoryOf(path_);
+    removeStaleTemporaries(path_);
     std::wstring tempWide;
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-        temp_ = temporaryPathFor(path_, randomValue());
+        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
         tempWide = widen(temp_);
         file_ = CreateFileW(tempWide.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -332,6 +362,8 @@ void Output::writeAt(const uint8_t* src, size_t count, uint64_t offset) {
 }
 
 void Output::transfer(const uint8_t* src, size_t count, const uint64_t* offset) {
+    if (!stdout_ && !special_ && !roomFor(count))
+        throw ToolError(name_ + ": write error: " + errorText(ERROR_DISK_FULL));
     size_t done = 0;
     while (done < count) {
         const DWORD want = static_cast<DWORD>(std::min(count - done, kMaxChunk));

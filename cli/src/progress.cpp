@@ -1,7 +1,7 @@
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "files.h"
 
@@ -24,7 +24,7 @@ std::string humanBytes(uint64_t bytes) {
 }
 
 Progress::Progress(bool wanted, std::string label, uint64_t total)
-    : enabled_(wanted && stderrIsTerminal()), label_(std::move(label)), total_(total),
+    : enabled_(wanted && stderrIsTerminal()), line_(stderr), label_(std::move(label)), total_(total),
       start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 Progress::~Progress() { finish(); }
@@ -50,27 +50,33 @@ void Progress::draw(uint64_t done) {
         for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
         bar[kWidth] = '\0';
         const double eta = rate > 0 ? static_cast<double>(total_ - (done < total_ ? done : total_)) / rate : 0.0;
-        std::snprintf(line, sizeof line, "\r%s [%s] %5.1f%%  %s/s  ETA %d:%02d ", label_.c_str(),
+        std::snprintf(line, sizeof line, "%s [%s] %5.1f%%  %s/s  ETA %d:%02d", label_.c_str(),
                       bar, frac * 100.0, humanBytes(static_cast<uint64_t>(rate)).c_str(),
                       static_cast<int>(eta) / 60, static_cast<int>(eta) % 60);
     } else {
-        std::snprintf(line, sizeof line, "\r%s %s  %s/s ", label_.c_str(),
+        std::snprintf(line, sizeof line, "%s %s  %s/s", label_.c_str(),
                       humanBytes(done).c_str(), humanBytes(static_cast<uint64_t>(rate)).c_str());
     }
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    const size_t width = std::strlen(line) - 1;  // without the carriage return
-    if (width > width_) width_ = width;
+    line_.show(line);
     drawn_ = true;
 }
 
-// The line is cleared by overwriting it with spaces, which every terminal and console
-// understands (the Windows console takes escape sequences only when asked to).
 void Progress::finish() {
     if (!enabled_ || !drawn_) return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
-    std::fflush(stderr);
+    line_.clear();
     drawn_ = false;
+}
+
+void TerminalLine::show(const std::string& text) {
+    width_ = std::max(width_, text.size());
+    std::fprintf(to_, "\r%-*s", static_cast<int>(width_), text.c_str());
+    std::fflush(to_);
+}
+
+void TerminalLine::clear() {
+    std::fprintf(to_, "\r%*s\r", static_cast<int>(width_), "");
+    std::fflush(to_);
+    width_ = 0;
 }
 
 }  // namespace ruxrs

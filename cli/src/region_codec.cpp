@@ -118,6 +118,121 @@ void forBlocks(uint32_t s, WorkerPool& pool, const F& task) {
     });
 }
 
+// What a decoding call knows before it starts, the same for every block.
+struct DecodePlan {
+    size_t n = 0;
+    int32_t e = 0;                  // erasures handed to the library (none past its reach)
+    bool rebuild = false;           // the erased slices are rebuilt
+    bool othersIntact = false;      // the slices not erased are known intact
+    DecoderKind kind = DecoderKind::BerlekampMassey;
+    std::vector<uint8_t> isErased;  // per slice
+    std::vector<int32_t> list;      // the erased positions
+    std::vector<uint32_t> rho;      // per slice
+    const int32_t* eList() const { return e > 0 ? list.data() : nullptr; }
+};
+
+// Decodes column j of the block, not a codeword as received, one codeword at a time: with
+// the erasures first, then for errors alone. Writes the changed symbols of the slices that
+// are not erased-and-rebuilt straight back; those are written back row by row afterwards.
+void decodeColumn(const Code& code, const DecodePlan& p, Worker& w, uint8_t* const* slices, uint32_t s,
+                  uint32_t c0, uint32_t j) {
+    uint8_t* const* rows = w.rows.data();
+    const size_t n = p.n;
+    uint8_t original[256];
+    for (size_t i = 0; i < n; ++i) original[i] = rows[i][j];
+    for (int32_t a = 0; a < p.e; ++a)
+        original[static_cast<size_t>(p.list[static_cast<size_t>(a)])] = w.kept[static_cast<size_t>(a) * kBlock + j];
+    std::vector<uint8_t>& received = w.scratch.received;
+    const std::vector<uint8_t>& codeword = w.scratch.codeword;
+    WordResult r{false, 0};
+    if (p.e > 0) {
+        std::copy_n(original, n, received.data());
+        r = code.decode(p.kind, p.eList(), p.e, w.scratch);
+    }
+    if (!r.repaired || r.corrected == 0) {
+        std::copy_n(original, n, received.data());
+        r = code.decode(p.kind, w.scratch);
+    }
+    // The column was not a codeword: an unchanged success is no repair.
+    bool repaired = r.repaired && r.corrected != 0;
+    // Slices known to be intact never change: a decoding that changes one is a
+    // miscorrection of a column beyond the code's reach.
+    if (repaired && p.othersIntact)
+        for (size_t i = 0; i < n; ++i)
+            if (p.isErased[i] == 0 && codeword[i] != original[i]) repaired = false;
+    const uint8_t* result = repaired ? codeword.data() : original;
+    if (!repaired) ++w.columnsUnrepaired;
+    uint8_t columnChanged = 0;
+    for (size_t i = 0; i < n; ++i) {
+        rows[i][j] = result[i];
+        if (p.isErased[i] != 0 && p.rebuild) continue;  // written back by rows
+        const uint8_t x = static_cast<uint8_t>(result[i] != original[i]);
+        if (x != 0) {
+            uint32_t at = j + c0 + p.rho[i];
+            if (at >= s) at -= s;
+            slices[i][at] = result[i];
+            w.rowChanged[i] = 1;
+            ++w.symbolsCorrected;
+        }
+        columnChanged |= x;
+    }
+    w.changed[j] |= columnChanged;
+}
+
+// Decodes the columns [c0, c0 + count): gathers them, rebuilds the erased rows with one
+// shard call, maps the columns that still are not codewords and decodes those one by one,
+// then writes back what changed.
+void decodeBlock(const Code& code, const DecodePlan& p, Worker& w, uint8_t* const* slices, uint32_t s,
+                 uint32_t c0, uint32_t count) {
+    uint8_t* const* rows = w.rows.data();
+    const auto len = static_cast<int32_t>(count);
+    for (size_t i = 0; i < p.n; ++i) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
+    for (int32_t a = 0; a < p.e; ++a)
+        std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock, rows[static_cast<size_t>(p.list[static_cast<size_t>(a)])],
+                    count);
+    int32_t bad = 0, first = -1;
+    if (p.e > 0)
+        checkStatus(ruxsRSRebuildShards_8u(p.eList(), p.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
+                    "ruxsRSRebuildShards_8u");
+    // The rebuild only counts the columns that still are not codewords; the check maps them.
+    if (p.e == 0 || bad != 0)
+        checkStatus(ruxsRSCheckShards_8u(rows, len, &bad, &first, w.badMap, code.decoderContext(), w.work.get()),
+                    "ruxsRSCheckShards_8u");
+    std::memset(w.changed, 0, count);
+    if (bad != 0)
+        for (uint32_t byte = 0; byte < (count + 7) / 8; ++byte)
+            for (unsigned bits = w.badMap[byte]; bits != 0; bits &= bits - 1)
+                decodeColumn(code, p, w, slices, s, c0, byte * 8 + static_cast<uint32_t>(std::countr_zero(bits)));
+    // Erased rows: the rebuilt values compared with the received ones, row by row.
+    for (int32_t a = 0; a < p.e; ++a) {
+        const auto i = static_cast<size_t>(p.list[static_cast<size_t>(a)]);
+        const uint64_t changed = writeBackRow(rows[i], s, p.rho[i], c0, count, slices[i], w.changed);
+        w.symbolsCorrected += changed;
+        if (changed != 0) w.rowChanged[i] = 1;
+    }
+    uint32_t columns = 0;
+    for (uint32_t j = 0; j < count; ++j) columns += w.changed[j];
+    w.columnsCorrected += columns;
+}
+
+// The workers' totals, one result.
+RegionDecodeResult collect(const std::vector<std::unique_ptr<Worker>>& workers, size_t n, uint32_t s) {
+    RegionDecodeResult result;
+    result.columns = s;
+    result.sliceChanged.assign(n, false);
+    for (const auto& w : workers) {
+        if (!w) continue;
+        result.columnsCorrected += w->columnsCorrected;
+        result.symbolsCorrected += w->symbolsCorrected;
+        result.columnsUnrepaired += w->columnsUnrepaired;
+        for (size_t i = 0; i < n; ++i)
+            if (w->rowChanged[i] != 0) result.sliceChanged[i] = true;
+    }
+    // Every slice holds one byte of every column.
+    result.sliceUnrepaired.assign(n, result.columnsUnrepaired != 0);
+    return result;
+}
+
 }  // namespace
 
 RegionCodec::RegionCodec(int n, int k)
@@ -151,127 +266,46 @@ void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) c
     });
 }
 
-RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s,
-                                       const std::vector<int>& erased, DecoderKind kind,
-                                       WorkerPool& pool, bool othersIntact) const {
+RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                                       DecoderKind kind, WorkerPool& pool) const {
+    return decodeRegion(slices, s, erased, kind, pool, false);
+}
+
+RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint32_t s,
+                                                   const std::vector<int>& erased, DecoderKind kind,
+                                                   WorkerPool& pool) const {
+    return decodeRegion(slices, s, erased, kind, pool, true);
+}
+
+RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                                             DecoderKind kind, WorkerPool& pool, bool othersIntact) const {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
-    const auto n = static_cast<size_t>(n_);
-    const int d = n_ - k_;
-    std::vector<uint8_t> isErased(n, 0);
-    for (int p : erased) {
-        if (p < 0 || p >= n_ || isErased[static_cast<size_t>(p)] != 0)
+    DecodePlan p;
+    p.n = static_cast<size_t>(n_);
+    p.kind = kind;
+    p.othersIntact = othersIntact;
+    p.isErased.assign(p.n, 0);
+    for (int e : erased) {
+        if (e < 0 || e >= n_ || p.isErased[static_cast<size_t>(e)] != 0)
             throw ToolError("internal error: erasure list out of range or repeated");
-        isErased[static_cast<size_t>(p)] = 1;
+        p.isErased[static_cast<size_t>(e)] = 1;
     }
     // Within the rebuild's reach the erased slices are rebuilt, and the per-codeword decoder
-    // gets the same list; past it, columns are decoded for errors only, so that the
-    // erased slices' bytes are but received values like the others.
-    const bool rebuild = static_cast<int>(erased.size()) <= d;
-    const std::vector<int32_t> list(erased.begin(), erased.end());
-    const auto e = rebuild ? static_cast<int32_t>(list.size()) : 0;
-    const int32_t* eList = e > 0 ? list.data() : nullptr;
-    const std::vector<uint32_t> rho = rotations(s, n_);
-    const size_t workBytes = static_cast<size_t>(
-        std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
-
+    // gets the same list; past it, columns are decoded for errors only, so that the erased
+    // slices' bytes are but received values like the others.
+    p.rebuild = static_cast<int>(erased.size()) <= n_ - k_;
+    p.list.assign(erased.begin(), erased.end());
+    p.e = p.rebuild ? static_cast<int32_t>(p.list.size()) : 0;
+    p.rho = rotations(s, n_);
+    const size_t workBytes =
+        static_cast<size_t>(std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
     std::vector<std::unique_ptr<Worker>> workers(pool.size());
     forBlocks(s, pool, [&](uint32_t c0, uint32_t count, unsigned index) {
-        std::unique_ptr<Worker>& wp = workers[index];
-        if (!wp) wp = std::make_unique<Worker>(code_, n_, workBytes);
-        Worker& w = *wp;
-        uint8_t* const* rows = w.rows.data();
-        const auto len = static_cast<int32_t>(count);
-        for (size_t i = 0; i < n; ++i) gatherRow(slices[i], s, rho[i], c0, count, rows[i]);
-        for (int32_t a = 0; a < e; ++a)
-            std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock,
-                        rows[static_cast<size_t>(list[static_cast<size_t>(a)])], count);
-
-        int32_t bad = 0, first = -1;
-        if (e > 0)
-            checkStatus(ruxsRSRebuildShards_8u(eList, e, rows, len, &bad, &first,
-                                               code_.decoderContext(), w.work.get()),
-                        "ruxsRSRebuildShards_8u");
-        // The rebuild only counts the columns that still are not codewords; the check maps them.
-        if (e == 0 || bad != 0)
-            checkStatus(ruxsRSCheckShards_8u(rows, len, &bad, &first, w.badMap,
-                                             code_.decoderContext(), w.work.get()),
-                        "ruxsRSCheckShards_8u");
-
-        std::memset(w.changed, 0, count);
-        // Erased rows: the rebuilt values are compared with the received ones below, row by
-        // row; the columns decoded one by one are written straight back, except those rows.
-        if (bad != 0) {
-            std::vector<uint8_t>& received = w.scratch.received;
-            std::vector<uint8_t>& codeword = w.scratch.codeword;
-            uint8_t original[256];
-            for (uint32_t byte = 0; byte < (count + 7) / 8; ++byte) {
-                for (unsigned bits = w.badMap[byte]; bits != 0; bits &= bits - 1) {
-                    const uint32_t j = byte * 8 + static_cast<uint32_t>(std::countr_zero(bits));
-                    for (size_t i = 0; i < n; ++i) original[i] = rows[i][j];
-                    for (int32_t a = 0; a < e; ++a)
-                        original[static_cast<size_t>(list[static_cast<size_t>(a)])] =
-                            w.kept[static_cast<size_t>(a) * kBlock + j];
-                    WordResult r{false, 0};
-                    if (e > 0) {
-                        std::copy_n(original, n, received.data());
-                        r = code_.decode(kind, eList, e, w.scratch);
-                    }
-                    if (!r.repaired || r.corrected == 0) {
-                        std::copy_n(original, n, received.data());
-                        r = code_.decode(kind, w.scratch);
-                    }
-                    // The column was not a codeword: an unchanged success is no repair.
-                    bool repaired = r.repaired && r.corrected != 0;
-                    // Slices known to be intact never change: a decoding that changes one
-                    // is a miscorrection of a column beyond the code's reach.
-                    if (repaired && othersIntact)
-                        for (size_t i = 0; i < n; ++i)
-                            if (isErased[i] == 0 && codeword[i] != original[i]) repaired = false;
-                    const uint8_t* result = repaired ? codeword.data() : original;
-                    if (!repaired) ++w.columnsUnrepaired;
-                    uint8_t columnChanged = 0;
-                    for (size_t i = 0; i < n; ++i) {
-                        rows[i][j] = result[i];
-                        if (isErased[i] != 0 && rebuild) continue;  // written back by rows
-                        const uint8_t x = static_cast<uint8_t>(result[i] != original[i]);
-                        if (x != 0) {
-                            uint32_t at = j + c0 + rho[i];
-                            if (at >= s) at -= s;
-                            slices[i][at] = result[i];
-                            w.rowChanged[i] = 1;
-                            ++w.symbolsCorrected;
-                        }
-                        columnChanged |= x;
-                    }
-                    w.changed[j] |= columnChanged;
-                }
-            }
-        }
-        for (int32_t a = 0; a < e; ++a) {
-            const auto i = static_cast<size_t>(list[static_cast<size_t>(a)]);
-            const uint64_t changed = writeBackRow(rows[i], s, rho[i], c0, count, slices[i], w.changed);
-            w.symbolsCorrected += changed;
-            if (changed != 0) w.rowChanged[i] = 1;
-        }
-        uint32_t columns = 0;
-        for (uint32_t j = 0; j < count; ++j) columns += w.changed[j];
-        w.columnsCorrected += columns;
+        std::unique_ptr<Worker>& w = workers[index];
+        if (!w) w = std::make_unique<Worker>(code_, n_, workBytes);
+        decodeBlock(code_, p, *w, slices, s, c0, count);
     });
-
-    RegionDecodeResult result;
-    result.columns = s;
-    result.sliceChanged.assign(n, false);
-    for (const auto& w : workers) {
-        if (!w) continue;
-        result.columnsCorrected += w->columnsCorrected;
-        result.symbolsCorrected += w->symbolsCorrected;
-        result.columnsUnrepaired += w->columnsUnrepaired;
-        for (size_t i = 0; i < n; ++i)
-            if (w->rowChanged[i] != 0) result.sliceChanged[i] = true;
-    }
-    // Every slice holds one byte of every column.
-    result.sliceUnrepaired.assign(n, result.columnsUnrepaired != 0);
-    return result;
+    return collect(workers, p.n, s);
 }
 
 }  // namespace ruxrs

@@ -38,12 +38,16 @@ public:
     // slices known to be damaged or missing; their bytes are still used as received values
     // when a column has to be decoded for errors. A column is accepted only as a codeword:
     // the decoders' success is one; a column the code cannot repair keeps its bytes.
-    // othersIntact: the slices not listed are known to be intact (their hashes matched), so a
-    // column decoding that would change one of them is refused as a miscorrection.
     RegionDecodeResult decode(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
-                              DecoderKind kind, WorkerPool& pool, bool othersIntact = false) const;
+                              DecoderKind kind, WorkerPool& pool) const;
+    // The same where the slices not listed are known to be intact (their hashes matched): a
+    // column decoding that would change one of them is refused as a miscorrection.
+    RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                                          DecoderKind kind, WorkerPool& pool) const;
 
 private:
+    RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                                    DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
     int n_, k_;
     Field field_;
     Code code_;

@@ -179,147 +179,164 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     std::vector<int> erased;
     for (int i = 0; i < n; ++i)
         if (!foundNow[static_cast<size_t>(i)]) erased.push_back(i);
-    r.slicesDamaged = r.recordFound ? erased.size() : 0;
-    r.dataInPlace.assign(static_cast<size_t>(k), false);
-    for (int i = 0; i < k; ++i) r.dataInPlace[static_cast<size_t>(i)] = found[static_cast<size_t>(i)] != 0;
 
     RegionDecodeResult dec;
     if (!r.recordFound) {
         // Nothing tells where the damage is, nor checks the result: decode errors only.
         dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
     } else if (!erased.empty()) {
-        dec = codec_.decode(slices.data(), reg.slice, erased, decoder_, pool_, true);
+        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, erased, decoder_, pool_);
     }
     r.symbolsCorrected = dec.symbolsCorrected;
 
-    r.dataExact.assign(static_cast<size_t>(k), false);
+    r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
     if (r.recordFound) {
-        std::vector<char> exact(static_cast<size_t>(k), 0);
-        pool_.run(static_cast<size_t>(k), [&](size_t begin, size_t end, unsigned) {
+        std::vector<char> exact(static_cast<size_t>(n), 0);
+        pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
             for (size_t i = begin; i < end; ++i) {
                 const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
                 if (foundNow[i] && !changed) {
                     exact[i] = 1;
                     continue;
                 }
-                const size_t bytes = reg.storedBytes(static_cast<int>(i));
+                const size_t bytes = i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : s;
                 exact[i] = identify(slices[i], bytes) == r.record.slices[i];
             }
         });
-        for (size_t i = 0; i < exact.size(); ++i) r.dataExact[i] = exact[i] != 0;
+        for (size_t i = 0; i < exact.size(); ++i)
+            r.state[i] = exact[i] == 0 ? SliceState::Unrestored
+                         : found[i] != 0 ? SliceState::InPlace
+                         : foundNow[i]   ? SliceState::Moved
+                                         : SliceState::Rebuilt;
     }
     return r;
 }
 
-void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
-                          std::vector<uint8_t>& buf, std::vector<bool>& found) {
-    const int n = layout.n(), k = layout.k();
+// Looks for the slices `which` (of the region's size s) in [from, to) of src, each near
+// its expected offset; copies each one found into buf and marks it found. Returns where each
+// was found in src, -1 where not.
+std::vector<int64_t> RegionReader::lookFor(ByteSource& src, int64_t from, int64_t to, const Wanted& w,
+                                           const RegionResult& r, std::vector<uint8_t>& buf,
+                                           std::vector<bool>& found) {
+    const uint32_t s = r.region.slice;
+    clip(src, from, to);
+    std::vector<WantedSlice> wanted;
+    std::vector<int64_t> hints;
+    for (size_t i = 0; i < w.which.size(); ++i) {
+        wanted.push_back({r.record.slices[static_cast<size_t>(w.which[i])], s});
+        hints.push_back(w.expected[i] - from);
+    }
+    std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
+    // Read and searched in pieces by every worker; a piece reaches s - 1 bytes into the
+    // next, so that no window of s bytes falls between two pieces.
+    const size_t piece = size_t{1} << 19;
+    const size_t pieces = (window.size() + piece - 1) / piece;
+    pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
+        for (size_t q = begin; q < end; ++q) {
+            const size_t at = q * piece, count = std::min(piece, window.size() - at);
+            readOrZero(src, window.data() + at, count, from + static_cast<int64_t>(at));
+        }
+    }, 1);
+    std::vector<std::vector<int64_t>> partial(pieces);
+    pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
+        for (size_t q = begin; q < end; ++q) {
+            const size_t at = q * piece;
+            const size_t count = std::min(piece + s - 1, window.size() - at);
+            std::vector<int64_t> h(hints);
+            for (int64_t& x : h) x -= static_cast<int64_t>(at);
+            partial[q] = findSlices(window.data() + at, count, s, wanted, h);
+            for (int64_t& x : partial[q])
+                if (x >= 0) x += static_cast<int64_t>(at);
+        }
+    }, 1);
+    // Where a slice was found in several pieces, the copy nearest its hint.
+    std::vector<int64_t> at(wanted.size(), -1);
+    for (const std::vector<int64_t>& part : partial)
+        for (size_t i = 0; i < wanted.size(); ++i)
+            if (part[i] >= 0 && (at[i] < 0 || std::llabs(part[i] - hints[i]) < std::llabs(at[i] - hints[i])))
+                at[i] = part[i];
+    for (size_t i = 0; i < w.which.size(); ++i) {
+        if (at[i] < 0) continue;
+        const size_t slice = static_cast<size_t>(w.which[i]);
+        std::memcpy(buf.data() + slice * s, window.data() + at[i], s);
+        found[slice] = true;
+        at[i] += from;
+    }
+    return at;
+}
+
+// The data slices not found, looked for around the region's data. Later data lies as far off
+// as the last slice found moved, when its neighbours lie beside it: a slice whose content
+// occurs elsewhere too (zeros, say) may be found in a place that says nothing about how the
+// data moved.
+void RegionReader::searchData(Placement& place, const RegionResult& r, std::vector<uint8_t>& buf,
+                              std::vector<bool>& found, const std::vector<bool>& before) {
     const Region& reg = r.region;
     const uint32_t s = reg.slice;
-    const auto lookIn = [&](ByteSource& src, int64_t from, int64_t to, const std::vector<int>& which,
-                            const std::vector<int64_t>& expected) -> std::vector<int64_t> {
-        clip(src, from, to);
-        std::vector<WantedSlice> wanted;
-        std::vector<int64_t> hints;
-        for (size_t w = 0; w < which.size(); ++w) {
-            wanted.push_back({r.record.slices[static_cast<size_t>(which[w])], s});
-            hints.push_back(expected[w] - from);
-        }
-        std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
-        // Read and searched in pieces by every worker; a piece reaches s - 1 bytes into
-        // the next, so that no window of s bytes falls between two pieces.
-        const size_t piece = size_t{1} << 19;
-        const size_t pieces = (window.size() + piece - 1) / piece;
-        pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
-            for (size_t q = begin; q < end; ++q) {
-                const size_t at = q * piece, count = std::min(piece, window.size() - at);
-                readOrZero(src, window.data() + at, count, from + static_cast<int64_t>(at));
-            }
-        }, 1);
-        std::vector<std::vector<int64_t>> partial(pieces);
-        pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
-            for (size_t q = begin; q < end; ++q) {
-                const size_t at = q * piece;
-                const size_t count = std::min(piece + s - 1, window.size() - at);
-                std::vector<int64_t> h(hints);
-                for (int64_t& x : h) x -= static_cast<int64_t>(at);
-                partial[q] = findSlices(window.data() + at, count, s, wanted, h);
-                for (int64_t& x : partial[q])
-                    if (x >= 0) x += static_cast<int64_t>(at);
-            }
-        }, 1);
-        // Where a slice was found in several pieces, the copy nearest its hint.
-        std::vector<int64_t> at(wanted.size(), -1);
-        for (const std::vector<int64_t>& part : partial)
-            for (size_t w = 0; w < wanted.size(); ++w)
-                if (part[w] >= 0 && (at[w] < 0 || std::llabs(part[w] - hints[w]) < std::llabs(at[w] - hints[w])))
-                    at[w] = part[w];
-        for (size_t w = 0; w < which.size(); ++w) {
-            if (at[w] < 0) continue;
-            const size_t i = static_cast<size_t>(which[w]);
-            std::memcpy(buf.data() + i * s, window.data() + at[w], s);
-            found[i] = true;
-            ++r.slicesMoved;
-            at[w] += from;
-        }
-        return at;
+    const int k = codec_.k();
+    const auto expectedAt = [&](int i) {
+        return static_cast<int64_t>(dataExpected(place, reg.dataOffset + static_cast<uint64_t>(i) * s));
     };
-    const int64_t margin = static_cast<int64_t>(kSearchMargin);
-    const std::vector<bool> before = found;  // found where expected
-
-    // Data slices, around the region's data.
-    std::vector<int> which;
-    std::vector<int64_t> expected;
+    Wanted w;
     for (int i = 0; i < k; ++i)
         if (!found[static_cast<size_t>(i)] && reg.storedBytes(i) == s) {
-            which.push_back(i);
-            expected.push_back(static_cast<int64_t>(dataExpected(place, reg.dataOffset + static_cast<uint64_t>(i) * s)));
+            w.which.push_back(i);
+            w.expected.push_back(expectedAt(i));
         }
-    if (!which.empty()) {
-        const int64_t from = static_cast<int64_t>(dataExpected(place, reg.dataOffset)) - margin;
-        const int64_t to = static_cast<int64_t>(dataExpected(place, reg.dataOffset + reg.dataBytes - 1)) + 1 + margin;
-        const std::vector<int64_t> at = lookIn(*place.data, from, to, which, expected);
-        // Later data lies as far off as the last slice found moved, when its neighbour lies
-        // beside it: a slice whose content occurs elsewhere too (zeros, say) may be found in
-        // a place that says nothing about how the data moved.
-        std::vector<int64_t> pos(static_cast<size_t>(k), -1);
-        for (int i = 0; i < k; ++i)
-            if (before[static_cast<size_t>(i)])
-                pos[static_cast<size_t>(i)] = static_cast<int64_t>(dataExpected(place, reg.dataOffset + static_cast<uint64_t>(i) * s));
-        for (size_t w = 0; w < which.size(); ++w)
-            if (at[w] >= 0) pos[static_cast<size_t>(which[w])] = at[w];
-        for (size_t w = 0; w < which.size(); ++w) {
-            if (at[w] < 0 || !inDistinctRun(pos, r.record.slices, static_cast<size_t>(which[w]), s)) continue;
-            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(which[w]) * s;
-            for (DataSegment& seg : place.segments)
-                if (x >= seg.origStart && x < seg.origStart + seg.length)
-                    seg.shift = at[w] - static_cast<int64_t>(seg.curStart + (x - seg.origStart));
-        }
+    if (w.which.empty()) return;
+    const int64_t margin = static_cast<int64_t>(kSearchMargin);
+    const int64_t from = static_cast<int64_t>(dataExpected(place, reg.dataOffset)) - margin;
+    const int64_t to = static_cast<int64_t>(dataExpected(place, reg.dataOffset + reg.dataBytes - 1)) + 1 + margin;
+    const std::vector<int64_t> at = lookFor(*place.data, from, to, w, r, buf, found);
+    std::vector<int64_t> pos(static_cast<size_t>(k), -1);
+    for (int i = 0; i < k; ++i)
+        if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i)] = expectedAt(i);
+    for (size_t i = 0; i < w.which.size(); ++i)
+        if (at[i] >= 0) pos[static_cast<size_t>(w.which[i])] = at[i];
+    for (size_t i = 0; i < w.which.size(); ++i) {
+        if (at[i] < 0 || !inDistinctRun(pos, r.record.slices, static_cast<size_t>(w.which[i]), s)) continue;
+        const uint64_t x = reg.dataOffset + static_cast<uint64_t>(w.which[i]) * s;
+        for (DataSegment& seg : place.segments)
+            if (x >= seg.origStart && x < seg.origStart + seg.length)
+                seg.shift = at[i] - static_cast<int64_t>(seg.curStart + (x - seg.origStart));
     }
-    // Parity slices, around the region's parity.
-    which.clear();
-    expected.clear();
-    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
-                            static_cast<int64_t>(layout.regionRecordBytes());
+}
+
+// The parity slices not found, looked for around the region's parity; the store's shift
+// follows those found moved beside their neighbours.
+void RegionReader::searchParity(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                                std::vector<uint8_t>& buf, std::vector<bool>& found,
+                                const std::vector<bool>& before) {
+    const int n = layout.n(), k = layout.k();
+    const uint32_t s = r.region.slice;
+    const uint64_t parityStart = layout.recordStart(g, 0) + layout.regionRecordBytes();
+    const int64_t parity0 = shifted(parityStart, place.storeShift);
+    Wanted w;
     for (int i = k; i < n; ++i)
         if (!found[static_cast<size_t>(i)]) {
-            which.push_back(i);
-            expected.push_back(parity0 + static_cast<int64_t>(i - k) * s);
+            w.which.push_back(i);
+            w.expected.push_back(parity0 + static_cast<int64_t>(i - k) * s);
         }
-    if (!which.empty()) {
-        const int64_t from = parity0 - margin;
-        const int64_t to = parity0 + static_cast<int64_t>(n - k) * s + margin;
-        const std::vector<int64_t> at = lookIn(*place.store, from, to, which, expected);
-        std::vector<int64_t> pos(static_cast<size_t>(n - k), -1);
-        const std::vector<SliceId> parityIds(r.record.slices.begin() + k, r.record.slices.end());
-        for (int i = k; i < n; ++i)
-            if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i - k)] = parity0 + static_cast<int64_t>(i - k) * s;
-        for (size_t w = 0; w < which.size(); ++w)
-            if (at[w] >= 0) pos[static_cast<size_t>(which[w] - k)] = at[w];
-        for (size_t w = 0; w < which.size(); ++w)
-            if (at[w] >= 0 && inDistinctRun(pos, parityIds, static_cast<size_t>(which[w] - k), s))
-                place.storeShift = at[w] - static_cast<int64_t>(layout.recordStart(g, 0) + layout.regionRecordBytes() + static_cast<uint64_t>(which[w] - k) * s);
-    }
+    if (w.which.empty()) return;
+    const int64_t margin = static_cast<int64_t>(kSearchMargin);
+    const int64_t to = parity0 + static_cast<int64_t>(n - k) * s + margin;
+    const std::vector<int64_t> at = lookFor(*place.store, parity0 - margin, to, w, r, buf, found);
+    std::vector<int64_t> pos(static_cast<size_t>(n - k), -1);
+    const std::vector<SliceId> parityIds(r.record.slices.begin() + k, r.record.slices.end());
+    for (int i = k; i < n; ++i)
+        if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i - k)] = parity0 + static_cast<int64_t>(i - k) * s;
+    for (size_t i = 0; i < w.which.size(); ++i)
+        if (at[i] >= 0) pos[static_cast<size_t>(w.which[i] - k)] = at[i];
+    for (size_t i = 0; i < w.which.size(); ++i)
+        if (at[i] >= 0 && inDistinctRun(pos, parityIds, static_cast<size_t>(w.which[i] - k), s))
+            place.storeShift = at[i] - static_cast<int64_t>(parityStart + static_cast<uint64_t>(w.which[i] - k) * s);
+}
+
+void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                          std::vector<uint8_t>& buf, std::vector<bool>& found) {
+    const std::vector<bool> before = found;  // found where expected
+    searchData(place, r, buf, found, before);
+    searchParity(layout, g, place, r, buf, found, before);
 }
 
 }  // namespace ruxrs

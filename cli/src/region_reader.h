@@ -31,16 +31,27 @@ struct Placement {
     std::vector<DataSegment> segments;  // in data order
 };
 
+// What became of one slice of a region.
+enum class SliceState : uint8_t {
+    InPlace,     // its hash matched where it was expected
+    Moved,       // found with its hash at another offset
+    Rebuilt,     // not found; decoded, and its hash matched then
+    Unrestored,  // not found, and decoding did not give it its hash
+    Unchecked,   // the region's record is lost: nothing to check it against
+};
+
+// Whether a slice's bytes are now exactly the original ones (checked by its hash).
+inline bool restored(SliceState s) {
+    return s == SliceState::InPlace || s == SliceState::Moved || s == SliceState::Rebuilt;
+}
+
 struct RegionResult {
     Region region;
     bool recordFound = false;
     bool recordRepaired = false;
     RegionRecord record;
-    uint64_t slicesDamaged = 0, slicesMoved = 0, symbolsCorrected = 0;
-    // Per data slice: restored and checked against its hash (false without a record).
-    std::vector<bool> dataExact;
-    // Per data slice: found exactly where expected, untouched.
-    std::vector<bool> dataInPlace;
+    uint64_t symbolsCorrected = 0;
+    std::vector<SliceState> state;  // per slice, data and parity
 };
 
 class RegionReader {
@@ -56,8 +67,21 @@ private:
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;
+    // The slices not found where expected, looked for around the region; found ones are
+    // copied into buf and marked in found, and the shifts learnt from them kept in place.
     void search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
                 std::vector<uint8_t>& buf, std::vector<bool>& found);
+    // Slices looked for: their positions in the region and the offsets they were expected at.
+    struct Wanted {
+        std::vector<int> which;
+        std::vector<int64_t> expected;
+    };
+    std::vector<int64_t> lookFor(ByteSource& src, int64_t from, int64_t to, const Wanted& w,
+                                 const RegionResult& r, std::vector<uint8_t>& buf, std::vector<bool>& found);
+    void searchData(Placement& place, const RegionResult& r, std::vector<uint8_t>& buf,
+                    std::vector<bool>& found, const std::vector<bool>& before);
+    void searchParity(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                      std::vector<uint8_t>& buf, std::vector<bool>& found, const std::vector<bool>& before);
 
     const RegionCodec& codec_;
     DecoderKind decoder_;

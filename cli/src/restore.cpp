@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "byte_source.h"
 #include "errors.h"
@@ -26,7 +27,7 @@ constexpr uint64_t kRecordScan = 1u << 20;  // bytes searched for a lost header 
 
 struct Description {
     HeaderRecord header;
-    bool damaged = false;  // the header or the trailer needed repair or was lost
+    uint64_t recordsDamaged = 0;  // of the header and the trailer: repaired or lost
     std::vector<std::string> notes;
 };
 
@@ -81,7 +82,7 @@ Description describe(ByteSource& src, const std::string& name) {
         d.header = found.record;
         d.notes.push_back("the header and the trailer were lost; a copy was found by its magic");
     }
-    d.damaged = !ok(h) || h.corrected > 0 || (sized && (!ok(t) || t.corrected > 0));
+    d.recordsDamaged = (!ok(h) || h.corrected > 0 ? 1u : 0u) + (sized && (!ok(t) || t.corrected > 0) ? 1u : 0u);
     if (!ok(h)) d.notes.push_back("the header could not be repaired");
     else if (h.corrected > 0) d.notes.push_back("the header was damaged and repaired");
     if (sized && !ok(t)) d.notes.push_back("the trailer was not found at the end");
@@ -104,20 +105,40 @@ void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first,
 // Counts what a region's reading found, and feeds its data slices' recorded hashes to the
 // data hash.
 void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int k) {
-    if (r.recordRepaired) report.recordsDamaged = true;
-    report.slicesDamaged += r.slicesDamaged;
-    report.slicesMoved += r.slicesMoved;
-    report.symbolsCorrected += r.symbolsCorrected;
+    if (r.recordRepaired) ++report.recordsDamaged;
+    if (!r.recordFound) ++report.regionsWithoutRecord;
+    SliceCounts& c = report.slices;
+    for (SliceState st : r.state) {
+        ++c.total;
+        c.moved += st == SliceState::Moved ? 1 : 0;
+        c.rebuilt += st == SliceState::Rebuilt ? 1 : 0;
+        c.unrestored += st == SliceState::Unrestored ? 1 : 0;
+        c.unchecked += st == SliceState::Unchecked ? 1 : 0;
+    }
+    (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
     ++report.regions;
     if (r.recordFound)
         for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
 }
 
-void checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes) {
-    if (!h.lengthKnown || report.regions == 0) return;
-    if (hashes.digest() == h.dataHash) return;
-    report.notes.push_back("the regions' records do not add up to the recorded data hash");
-    if (report.bad.empty()) report.bad.push_back({"", 0, report.length == 0 ? 0 : report.length - 1});
+// Whether the regions' records add up to the data hash the header recorded: regions spliced
+// in from other data of the same shape pass their own checks, and only this tells. Without
+// every region and its record there is nothing to add up, and what is missing is reported
+// unrestored anyway.
+bool dataHashMatches(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
+    report.dataHash = h.dataHash;
+    if (!h.lengthKnown || report.regions == 0 || report.regions != regions || report.regionsWithoutRecord > 0)
+        return true;
+    if (hashes.digest() == h.dataHash) return true;
+    report.dataHashWrong = true;
+    report.notes.push_back("the regions' records do not add up to the recorded data hash: some "
+                           "regions belong to other data, and nothing can be called exact");
+    return false;
+}
+
+void countBadBytes(RestoreReport& report) {
+    report.badBytes = 0;
+    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
 }
 
 unsigned workersFor(const RestoreOptions& o) {
@@ -137,9 +158,17 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
         oo.force = o.force;
         out = std::make_unique<Output>(*outPath, &in, oo);
     }
-    RestoreReport report = restoreContainer(*src, in.name(), out.get(), o);
-    if (out) out->commit();
-    return report;
+    if (!out) return restoreContainer(*src, in.name(), nullptr, o);
+    try {
+        RestoreReport report = restoreContainer(*src, in.name(), out.get(), o);
+        out->commit();
+        return report;
+    } catch (const ToolError& e) {
+        // A file output is not given its name; what went to a pipe or device stays there.
+        const std::string output = out->name() + (out->isStdout() ? " is incomplete" : " was not written");
+        throw ToolError(std::string(e.what()) + "; " + output + ", and " + in.name() + " is unchanged",
+                        e.exitStatus());
+    }
 }
 
 RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
@@ -154,7 +183,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     report.n = h.n;
     report.k = h.k;
     report.slice = h.fullSlice;
-    report.recordsDamaged = d.damaged;
+    report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
 
     RegionCodec codec(h.n, h.k);
@@ -208,7 +237,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         tally(report, hashes, r, h.k);
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
-            if (!r.dataExact[static_cast<size_t>(i)]) addBad(report.bad, "", first, reg.storedBytes(i));
+            if (!restored(r.state[static_cast<size_t>(i)])) addBad(report.bad, "", first, reg.storedBytes(i));
         }
         if (out) {
             const uint32_t bytes = reg.dataBytes;
@@ -223,8 +252,11 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     if (writing.valid()) writing.get();
     progress.finish();
     report.length = lengthKnown ? layout.length() : report.length;
-    checkDataHash(report, h, hashes);
-    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
+    if (!dataHashMatches(report, h, hashes, layout.regionCount())) {
+        report.bad.clear();
+        addBad(report.bad, "", 0, report.length);
+    }
+    countBadBytes(report);
 
     // Where the trailer should end, and what lies after it.
     if (lengthKnown && src->sizeKnown()) {
@@ -276,9 +308,9 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
         if (d.outcome != RecordOutcome::Ok)
             throw ToolError(name + ": the list of files is damaged beyond repair" +
                             (d.problem.empty() ? std::string() : ": " + d.problem));
-        report.recordsDamaged = true;
+        ++report.recordsDamaged;
     } else if (d.corrected > 0) {
-        report.recordsDamaged = true;
+        ++report.recordsDamaged;
     }
     if (d.record.totalLength() != layout.length())
         throw ToolError(name + ": the list of files does not add up to the protected length");
@@ -341,119 +373,216 @@ void forFilesOf(const std::vector<uint64_t>& starts, const SetRecord& set, uint6
 
 }  // namespace
 
-RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair, const RestoreOptions& o) {
-    Input rin(recovery);
+namespace {
+
+// What checking a recovery file against its files found, kept for the repair that follows.
+struct RecoveryCheck {
+    std::unique_ptr<Input> input;
+    std::unique_ptr<ByteSource> store;
+    HeaderRecord header;
+    std::optional<Layout> layout;
+    SetRecord set;
+    std::vector<std::string> paths;
+    std::vector<uint64_t> starts;  // of each file in the data
+    std::unique_ptr<ConcatSource> data;
+    RestoreReport report;
+    std::vector<char> fileBad;  // some of the file cannot be restored exactly
+};
+
+void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
+    c.input = std::make_unique<Input>(recovery);
+    const Input& rin = *c.input;
     if (!rin.isRegularFile()) throw ToolError(rin.name() + ": a recovery file must be a regular file");
-    std::unique_ptr<ByteSource> store = openSource(rin);
-    const Description d = describe(*store, rin.name());
-    const HeaderRecord& h = d.header;
+    c.store = openSource(*c.input);
+    const Description d = describe(*c.store, rin.name());
+    const HeaderRecord& h = c.header = d.header;
     if (!h.recoveryFile)
         throw ToolError(rin.name() + " is a container, not a recovery file: use 'ruxrs decode' to "
                                      "restore its file");
     if (!h.lengthKnown) throw ToolError(rin.name() + ": the recorded length is lost");
-    RestoreReport report;
+    RestoreReport& report = c.report;
     report.recoveryFile = true;
     report.n = h.n;
     report.k = h.k;
     report.slice = h.fullSlice;
     report.length = h.length;
-    report.recordsDamaged = d.damaged;
+    report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
-    const Layout layout(h.n, h.k, h.fullSlice, h.length, false, h.setPayload);
-    const SetRecord set = readSet(*store, layout, h.setPayload, rin.name(), report);
+    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload);
+    c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
+}
 
+// The files of the set as they are now, beside the recovery file.
+void findFiles(RecoveryCheck& c, const std::string& recovery) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::absolute(fs::path(recovery)).parent_path();
-    std::vector<std::string> paths;
-    std::vector<uint64_t> starts;
     uint64_t orig = 0;
-    for (const SetFile& f : set.files) {
+    for (const SetFile& f : c.set.files) {
         const std::string problem = unsafeNameProblem(f.name);
-        if (!problem.empty()) throw ToolError(rin.name() + ": refusing the file name '" + f.name + "': " + problem);
-        paths.push_back((dir / fs::path(f.name)).string());
-        starts.push_back(orig);
+        if (!problem.empty())
+            throw ToolError(c.input->name() + ": refusing the file name '" + f.name + "': " + problem);
+        c.paths.push_back((dir / fs::path(f.name)).string());
+        c.starts.push_back(orig);
         orig += f.length;
     }
-    ConcatSource data(paths);
-    for (size_t f = 0; f < set.files.size(); ++f) {
+    c.data = std::make_unique<ConcatSource>(c.paths);
+    for (size_t f = 0; f < c.set.files.size(); ++f) {
         RestoreReport::FileState st;
-        st.name = set.files[f].name;
-        st.path = paths[f];
-        st.length = set.files[f].length;
-        st.present = data.present(f);
-        st.lengthNow = data.length(f);
+        st.name = c.set.files[f].name;
+        st.path = c.paths[f];
+        st.length = c.set.files[f].length;
+        st.present = c.data->present(f);
+        st.lengthNow = c.data->length(f);
         st.damaged = !st.present || st.lengthNow != st.length;
-        report.files.push_back(st);
+        c.report.files.push_back(st);
     }
+    c.fileBad.assign(c.set.files.size(), 0);
+    // A recovery file copied or renamed from another file's: its name no longer says which.
+    const fs::path own = fs::path(recovery).filename();
+    if (c.set.files.size() == 1 && own.extension() == ".rux" &&
+        own.stem().string() != fs::path(c.set.files[0].name).filename().string())
+        c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
+                                 own.stem().string() + "' as its name suggests");
+}
+
+void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
+    forFilesOf(c.starts, c.set, x, len, [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+        c.report.files[f].damaged = true;
+        c.fileBad[f] = 1;
+        addBad(c.report.bad, c.set.files[f].name, at, count);
+    });
+}
+
+// The first pass: every region read against the files, nothing written.
+void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
+    const int k = c.header.k;
+    RestoreReport& report = c.report;
     DataHasher hashes;
-    std::vector<char> fileBad(set.files.size(), 0);
-    const uint64_t reached = readRegions(h, layout, *store, data, set, o, report, hashes, "verifying",
-                [&](const RegionResult& r, const std::vector<uint8_t>&) {
-                    const Region& reg = r.region;
-                    for (int i = 0; i < h.k; ++i) {
-                        const size_t si = static_cast<size_t>(i);
-                        const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
-                        forFilesOf(starts, set, x, reg.storedBytes(i),
-                                   [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
-                                       if (!r.dataInPlace[si]) report.files[f].damaged = true;
-                                       if (!r.dataExact[si]) {
-                                           fileBad[f] = 1;
-                                           addBad(report.bad, set.files[f].name, at, count);
-                                       }
-                                   });
-                    }
-                });
-    if (reached < layout.length()) {
+    const uint64_t reached = readRegions(
+        c.header, *c.layout, *c.store, *c.data, c.set, o, report, hashes, "verifying",
+        [&](const RegionResult& r, const std::vector<uint8_t>&) {
+            const Region& reg = r.region;
+            for (int i = 0; i < k; ++i) {
+                const SliceState st = r.state[static_cast<size_t>(i)];
+                const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
+                           [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                               RestoreReport::FileState& file = report.files[f];
+                               ++file.slices;
+                               if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
+                               if (st != SliceState::InPlace) file.damaged = true;
+                               if (!restored(st)) {
+                                   c.fileBad[f] = 1;
+                                   addBad(report.bad, file.name, at, count);
+                               }
+                           });
+            }
+        });
+    const uint64_t length = c.layout->length();
+    if (reached < length) {
         report.notes.push_back("the recovery file ends before the protection of byte " +
                                std::to_string(reached) + " of the data");
-        forFilesOf(starts, set, reached, layout.length() - reached,
-                   [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
-                       report.files[f].damaged = true;
-                       fileBad[f] = 1;
-                       addBad(report.bad, set.files[f].name, at, count);
-                   });
+        markUnrestored(c, reached, length - reached);
     }
-    checkDataHash(report, h, hashes);
-    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
-    if (!repair) return report;
+    if (!dataHashMatches(report, c.header, hashes, c.layout->regionCount())) {
+        report.bad.clear();
+        markUnrestored(c, 0, length);
+    }
+}
 
-    // Second pass: write each damaged file that can be restored exactly, beside it, then
-    // put it in place, keeping the damaged one.
-    std::vector<std::unique_ptr<Output>> outs(set.files.size());
-    for (size_t f = 0; f < set.files.size(); ++f)
-        if (report.files[f].damaged && !fileBad[f]) {
-            OutputOptions oo;
-            oo.force = true;  // the damaged file is kept as a backup
-            oo.size = set.files[f].length;
-            outs[f] = std::make_unique<Output>(paths[f], nullptr, oo);
-        }
-    if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return report;
-    std::vector<char> wrong(set.files.size(), 0);
-    RestoreReport second = report;
-    DataHasher again;
-    readRegions(h, layout, *store, data, set, o, second, again, "repairing",
-                [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
-                    const Region& reg = r.region;
-                    for (int i = 0; i < h.k; ++i) {
-                        const size_t si = static_cast<size_t>(i);
-                        const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
-                        forFilesOf(starts, set, x, reg.storedBytes(i),
-                                   [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
-                                       if (!outs[f]) return;
-                                       if (!r.dataExact[si]) wrong[f] = 1;
-                                       outs[f]->writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within,
-                                                        static_cast<size_t>(count), at);
-                                   });
-                    }
-                });
-    for (size_t f = 0; f < set.files.size(); ++f) {
+// A file of another length that matches almost none of its recorded slices, and cannot be
+// restored, is another file under the recorded name rather than a damaged copy of it: it is
+// reported as such, not as ranges, and left alone. (One that can be restored is, its bytes
+// kept as the backup.)
+void findOtherFiles(RecoveryCheck& c) {
+    RestoreReport& report = c.report;
+    for (size_t i = 0; i < report.files.size(); ++i) {
+        RestoreReport::FileState& f = report.files[i];
+        f.another = f.present && f.lengthNow != f.length && f.lengthNow > 0 && f.slices > 0 &&
+                    f.slicesFound * 50 < f.slices && c.fileBad[i] != 0;
+        if (!f.another) continue;
+        report.bad.erase(std::remove_if(report.bad.begin(), report.bad.end(),
+                                        [&](const BadRange& b) { return b.file == f.name; }),
+                         report.bad.end());
+    }
+    countBadBytes(report);
+}
+
+std::unique_ptr<RecoveryCheck> checkRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    auto c = std::make_unique<RecoveryCheck>();
+    describeRecoveryFile(*c, recovery);
+    findFiles(*c, recovery);
+    checkRegions(*c, o);
+    findOtherFiles(*c);
+    return c;
+}
+
+// The second pass: each damaged file that can be restored exactly is written beside it,
+// checked again, then put in its place, the damaged one kept.
+void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
+    const size_t files = c.set.files.size();
+    RestoreReport& report = c.report;
+    std::vector<std::unique_ptr<Output>> outs(files);
+    std::vector<char> wrong(files, 0);
+    try {
+        for (size_t f = 0; f < files; ++f)
+            if (report.files[f].damaged && !c.fileBad[f] && !report.files[f].another) {
+                OutputOptions oo;
+                oo.force = true;  // the damaged file is kept as a backup
+                oo.size = c.set.files[f].length;
+                outs[f] = std::make_unique<Output>(c.paths[f], nullptr, oo);
+            }
+        if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return;
+        RestoreReport second = report;
+        DataHasher again;
+        const int k = c.header.k;
+        readRegions(c.header, *c.layout, *c.store, *c.data, c.set, o, second, again, "repairing",
+                    [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
+                        const Region& reg = r.region;
+                        for (int i = 0; i < k; ++i) {
+                            const bool exact = restored(r.state[static_cast<size_t>(i)]);
+                            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                            forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
+                                       [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
+                                           if (!outs[f]) return;
+                                           if (!exact) wrong[f] = 1;
+                                           outs[f]->writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within,
+                                                            static_cast<size_t>(count), at);
+                                       });
+                        }
+                    });
+    } catch (const ToolError& e) {
+        throw ToolError(std::string(e.what()) + "; nothing was replaced: the files are unchanged",
+                        e.exitStatus());
+    }
+    std::string done;
+    for (size_t f = 0; f < files; ++f) {
         if (!outs[f] || wrong[f]) continue;
         RestoreReport::FileState& st = report.files[f];
-        if (fileExists(st.path)) st.backup = replaceKeepingBackup(st.path, *outs[f]);
-        else outs[f]->commit();
+        try {
+            if (fileExists(st.path)) st.backup = replaceKeepingBackup(st.path, *outs[f]);
+            else outs[f]->commit();
+        } catch (const ToolError& e) {
+            throw ToolError(std::string(e.what()) + "; " + displayName(st.path) +
+                                " and the files after it are as they were" +
+                                (done.empty() ? std::string() : " (repaired before it:" + done + ")"),
+                            e.exitStatus());
+        }
         st.repaired = true;
+        done += " " + displayName(st.path);
     }
-    return report;
+}
+
+}  // namespace
+
+RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    return std::move(checkRecoveryFile(recovery, o)->report);
+}
+
+RestoreReport repairRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    const std::unique_ptr<RecoveryCheck> c = checkRecoveryFile(recovery, o);
+    writeRepairs(*c, o);
+    return std::move(c->report);
 }
 
 }  // namespace ruxrs

@@ -12,6 +12,7 @@
 #include "byte_source.h"
 #include "codec.h"
 #include "files.h"
+#include "slice_hash.h"
 
 namespace ruxrs {
 
@@ -28,16 +29,29 @@ struct BadRange {
     uint64_t first = 0, last = 0;  // byte offsets, inclusive
 };
 
+// The slices of the regions read, each counted once by what became of it, so that every
+// message made from these counts agrees with every other.
+struct SliceCounts {
+    uint64_t total = 0;
+    uint64_t moved = 0, rebuilt = 0, unrestored = 0;  // the damaged ones
+    uint64_t unchecked = 0;  // in regions whose record is lost
+    uint64_t damaged() const { return moved + rebuilt + unrestored; }
+};
+
+// Everything a restore found: the one record that the report, the exit status and the
+// decision to replace a file are all made from.
 struct RestoreReport {
     bool recoveryFile = false;
     int n = 0, k = 0;
     uint32_t slice = 0;
     uint64_t length = 0;           // of the data
     uint64_t regions = 0;
-    uint64_t slicesDamaged = 0;    // not found where expected with their hashes
-    uint64_t slicesMoved = 0;      // found at another offset
-    uint64_t symbolsCorrected = 0;
-    bool recordsDamaged = false;   // a header, trailer or record needed repair
+    uint64_t regionsWithoutRecord = 0;
+    SliceCounts slices;
+    uint64_t symbolsCorrected = 0;  // in the regions whose record was found: checked
+    uint64_t symbolsUnchecked = 0;  // changed by decoding regions whose record is lost
+    uint64_t recordsDamaged = 0;   // headers, trailers and records repaired or lost
+    bool dataHashWrong = false;    // the regions' records are not the data's own
     std::vector<std::string> notes;
     std::vector<BadRange> bad;     // empty: everything restored and checked
     uint64_t badBytes = 0;
@@ -46,10 +60,19 @@ struct RestoreReport {
         std::string name, path;
         uint64_t length = 0, lengthNow = 0;
         bool present = true, damaged = false, repaired = false;
+        // The file's data slices, and how many of them were found with their hashes. A
+        // file of another length that matches almost none is not the file recorded.
+        uint64_t slices = 0, slicesFound = 0;
+        bool another = false;
         std::string backup;  // where the damaged file was kept
     };
     std::vector<FileState> files;
-    bool damaged() const { return slicesDamaged > 0 || !bad.empty(); }
+    Hash128 dataHash{};            // as recorded
+    bool damaged() const {
+        return slices.damaged() > 0 || slices.unchecked > 0 || symbolsCorrected > 0 || symbolsUnchecked > 0 ||
+               !bad.empty() ||
+               recordsDamaged > 0 || dataHashWrong;
+    }
     bool exact() const { return bad.empty(); }
 };
 
@@ -65,9 +88,11 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 // The file at path is a recovery file (rather than a container), by its header or trailer.
 bool isRecoveryFile(const std::string& path);
 
-// repair false: verify only; true: rewrite every damaged file that can be restored exactly,
-// keeping the damaged one as a backup.
-RestoreReport restoreRecoveryFile(const std::string& recovery, bool repair,
-                                  const RestoreOptions& options);
+// Checks the files of a recovery file, writing nothing.
+RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& options);
+// Checks them and rewrites every damaged file that can be restored exactly, keeping the
+// damaged one as a backup. A write error leaves every file not yet replaced as it was, and
+// says so.
+RestoreReport repairRecoveryFile(const std::string& recovery, const RestoreOptions& options);
 
 }  // namespace ruxrs

@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -208,18 +209,11 @@ std::vector<std::string> Sandbox::entries() const {
 
 #ifndef _WIN32
 
-// A cross-built tool runs under the build's emulator (RUXRS_EMULATOR, one program).
-#ifdef RUXRS_EMULATOR
-constexpr char kRunner[] = "'" RUXRS_EMULATOR "' ";
-#else
-constexpr char kRunner[] = "";
-#endif
-
 RunResult Sandbox::ruxrs(const std::string& args, const std::string& before) const {
     const std::string out = dir_ + "/.stdout", err = dir_ + "/.stderr";
     // The tool is the last command of a pipeline, so the shell's status is the tool's.
     const bool redirected = contains(args, " >");  // the caller redirects standard output
-    std::string cmd = "cd '" + dir_ + "' && " + before + kRunner + "'" RUXRS_BINARY "' " + args;
+    std::string cmd = "cd '" + dir_ + "' && " + before + RUXRS_SHELL_COMMAND " " + args;
     if (!redirected) cmd += " >'" + out + "'";
     cmd += " 2>'" + err + "'";
     RunResult r;
@@ -333,6 +327,14 @@ std::vector<uint8_t> randomBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> v(size);
     for (auto& b : v) b = static_cast<uint8_t>(rng());
     return v;
+}
+
+uint64_t currentProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<uint64_t>(getpid());
+#endif
 }
 
 bool contains(const std::string& text, const std::string& needle) {

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+// The tool as a shell command starts it: its quoted path, behind the build's emulator in a
+// cross build for another processor (RUXRS_EMULATOR, one program).
+#ifdef RUXRS_EMULATOR
+#define RUXRS_SHELL_COMMAND "'" RUXRS_EMULATOR "' '" RUXRS_BINARY "'"
+#else
+#define RUXRS_SHELL_COMMAND "'" RUXRS_BINARY "'"
+#endif
+#endif
+
 namespace clitest {
 
 struct RunResult {
@@ -63,6 +73,9 @@ struct Geometry {
     }
     int t() const { return (n - k) / 2; }
 };
+
+// The id of this process, as the system gives it.
+uint64_t currentProcessId();
 
 // True when text contains needle; for readable assertions.
 bool contains(const std::string& text, const std::string& needle);

@@ -10,115 +10,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <set>
 #include <utility>
 
-#include "cli_harness.h"
-#include "ruxdi.h"
+#include "cli_test.h"
 
 using namespace clitest;
 
 namespace {
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-size_t z(uint64_t v) { return static_cast<size_t>(v); }
-
-// ---------------------------------------------------------------------------------------
-// The layout of FORMAT.md
-// ---------------------------------------------------------------------------------------
-
-constexpr uint64_t kHeaderBytes = 255;
-
-uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
-
-// Bytes of a record of payload P: D interleaved RS(255,223) codewords.
-uint64_t recordBytes(uint64_t payload) { return 255 * ceilDiv(payload, 223); }
-
-struct Region {
-    uint64_t data = 0;    // offset of its first byte in the data
-    uint64_t length = 0;  // L_region
-    uint64_t slice = 0;   // s
-    uint64_t begin = 0;   // offset of its first data byte in the damaged file (the protected
-                          // file, or the container)
-    uint64_t end = 0;     // past its last byte there (container: after its second record)
-};
-
-struct Layout {
-    int n = 255, k = 223;
-    uint64_t length = 0, fullSlice = 0;
-    std::vector<Region> regions;
-    uint64_t size = 0;  // of the damaged file: the data, or the whole container
-
-    uint64_t parity() const { return static_cast<uint64_t>(n - k); }
-    // The burst a region repairs by its hashes: (n - k - 1) full slices.
-    uint64_t reach() const { return (parity() - 1) * fullSlice; }
-    uint64_t regionRecord() const { return recordBytes(48 + 20 * static_cast<uint64_t>(n)); }
-};
-
-Layout layoutOf(uint64_t length, int n, int k, bool container) {
-    Layout l;
-    l.n = n;
-    l.k = k;
-    l.length = length;
-    const uint64_t kk = static_cast<uint64_t>(k);
-    const uint64_t groups = std::max<uint64_t>(1, ceilDiv(length, kk * 65536));
-    l.fullSlice = std::max<uint64_t>(1, ceilDiv(length, groups * kk));
-    const uint64_t full = kk * l.fullSlice;
-    const uint64_t count = length == 0 ? 0 : ceilDiv(length, full);
-    uint64_t at = container ? kHeaderBytes : 0;
-    for (uint64_t g = 0; g < count; ++g) {
-        Region r;
-        r.data = g * full;
-        r.length = g + 1 < count ? full : length - g * full;
-        r.slice = g + 1 < count ? l.fullSlice : ceilDiv(r.length, kk);
-        r.begin = at;
-        at += r.length;
-        if (container) at += 2 * l.regionRecord() + l.parity() * r.slice;
-        r.end = at;
-        l.regions.push_back(r);
-    }
-    l.size = container ? at + kHeaderBytes : length;
-    return l;
-}
-
-// Size of the recovery file of one file named name.
-uint64_t recoveryFileSize(const Layout& l, const std::string& name) {
-    uint64_t size = 2 * kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + name.size());
-    for (const Region& r : l.regions) size += 2 * l.regionRecord() + l.parity() * r.slice;
-    return size;
-}
-
-// ---------------------------------------------------------------------------------------
-// Damage
-// ---------------------------------------------------------------------------------------
-
-uint8_t nonzero(std::mt19937& rng) { return static_cast<uint8_t>(1 + rng() % 255); }
-
-void flip(Bytes& b, size_t count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (size_t i = 0; i < count; ++i) b[rng() % b.size()] ^= nonzero(rng);
-}
-
-// Every byte of [from, from + count) changed.
-void burst(Bytes& b, uint64_t from, uint64_t count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    for (uint64_t i = from; i < from + count; ++i) b[z(i)] ^= nonzero(rng);
-}
-
-void cut(Bytes& b, size_t count) { b.resize(b.size() - count); }
-void insertAt(Bytes& b, size_t at, uint8_t v) { b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), v); }
-void eraseAt(Bytes& b, size_t at) { b.erase(b.begin() + static_cast<std::ptrdiff_t>(at)); }
-
-// The data ranges (inclusive) of the slices of region g that [from, from + count) of its data
-// touches: what a burst beyond reach leaves unrestored.
-std::pair<uint64_t, uint64_t> slicesHit(const Region& r, uint64_t from, uint64_t count) {
-    const uint64_t first = from / r.slice * r.slice;
-    const uint64_t last = std::min(((from + count - 1) / r.slice + 1) * r.slice, r.length) - 1;
-    return {r.data + first, r.data + last};
-}
 
 struct DamageCase {
     const char* label;
@@ -127,18 +26,14 @@ struct DamageCase {
     int n, k;
     void (*damage)(Bytes&, const Layout&);
     // The data ranges left unrestored; none: everything is restored exactly.
-    std::vector<std::pair<uint64_t, uint64_t>> (*unrestored)(const Layout&);
+    Ranges (*unrestored)(const Layout&);
     const char* known = nullptr;  // a fault of the tool that this case shows, while unfixed
     // Every data slice is hit, so nothing is located and a repair corrects each damaged byte
     // of the file as an error: it reports as many bytes corrected as differ.
     bool asErrors = false;
 };
 
-constexpr uint64_t kMiB = 1 << 20;
 
-// A 2.5 MiB file with RS(20,16) has three regions of 16 slices of 54614 bytes.
-constexpr uint64_t kThreeRegions = 5 * kMiB / 2;
-constexpr const char* kSmallCode = "-n 20 -k 16";
 
 const DamageCase kDamageCases[] = {
     {"Flips1000", 2 * kMiB, "", 255, 223, [](Bytes& b, const Layout&) { flip(b, 1000, 1); }, nullptr, nullptr, true},
@@ -214,72 +109,28 @@ const DamageCase kDamageCases[] = {
          return std::vector<std::pair<uint64_t, uint64_t>>{
              slicesHit(l.regions[1], l.fullSlice / 2, 3 * l.reach())};
      }},
-};
-
-// ---------------------------------------------------------------------------------------
-// Running the tool
-// ---------------------------------------------------------------------------------------
-
-using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
-
-// The "not restored: [FILE: ]bytes A...B" lines of a report.
-Ranges listedRanges(const std::string& report) {
-    Ranges ranges;
-    std::istringstream lines(report);
-    for (std::string l; std::getline(lines, l);) {
-        if (l.rfind("not restored: ", 0) != 0) continue;
-        const size_t at = l.rfind("bytes ");
-        const size_t dots = l.find("...", at);
-        if (at == std::string::npos || dots == std::string::npos) continue;
-        ranges.emplace_back(std::stoull(l.substr(at + 6, dots - at - 6)), std::stoull(l.substr(dots + 3)));
-    }
-    return ranges;
-}
-
-bool inRanges(const Ranges& ranges, uint64_t at) {
-    for (const auto& r : ranges)
-        if (at >= r.first && at <= r.second) return true;
-    return false;
-}
-
-bool exists(const std::string& path) { return fs::exists(fs::path(path)); }
-
-class CliTest : public ::testing::Test {
-protected:
-    Sandbox box;
-
-    std::vector<uint8_t> file(const std::string& name) const { return readFile(box.path(name)); }
-
-    // Runs the tool and checks what holds after every command: no temporary file is left
-    // behind, and a result called exact (status 0 or "exactly the original") is exact:
-    // written is the file a decode or repair produced, which must then equal original.
-    RunResult run(const std::string& args, const std::string& written = "", const Bytes* original = nullptr,
-                  const std::string& before = "") {
-        RunResult r = box.ruxrs(args, before);
-        const std::string report = r.out + r.err;
-        const bool claimsExact = r.status == 0 || contains(report, "exactly the original");
-        if (claimsExact && original != nullptr) {
-            EXPECT_TRUE(exists(box.path(written)) && file(written) == *original)
-                << "'" << args << "' called " << written << " exact, and it is not:\n" << report;
-        }
-        expectNoTemporaries();
-        return r;
-    }
-
-    void expectNoTemporaries() const {
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(fs::path(box.path("")), ec)) {
-            const std::string name = e.path().filename().string();
-            EXPECT_EQ(name.find(".ruxrs-"), std::string::npos) << "left behind: " << e.path().string();
-        }
-    }
-
-    // The tool's announced burst reach, "(a burst of N bytes", of a create or encode.
-    static uint64_t announcedReach(const std::string& out) {
-        const std::string key = "a burst of ";
-        const size_t at = out.find(key);
-        return at == std::string::npos ? 0 : std::stoull(out.substr(at + key.size()));
-    }
+    // Damage everywhere, 8 % of the bytes: beyond the code's reach, in a container its
+    // records too. Everything is listed as not restored, in counts that agree.
+    {"EightPercentOfTheBytes", 2 * kMiB, "", 255, 223,
+     [](Bytes& b, const Layout&) { flip(b, b.size() * 8 / 100, 11); },
+     [](const Layout& l) { return Ranges{{0, l.length - 1}}; }},
+    // Half the slices of every region beyond reach, one range each: more ranges than a
+    // screenful, the rest summed up.
+    {"EverySecondSliceBeyondReach", kThreeRegions, kSmallCode, 20, 16,
+     [](Bytes& b, const Layout& l) {
+         for (const Region& r : l.regions)
+             for (uint64_t i = 0; i < 16; i += 2) burst(b, r.begin + i * r.slice, std::min(r.slice, r.length - i * r.slice), 12);
+     },
+     [](const Layout& l) {
+         Ranges ranges;
+         for (const Region& r : l.regions)
+             for (uint64_t i = 0; i < 16; i += 2) ranges.push_back(slicesHit(r, i * r.slice, std::min(r.slice, r.length - i * r.slice)));
+         return ranges;
+     }},
+    // Slices of 64 KiB and two parity slices: every slice after the deleted byte is found
+    // again by the search, also those that straddle the search's internal pieces.
+    {"Deleted1ByteWithTwoParitySlices", 2 * 18 * 65536, "-n 20 -k 18", 20, 18,
+     [](Bytes& b, const Layout& l) { eraseAt(b, z(l.regions[0].begin + 1000)); }, nullptr},
 };
 
 // ---------------------------------------------------------------------------------------
@@ -288,9 +139,26 @@ protected:
 
 class Damage : public CliTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
+    // The ranges listed, up to a screenful, and the rest summed up.
     void expectRanges(const RunResult& r, const Ranges& expected) {
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_EQ(listedRanges(r.out + r.err), expected) << r.out << r.err;
+        const size_t shown = std::min(expected.size(), kRangesShown);
+        EXPECT_EQ(listedRanges(r.out + r.err), Ranges(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(shown)))
+            << r.out << r.err;
+        if (expected.size() > shown) {
+            uint64_t rest = 0;
+            for (size_t i = shown; i < expected.size(); ++i) rest += expected[i].second - expected[i].first + 1;
+            EXPECT_TRUE(contains(r.out, "... and " + std::to_string(expected.size() - shown) + " more ranges (" +
+                                            std::to_string(rest) + " bytes"))
+                << r.out;
+        }
+        expectConsistentReport(r.out + r.err);
+    }
+    // A repair that succeeded says what it repaired, in counts that add up.
+    void expectRepairReported(const RunResult& r) {
+        EXPECT_TRUE(contains(r.out, "the damage above repaired")) << r.out;
+        EXPECT_TRUE(contains(r.out, "\ndamage: ") || contains(r.out, " bytes instead of ")) << r.out;
+        expectConsistentReport(r.out);
     }
 };
 
@@ -327,6 +195,8 @@ TEST_P(Damage, RecoveryFile) {
     EXPECT_TRUE(contains(r.out, "every file is exactly the original")) << r.out;
     EXPECT_EQ(file("f"), data);
     EXPECT_EQ(file("f.1"), damaged);
+    expectConsistentReport(v.out);
+    expectRepairReported(r);
     if (c.asErrors) {
         size_t differing = 0;
         for (size_t i = 0; i < data.size(); ++i) differing += data[i] != damaged[i] ? 1u : 0u;
@@ -371,6 +241,8 @@ TEST_P(Damage, Container) {
     ASSERT_EQ(d.status, 0) << d.out << d.err;
     EXPECT_TRUE(contains(d.out, "'out' is exactly the original")) << d.out;
     EXPECT_EQ(file("out"), data);
+    expectConsistentReport(v.out);
+    expectRepairReported(d);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Damage, ::testing::ValuesIn(kDamageCases),
@@ -545,39 +417,6 @@ TEST_F(CliTest, ACodeOfOneParitySliceIsWarnedAboutAndStillWorks) {
     EXPECT_EQ(run("verify f.rux").status, 0);
 }
 
-// ---------------------------------------------------------------------------------------
-// Other format versions
-// ---------------------------------------------------------------------------------------
-
-// The header and trailer protection: RS(255,127) over GF(2^8) with 0x11D and root 2.
-class RecordCode {
-public:
-    RecordCode() {
-        int32_t size = 0;
-        EXPECT_EQ(ruxsGFGetSize_8u(8, &size), ruxStatusOk);
-        field_.resize(static_cast<size_t>(size) / 8 + 1);
-        const uint8_t poly[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-        EXPECT_EQ(ruxsGFInit_8u(8, poly, field()), ruxStatusOk);
-        EXPECT_EQ(ruxsRSEncodeGetSize_8u(255, 127, &size), ruxStatusOk);
-        encoder_.resize(static_cast<size_t>(size) / 8 + 1);
-        EXPECT_EQ(ruxsRSEncodeInit_8u(255, 127, field(), 2, encoder()), ruxStatusOk);
-        EXPECT_EQ(ruxsRSEncodeGetBufferSize_8u(encoder(), &size), ruxStatusOk);
-        work_.resize(static_cast<size_t>(size));
-    }
-    // The codeword of the 127-byte record at at, with its version byte set, written over it.
-    void setVersion(Bytes& b, size_t at, uint8_t version) {
-        uint8_t record[127];
-        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), 127, record);
-        record[8] = version;
-        EXPECT_EQ(ruxsRSEncode_8u(record, b.data() + at, encoder(), work_.data()), ruxStatusOk);
-    }
-
-private:
-    RuxsGFContext_8u* field() { return reinterpret_cast<RuxsGFContext_8u*>(field_.data()); }
-    RuxsRSEncodeContext_8u* encoder() { return reinterpret_cast<RuxsRSEncodeContext_8u*>(encoder_.data()); }
-    std::vector<uint64_t> field_, encoder_;
-    std::vector<uint8_t> work_;
-};
 
 TEST_F(CliTest, AnotherFormatVersionIsRefused) {
     const Bytes data = randomBytes(100000, 51);

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <set>
 
+#include "documented_rotation.h"
 #include "format.h"
 
 using namespace ruxrs;
@@ -71,6 +72,19 @@ TEST(Format, DefaultsGiveTheDocumentedSlicesAndOverhead) {
     const uint32_t s = chooseSlice(64ull << 20, 223);
     EXPECT_EQ(Layout(255, 223, s, 64ull << 20, true, 0).regionCount(), 5u);
     EXPECT_GT(s, 58u << 10);
+}
+
+// The rotation of every slice size is the one the format's text states: a rule changed in
+// the tool alone would still round-trip, and no longer read what earlier versions wrote.
+TEST(Format, RotationIsTheDocumentedOneForEverySliceSize) {
+    uint32_t wrong = 0, firstWrong = 0;
+    for (uint32_t s = 1; s <= kMaxSlice; ++s) {
+        const uint32_t step = rotationStep(s);
+        bool same = step == doc::rotation(s);
+        for (int i : {1, 2, 3, 100, 254}) same = same && rotationOf(s, step, i) == doc::rotationOfSlice(s, i);
+        if (!same && wrong++ == 0) firstWrong = s;
+    }
+    EXPECT_EQ(wrong, 0u) << "first at s = " << firstWrong;
 }
 
 // Periodic damage must not pile into one codeword: for every period that is a power of two,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "documented_rotation.h"
 #include "errors.h"
 #include "format.h"
 #include "region_codec.h"
@@ -18,28 +19,11 @@ using namespace ruxrs;
 
 namespace {
 
-// The rotation as the format describes it, apart from format.cpp.
-bool noSmallFactor(uint64_t v) {
-    for (uint64_t p : {2u, 3u, 5u, 7u, 11u, 13u})
-        if (v % p == 0) return false;
-    return true;
-}
-uint32_t documentedRotation(uint32_t s) {
-    std::vector<uint32_t> order;
-    for (uint32_t r = s / 2; r < s; ++r) order.push_back(r);
-    for (uint32_t r = 0; r < s / 2; ++r) order.push_back(r);
-    for (uint32_t r : order)
-        if (noSmallFactor(uint64_t{s} + r)) return r;
-    for (uint32_t r : order)
-        if ((uint64_t{s} + r) % 2 == 1) return r;
-    return 0;
-}
-
 // n slices of s bytes in one block, addressed by codeword position and column.
 struct Region {
     Region(int n_, int k_, uint32_t s_)
         : n(n_), k(k_), s(s_), bytes(static_cast<size_t>(n_) * s_), rho(static_cast<size_t>(n_)) {
-        const uint32_t r = documentedRotation(s);
+        const uint32_t r = doc::rotation(s);
         for (int i = 0; i < n; ++i)
             rho[static_cast<size_t>(i)] = static_cast<uint32_t>(uint64_t{static_cast<uint32_t>(i)} * r % s);
         point();

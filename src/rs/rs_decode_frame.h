@@ -6,6 +6,8 @@
 // positions) with its steps inlined; without positions nothing of their work is compiled.
 #pragma once
 
+#include <bit>
+
 #include "rs/kernels/rs_kernels.h"
 #include "rs/rs_stages.h"
 
@@ -38,9 +40,12 @@ inline void rsReportErrata(const int32_t* erasures, int32_t e, const uint8_t* in
         const auto p = static_cast<uint32_t>(n - 1 - indices[i]);
         marked[p / 32] |= 1u << (p % 32);
     }
+    // The marks read back a word at a time, so that a call with few errata (none on a word
+    // that already is a codeword) costs a few steps rather than one per byte of the word.
     int32_t c = 0;
-    for (int32_t p = 0; p < n; ++p)
-        if ((marked[p / 32] >> (p % 32)) & 1u) positions[c++] = p;
+    for (int32_t w = 0; w * 32 < n; ++w)
+        for (uint32_t bits = marked[w]; bits != 0; bits &= bits - 1)
+            positions[c++] = w * 32 + std::countr_zero(bits);
     *corrected = c;
 }
 
