@@ -108,7 +108,7 @@ public:
         if ((polynomial >> m) != 1u)
             throw Error(ruxStatusBadArgument, "Field: the polynomial's degree is not m");
         uint8_t coeffs[9] = {};
-        for (int i = 0; i <= m; ++i) coeffs[i] = static_cast<uint8_t>((polynomial >> i) & 1u);
+        for (int i = 0; i <= m && i < 9; ++i) coeffs[i] = static_cast<uint8_t>((polynomial >> i) & 1u);
         auto block = std::make_shared<detail::Block>(size);
         detail::check(ruxsGFInit_8u(m, coeffs, block->as<RuxsGFContext_8u>()), "Field: polynomial");
         block_ = std::move(block);

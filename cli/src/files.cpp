@@ -89,7 +89,8 @@ constexpr std::chrono::hours kAbandoned{1};
 
 void removeStaleTemporaries(const std::string& path) {
     const size_t len = directoryLength(path);
-    const std::string prefix = "." + path.substr(len) + ".ruxrs-";
+    // Appended, not built with "." + ...: gcc 12 at -O3 draws a false -Wrestrict from that.
+    const std::string prefix = std::string(".").append(path, len).append(".ruxrs-");
     const uint64_t self = currentProcess();
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::path(std::u8string(

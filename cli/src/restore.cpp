@@ -569,7 +569,8 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
                             e.exitStatus());
         }
         st.repaired = true;
-        done += " " + displayName(st.path);
+        done += ' ';
+        done += displayName(st.path);
     }
 }
 

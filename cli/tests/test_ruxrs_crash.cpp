@@ -39,13 +39,13 @@ TEST_F(CliTest, ARerunRemovesTheStaleTemporaryFilesOfItsOwnOutputOnly) {
         const std::vector<std::string> kept = {
             temporaryName(c.target, currentProcessId()),  // a live process's
             temporaryName("other", kGoneProcess),    // another output's
-            "." + std::string(c.target) + ".ruxrs-123-0badf00dx",  // not the pattern
-            "." + std::string(c.target) + ".ruxrs-0badf00d",       // an earlier version's, written just now
+            std::string(".").append(c.target).append(".ruxrs-123-0badf00dx"),  // not the pattern
+            std::string(".").append(c.target).append(".ruxrs-0badf00d"),     // an earlier version's, written just now
         };
         writeFile(box.path(stale), randomBytes(1000, 83));
         for (const std::string& k : kept) writeFile(box.path(k), randomBytes(1000, 84));
         // Named by an earlier version, without its process: removed once untouched for long.
-        const std::string abandoned = "." + std::string(c.target) + ".ruxrs-12345678";
+        const std::string abandoned = std::string(".").append(c.target).append(".ruxrs-12345678");
         writeFile(box.path(abandoned), randomBytes(1000, 85));
         fs::last_write_time(fs::path(box.path(abandoned)), fs::file_time_type::clock::now() - std::chrono::hours(2));
         const RunResult r = box.ruxrs(c.command);
