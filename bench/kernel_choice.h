@@ -12,17 +12,7 @@
 
 namespace ruxbench {
 
-inline const char* kernelName(rux::RsIsa isa) {
-    switch (isa) {
-        case rux::RsIsa::GfniAvx512: return "gfni-avx512";
-        case rux::RsIsa::Avx512: return "avx512";
-        case rux::RsIsa::GfniAvx2: return "gfni-avx2";
-        case rux::RsIsa::Avx2: return "avx2";
-        case rux::RsIsa::Ssse3: return "ssse3";
-        case rux::RsIsa::Portable: return "portable";
-    }
-    return "?";
-}
+inline const char* kernelName(rux::RsIsa isa) { return rux::rsIsaName(isa); }
 
 // How the build comes to its kernels, for a heading such as "kernels chosen at run time:
 // avx2".

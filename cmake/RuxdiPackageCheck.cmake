@@ -7,7 +7,8 @@
 #   -DSTEP=cmake      builds the consumer project SOURCE_DIR in WORK_DIR against PREFIX with
 #                     find_package(ruxdi CONFIG REQUIRED), then runs its two programs.
 #   -DSTEP=pkgconfig  compiles the same two programs with the flags pkg-config gives for
-#                     ruxdi.pc in PREFIX (with --static for a static build), then runs them.
+#                     ruxdi.pc in PREFIX (with --static for a static build, and TARGET_FLAG,
+#                     a cross compiler's target), then runs them.
 #   -DSTEP=subdirectory, -DSTEP=fetchcontent
 #                     builds the consumer project SOURCE_DIR in WORK_DIR, which builds ruxdi's
 #                     source tree RUXDI_SOURCE as part of itself (add_subdirectory, or
@@ -15,9 +16,10 @@
 #                     and checks from the compile commands that ruxdi's sources were
 #                     optimised with BUILD_TYPE empty and the consumer's own left alone.
 # The consumers are built with the compilers, flags and toolchain file of the build under
-# test, and run through its emulator (Wine) where it has one, finding the installed DLLs
-# only (WINEPATH: the DLLs the consumer built, for the two in-tree steps); on Linux the
-# libraries are found through RPATH (CMake) or LD_LIBRARY_PATH (pkg-config).
+# test, and run through its emulator (Wine, qemu-user) where it has one; Windows programs
+# find the installed DLLs only (WINEPATH: the DLLs the consumer built, for the two in-tree
+# steps); on Linux the libraries are found through RPATH (CMake) or LD_LIBRARY_PATH
+# (pkg-config).
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -71,7 +73,8 @@ function(run_consumers)
     if(WINEPATH)
         set(ENV{RUXDI_WINEPATH} "${WINEPATH}")
     endif()
-    if(PREFIX AND NOT EMULATOR AND NOT WINEPATH)
+    if(PREFIX AND NOT WINEPATH)
+        # Passed on by an emulator (qemu-user) to the program's own dynamic loader.
         set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
     endif()
     foreach(program consumer_c consumer_cpp)
@@ -155,7 +158,7 @@ function(check_optimisation)
     message(STATUS "Optimisation options as expected for build type '${BUILD_TYPE}' (${n} library files)")
 endfunction()
 
-if(EMULATOR OR WINEPATH)
+if(WINEPATH)
     set(SUFFIX ".exe")
 else()
     set(SUFFIX "")
@@ -276,8 +279,10 @@ elseif(STEP STREQUAL "pkgconfig")
         endif()
         separate_arguments(flags_${what} UNIX_COMMAND "${flags_${what}}")
     endforeach()
-    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
-    separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+    # TARGET_FLAG: the target of a compiler for several (clang --target=...), which the
+    # toolchain file gives the other steps.
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${TARGET_FLAG}")
+    separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${TARGET_FLAG}")
     separate_arguments(ld_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
     if(NOT SUFFIX)
         set(dl -ldl)

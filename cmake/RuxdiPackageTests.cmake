@@ -56,9 +56,19 @@ foreach(lib IN LISTS export_libraries)
 endforeach()
 
 # --- The header alone, in every standard ----------------------------------------------
+# A compiler for several targets (clang) is told this build's (the toolchain file's
+# CMAKE_<LANG>_COMPILER_TARGET), and takes the headers from its root when it has one.
+set(target_flag "")
+if(CMAKE_C_COMPILER_TARGET)
+    set(target_flag "${CMAKE_C_COMPILE_OPTIONS_TARGET}${CMAKE_C_COMPILER_TARGET}")
+endif()
+set(sysroot_flag "")
+if(CMAKE_SYSROOT_COMPILE)
+    set(sysroot_flag "${CMAKE_C_COMPILE_OPTIONS_SYSROOT}${CMAKE_SYSROOT_COMPILE}")
+endif()
 set(hygiene_dir ${PROJECT_SOURCE_DIR}/tests/package)
-separate_arguments(c_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
-separate_arguments(cxx_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+separate_arguments(c_flags UNIX_COMMAND "${CMAKE_C_FLAGS} ${target_flag} ${sysroot_flag}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${target_flag} ${sysroot_flag}")
 set(strict_c -Wall -Wextra -Wpedantic -Werror -Wconversion -Wshadow -Wstrict-prototypes
              -Wmissing-prototypes -Wold-style-definition -Wundef -Wcast-qual -Wredundant-decls)
 set(strict_cxx -Wall -Wextra -Wpedantic -Werror -Wconversion -Wsign-conversion -Wshadow -Wundef
@@ -120,6 +130,7 @@ foreach(kind cmake pkgconfig)
                      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/package/consumer
                      -DWORK_DIR=${RUXDI_PKG_DIR}/consumer-${kind} ${consumer_build}
                      "-DWINEPATH=${consumer_winepath}" -DPKG_CONFIG=${RUXDI_PKG_CONFIG}
+                     "-DTARGET_FLAG=${target_flag}"
                      -P ${PROJECT_SOURCE_DIR}/cmake/RuxdiPackageCheck.cmake)
     set_tests_properties(consumer_${kind} PROPERTIES FIXTURES_REQUIRED ruxdi_package)
 endforeach()

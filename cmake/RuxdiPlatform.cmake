@@ -11,11 +11,27 @@ if(WIN32)
         ruxdi_wine_runner(RUXDI_WINE_RUNNER)
         set(CMAKE_CROSSCOMPILING_EMULATOR "${RUXDI_WINE_RUNNER}")
     endif()
+elseif(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # Another processor's Linux programs (qemu-user, cmake/toolchain-aarch64-clang.cmake):
+    # the emulator and its arguments as one program, which the tests that start programs
+    # themselves (the package checks, the command-line tool's tests through a shell) put in
+    # front of a command.
+    set(RUXDI_EMULATOR_RUNNER "${CMAKE_BINARY_DIR}/emulator-run.sh")
+    set(RUXDI_EMULATOR_COMMAND "")
+    foreach(arg IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+        string(REPLACE "'" "'\\''" arg "${arg}")
+        string(APPEND RUXDI_EMULATOR_COMMAND "'${arg}' ")
+    endforeach()
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/emulator-run.sh.in "${RUXDI_EMULATOR_RUNNER}" @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${RUXDI_EMULATOR_RUNNER}")
 endif()
 
 # File names, exports and link details of the two libraries.
-#   Linux:   ruxdix64-1.0.so (its own SONAME, the name the version record gives) with the
-#            link name libruxdi.so beside it; exports restricted by a version script
+#   Linux:   ruxdix64-1.0.so (ruxdix86-1.0.so for i686, ruxdia64-1.0.so for aarch64; its
+#            own SONAME, the name the version record gives) with the link name libruxdi.so
+#            beside it; exports restricted by a version script
 #            (version node RUXDI_<major>.<minor>); it finds the core library, SONAME
 #            libruxcore.so.<major> (link name libruxcore.so), in its own directory ($ORIGIN).
 #   Windows: ruxdix86-1.0.dll with the import library libruxdi.dll.a, and ruxcore.dll with

@@ -1,6 +1,9 @@
 # Fixes the values of the version record for this build: the processor code of the target,
 # the library's file name and the build date (reproducible from SOURCE_DATE_EPOCH).
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+# x64 and x86 for 64- and 32-bit x86, a64 for 64-bit ARM (its A64 instruction set).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(RUXDI_PROCESSOR_CODE "a64")
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(RUXDI_PROCESSOR_CODE "x64")
 else()
     set(RUXDI_PROCESSOR_CODE "x86")

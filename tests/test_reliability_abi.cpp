@@ -150,11 +150,12 @@ ElfImage loadElf(const std::vector<uint8_t>& img) {
 
 // The C runtime's basics a freestanding C++ library may need: the memory routines the
 // compiler emits for copies and fills, and the weak start-up hooks of the toolchain; and
-// the dynamic loader's record of the usable CPU features, which the kernels' choice reads.
+// what the kernels' choice reads: the dynamic loader's record of the usable CPU features
+// (x86) or the kernel's hardware capabilities (getauxval, aarch64).
 const std::set<std::string> kAllowedImports = {
     "ruxMalloc", "ruxFree", "memcpy", "memmove", "memset", "memcmp", "__cxa_finalize", "__gmon_start__",
     "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__stack_chk_fail",
-    "__x86_get_cpuid_feature_leaf"};
+    "__x86_get_cpuid_feature_leaf", "getauxval"};
 
 // Start-up data of the toolchain's crtbegin/crtend objects, not of the library.
 const std::set<std::string> kToolchainData = {"__dso_handle", "__TMC_END__", "completed.0", "completed.1",

@@ -10,6 +10,11 @@
 // alone: run again with the dynamic loader told to treat AVX2 (and then SSSE3) as
 // unusable (GLIBC_TUNABLES), the library must step down to SSSE3 (and then the portable
 // path), as on a system that does not save the AVX registers.
+//
+// On 64-bit ARM Linux the independent answer is the kernel's auxiliary vector as
+// /proc/self/auxv shows it (AT_HWCAP, HWCAP_ASIMD), which the library reads through the C
+// library's copy (getauxval): a run-time build must run NEON exactly when it is set.
+// Other processors have the portable path only, which a run-time build runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,17 +38,7 @@
 
 namespace {
 
-const char* isaName(rux::RsIsa isa) {
-    switch (isa) {
-        case rux::RsIsa::GfniAvx512: return "gfni-avx512";
-        case rux::RsIsa::Avx512: return "avx512";
-        case rux::RsIsa::GfniAvx2: return "gfni-avx2";
-        case rux::RsIsa::Avx2: return "avx2";
-        case rux::RsIsa::Ssse3: return "ssse3";
-        case rux::RsIsa::Portable: return "portable";
-    }
-    return "?";
-}
+const char* isaName(rux::RsIsa isa) { return rux::rsIsaName(isa); }
 
 // The best version that the processor offers and the operating system has enabled.
 const char* bestSupported() {
@@ -71,6 +66,17 @@ const char* bestSupported() {
     if (avx512) return gfni ? "gfni-avx512" : "avx512";
     if (avx2) return gfni ? "gfni-avx2" : "avx2";
     if (ssse3) return "ssse3";
+#elif RUXDI_RS_ARM64 && defined(__linux__)
+    // Pairs of words (type, value) up to AT_NULL; AT_HWCAP is 16, HWCAP_ASIMD its bit 1.
+    FILE* f = std::fopen("/proc/self/auxv", "rb");
+    if (f == nullptr) return "portable";
+    uint64_t entry[2] = {};
+    bool asimd = false;
+    while (std::fread(entry, sizeof entry, 1, f) == 1 && entry[0] != 0) {
+        if (entry[0] == 16) asimd = (entry[1] & 2u) != 0;
+    }
+    std::fclose(f);
+    if (asimd) return "neon";
 #endif
     return "portable";
 }
@@ -78,9 +84,11 @@ const char* bestSupported() {
 bool forced() { return std::strcmp(RUXDI_TEST_SIMD, "runtime") != 0; }
 
 // A platform where the library has a system record to choose from: x86 Linux with glibc
-// 2.33 or later, or x86 Windows.
+// 2.33 or later, x86 Windows, or aarch64 Linux.
 constexpr bool kSystemRecord =
 #if RUXDI_RS_X86 && defined(_WIN32)
+    true;
+#elif RUXDI_RS_ARM64 && defined(__linux__)
     true;
 #elif RUXDI_RS_X86 && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     true;
@@ -140,6 +148,11 @@ TEST(RsKernelChoice, FollowsTheSystemsRecordNotTheProcessorAlone) {
         EXPECT_EQ(choiceUnder("-AVX2"), "ssse3");
     }
     EXPECT_EQ(choiceUnder("-AVX2,-SSSE3"), "portable");
+}
+#elif !RUXDI_RS_X86
+TEST(RsKernelChoice, FollowsTheSystemsRecordNotTheProcessorAlone) {
+    GTEST_SKIP() << "no loader setting withdraws a feature here: GLIBC_TUNABLES=glibc.cpu.hwcaps "
+                    "masks x86 features only, and the aarch64 record is the kernel's HWCAP";
 }
 #endif
 

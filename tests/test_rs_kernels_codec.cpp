@@ -1,7 +1,7 @@
 // The whole codec with each kernel set against the portable path: the library built once
-// per RUXDI_SIMD choice (ruxdi_variant_portable, _ssse3, _avx2, _runtime beside the tests), each
-// loaded on its own, runs the same random encodings and decodings, and every status,
-// codeword byte and work-buffer byte must agree. Covers every field size, full-length and
+// per RUXDI_SIMD choice (ruxdi_variant_portable, _runtime, and _ssse3, _avx2 on x86 or
+// _neon on aarch64, beside the tests), each loaded on its own, runs the same random
+// encodings and decodings, and every status, codeword byte and work-buffer byte must agree. Covers every field size, full-length and
 // shortened codes, erasure lists, words beyond the code's capacity, both decoders, and
 // decoding in place; the entry points that report positions give the same positions too.
 // Variants the CPU cannot run are skipped.
@@ -17,6 +17,10 @@
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace {
@@ -130,6 +134,9 @@ bool cpuHas(const std::string& isa) {
     if (isa == "ssse3") return __builtin_cpu_supports("ssse3");
     if (isa == "avx2") return __builtin_cpu_supports("avx2");
 #endif
+#if defined(__aarch64__) && defined(__linux__)
+    if (isa == "neon") return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#endif
     return false;
 }
 
@@ -219,7 +226,15 @@ TEST_P(RsCodecVariant, EncodesAndDecodesByteForByteLikeThePortablePath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::Values("ssse3", "avx2", "runtime"),
+// This architecture's variants besides the portable one (cmake/RuxdiKernels.cmake).
+#if defined(__x86_64__) || defined(__i386__)
+const char* const kVariants[] = {"ssse3", "avx2", "runtime"};
+#elif defined(__aarch64__)
+const char* const kVariants[] = {"neon", "runtime"};
+#else
+const char* const kVariants[] = {"runtime"};
+#endif
+INSTANTIATE_TEST_SUITE_P(Isa, RsCodecVariant, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 #else

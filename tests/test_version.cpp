@@ -24,7 +24,11 @@ TEST(Version, TextsFollowTheNumbers) {
 #else
     EXPECT_EQ(std::string(v->fileName), "ruxdi" + code + "-" + mm + ".so");
 #endif
+#if defined(__aarch64__)
+    EXPECT_EQ(code, "a64");
+#else
     EXPECT_EQ(code, sizeof(void*) == 8 ? "x64" : "x86");
+#endif
     for (char c : code) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)));
     for (size_t i = code.size(); i < 4; ++i) EXPECT_EQ(v->processorCode[i], 0);
 }

@@ -4,7 +4,8 @@
 #   groups: base (default; with the xxHash header that the command-line tool hashes with,
 #   nlohmann/json, which writes and the tests read its --json documents, and help2man,
 #   which makes its man page),
-#   i686, libfec, windows, clang (clang 14), fuzz (clang and its sanitizer runtimes),
+#   i686, libfec, windows, aarch64 (clang 14 for ARM64 with Debian's arm64 cross libraries,
+#   tests under qemu), clang (clang 14), fuzz (clang and its sanitizer runtimes),
 #   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind),
 #   python (pybind11, pytest, venv and headers for Debian's python3; numpy; libfec, the
 #   tests' oracle; zfec and pyeclib with its Jerasure backend, the benchmark's peers)
@@ -28,6 +29,11 @@ for g in "${groups[@]}"; do
         # The cross compiler (both thread flavours) and Wine with its 32-bit half, which
         # needs the i386 architecture.
         windows) pkgs+=(g++-mingw-w64-i686 wine wine32:i386); needs_i386=1 ;;
+        # clang 14 cross-compiles against the arm64 C and C++ libraries of the cross
+        # toolchain packages (which, unlike g++-aarch64-linux-gnu, coexist with
+        # gcc-multilib), the cross binutils link, qemu-user runs the programs.
+        aarch64) pkgs+=(clang-14 qemu-user binutils-aarch64-linux-gnu libc6-dev-arm64-cross
+                        libgcc-12-dev-arm64-cross libstdc++-12-dev-arm64-cross) ;;
         *) echo "setup.sh: unknown group '$g'" >&2; exit 2 ;;
     esac
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and tests each configuration named
 # (default: all of them, every platform this machine can test):
-#   native, i686, windows   the presets of CMakePresets.json (cmake --workflow)
+#   native, i686, windows,  the presets of CMakePresets.json (cmake --workflow); aarch64
+#   aarch64                 cross-builds for 64-bit ARM Linux with clang 14, tests under
+#                           qemu-user
 #   release                 a packager's build: plain cmake commands, no preset,
 #                           -DCMAKE_BUILD_TYPE=Release (-O3) with the default compiler
 #   clang-release           the same with clang 14
@@ -18,13 +20,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(native i686 windows release clang-release static python)
+[ ${#configs[@]} -gt 0 ] || configs=(native i686 windows aarch64 release clang-release static python)
 
 groups=(base libfec)
 for c in "${configs[@]}"; do
     case "$c" in
         i686*) groups+=(i686) ;;
         windows*) groups+=(windows) ;;
+        aarch64*) groups+=(aarch64) ;;
         clang*) groups+=(clang) ;;
         python*) groups+=(python) ;;
     esac

@@ -213,7 +213,7 @@ RunResult Sandbox::ruxrs(const std::string& args, const std::string& before) con
     const std::string out = dir_ + "/.stdout", err = dir_ + "/.stderr";
     // The tool is the last command of a pipeline, so the shell's status is the tool's.
     const bool redirected = contains(args, " >");  // the caller redirects standard output
-    std::string cmd = "cd '" + dir_ + "' && " + before + "'" RUXRS_BINARY "' " + args;
+    std::string cmd = "cd '" + dir_ + "' && " + before + RUXRS_SHELL_COMMAND " " + args;
     if (!redirected) cmd += " >'" + out + "'";
     cmd += " 2>'" + err + "'";
     RunResult r;

@@ -7,6 +7,16 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+// The tool as a shell command starts it: its quoted path, behind the build's emulator in a
+// cross build for another processor (RUXRS_EMULATOR, one program).
+#ifdef RUXRS_EMULATOR
+#define RUXRS_SHELL_COMMAND "'" RUXRS_EMULATOR "' '" RUXRS_BINARY "'"
+#else
+#define RUXRS_SHELL_COMMAND "'" RUXRS_BINARY "'"
+#endif
+#endif
+
 namespace clitest {
 
 struct RunResult {

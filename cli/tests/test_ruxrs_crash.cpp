@@ -75,7 +75,7 @@ TEST_F(CliTest, AnInterruptedCreateLeavesNoTemporaryFile) {
         SCOPED_TRACE(sig);
         // Waits (up to 20 s) for the temporary file to appear, then signals the run.
         const std::string script =
-            "cd '" + box.path("") + "' && { '" RUXRS_BINARY "' create -q big & pid=$!; i=0; "
+            "cd '" + box.path("") + "' && { " RUXRS_SHELL_COMMAND " create -q big & pid=$!; i=0; "
             "while [ $i -lt 2000 ] && ! ls -a | grep -q '^\\.big\\.rux\\.ruxrs-'; do sleep 0.01; i=$((i+1)); done; "
             "kill -" + sig + " $pid; wait $pid; echo $? > status; } 2>/dev/null";
         ASSERT_EQ(std::system(script.c_str()), 0);

@@ -1,13 +1,19 @@
 // The kernel tables that the differential tests run (rs_kernel_set.h): those of every
-// instruction set, each with whether this machine's processor and system can run it
-// (CPUID through the compiler's __builtin_cpu_supports, which asks XGETBV for the saved
-// register state too), and those of the emulated lanes, which run everywhere.
+// instruction set of this architecture, each with whether this machine's processor and
+// system can run it (on x86 CPUID through the compiler's __builtin_cpu_supports, which
+// asks XGETBV for the saved register state too; on aarch64 Linux the kernel's HWCAP_ASIMD),
+// and those of the emulated lanes, which run everywhere.
 #pragma once
 
 #include <ostream>
 #include <string>
 
 #include "rs/kernels/rs_kernel_set.h"
+
+#if RUXDI_RS_ARM64 && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 namespace reftest {
 
@@ -26,6 +32,9 @@ inline const KernelVersion kKernelVersions[] = {
     {"avx512", &rux::kRsKernelsAvx512, false},
     {"gfni_avx2", &rux::kRsKernelsGfniAvx2, false},
     {"gfni_avx512", &rux::kRsKernelsGfniAvx512, false},
+#endif
+#if RUXDI_RS_ARM64
+    {"neon", &rux::kRsKernelsNeon, false},
 #endif
     {"emulated16", &rux::kRsKernelsEmulated16, true},
     {"emulated32", &rux::kRsKernelsEmulated32, true},
@@ -49,6 +58,9 @@ inline std::string kernelVersionMissing(const KernelVersion& v) {
     if (isa == "avx512") return avx512 ? "" : "AVX-512BW and VL";
     if (isa == "gfni_avx2") return avx2 && gfni ? "" : "GFNI with AVX2";
     if (isa == "gfni_avx512") return avx512 && gfni ? "" : "GFNI with AVX-512BW and VL";
+#endif
+#if RUXDI_RS_ARM64 && defined(__linux__)
+    if (std::string(v.isa) == "neon") return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0 ? "" : "Advanced SIMD";
 #endif
     return "its instruction set";
 }

@@ -40,6 +40,9 @@ const RsKernelSet* simdKernels(RsIsa isa) noexcept {
         case RsIsa::Avx2: return &kRsKernelsAvx2;
         case RsIsa::Ssse3: return &kRsKernelsSsse3;
 #endif
+#if RUXDI_RS_ARM64
+        case RsIsa::Neon: return &kRsKernelsNeon;
+#endif
         default: return nullptr;
     }
 }

@@ -5,12 +5,14 @@
 // CPU features it found usable at start-up (glibc's CPU_FEATURE_ACTIVE, which already
 // accounts for the vector state the kernel saves), on Windows IsProcessorFeaturePresent,
 // which reads the system's shared page. Neither executes CPUID (which traps under a
-// hypervisor) and the library keeps nothing between calls. A system that gives no such
-// answer gets the portable path.
+// hypervisor) and the library keeps nothing between calls. On 64-bit ARM Linux the answer
+// is the kernel's hardware capabilities in the auxiliary vector (getauxval(AT_HWCAP),
+// HWCAP_ASIMD: Advanced SIMD, which the NEON kernels use), read from the C library's copy.
+// A system that gives no such answer gets the portable path.
 //
 // RUXDI_RS_ISA (set by RUXDI_SIMD in CMake) forces one version instead: 0 the portable
-// path, 1 SSSE3, 2 AVX2, 3 AVX-512, 4 GFNI with AVX2, 5 GFNI with AVX-512 -- for the tests
-// and for builds aimed at a known CPU.
+// path, 1 SSSE3, 2 AVX2, 3 AVX-512, 4 GFNI with AVX2, 5 GFNI with AVX-512, 6 NEON -- for
+// the tests and for builds aimed at a known CPU.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,11 @@
 #  define RUXDI_RS_X86 1
 #else
 #  define RUXDI_RS_X86 0
+#endif
+#if defined(__aarch64__)
+#  define RUXDI_RS_ARM64 1
+#else
+#  define RUXDI_RS_ARM64 0
 #endif
 
 #if !defined(RUXDI_RS_ISA)
@@ -33,6 +40,8 @@
 #      define RUXDI_RS_ISA_QUERY 1
 #    endif
 #  endif
+#elif RUXDI_RS_ARM64 && RUXDI_RS_ISA < 0 && defined(__linux__)
+#  define RUXDI_RS_ISA_QUERY 3
 #endif
 #if !defined(RUXDI_RS_ISA_QUERY)
 #  define RUXDI_RS_ISA_QUERY 0
@@ -49,21 +58,39 @@
 #  endif
 #elif RUXDI_RS_ISA_QUERY == 2
 extern "C" __declspec(dllimport) int __stdcall IsProcessorFeaturePresent(unsigned long feature);
+#elif RUXDI_RS_ISA_QUERY == 3
+#  include <asm/hwcap.h>
+#  include <sys/auxv.h>
 #endif
 
 namespace rux {
 
 // The instruction sets with kernels (rs_dispatch.cpp). AVX-512 means AVX-512BW and VL;
-// every AVX-512 and GFNI version also runs AVX2 code in its narrower parts.
-enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Avx512 = 3, GfniAvx2 = 4, GfniAvx512 = 5 };
+// every AVX-512 and GFNI version also runs AVX2 code in its narrower parts. NEON is
+// aarch64's Advanced SIMD.
+enum class RsIsa : int32_t { Portable = 0, Ssse3 = 1, Avx2 = 2, Avx512 = 3, GfniAvx2 = 4, GfniAvx512 = 5, Neon = 6 };
+
+// The name RUXDI_SIMD gives the version.
+inline constexpr const char* rsIsaName(RsIsa isa) noexcept {
+    switch (isa) {
+        case RsIsa::Portable: return "portable";
+        case RsIsa::Ssse3: return "ssse3";
+        case RsIsa::Avx2: return "avx2";
+        case RsIsa::Avx512: return "avx512";
+        case RsIsa::GfniAvx2: return "gfni-avx2";
+        case RsIsa::GfniAvx512: return "gfni-avx512";
+        case RsIsa::Neon: return "neon";
+    }
+    return "?";
+}
 
 // True when the build chooses at run time.
-inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_X86 && RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
+inline constexpr bool kRsIsaAtRunTime = RUXDI_RS_ISA < 0 && RUXDI_RS_ISA_QUERY != 0;
 
 // The kernels a call runs: the forced version, or the best the processor and its operating
 // system support.
 inline RsIsa rsKernelIsa() noexcept {
-#if !RUXDI_RS_X86
+#if !RUXDI_RS_X86 && !RUXDI_RS_ARM64
     return RsIsa::Portable;
 #elif RUXDI_RS_ISA >= 0
     return static_cast<RsIsa>(RUXDI_RS_ISA);
@@ -83,6 +110,8 @@ inline RsIsa rsKernelIsa() noexcept {
     if (IsProcessorFeaturePresent(40) != 0) return RsIsa::Avx2;
     if (IsProcessorFeaturePresent(36) != 0) return RsIsa::Ssse3;
     return RsIsa::Portable;
+#elif RUXDI_RS_ISA_QUERY == 3
+    return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0 ? RsIsa::Neon : RsIsa::Portable;
 #else
     return RsIsa::Portable;
 #endif

@@ -32,6 +32,9 @@ extern const RsKernelSet kRsKernelsAvx512;
 extern const RsKernelSet kRsKernelsGfniAvx2;
 extern const RsKernelSet kRsKernelsGfniAvx512;
 #endif
+#if RUXDI_RS_ARM64
+extern const RsKernelSet kRsKernelsNeon;
+#endif
 // Every kernel body over RsLanesEmulated<16>, <32> and <64> (rs_lanes_emulated.h), and
 // over its affine variants of 32 and 64 lanes: in the kernel test library only, never in
 // the shipped one.

@@ -1,14 +1,14 @@
 // Hot stages of the Reed-Solomon codec as kernels: the division by the generator (the
 // encoder's parity), the syndromes (through the received word's remainder), the root
 // search and the error values. Each stage has a portable version, which is the
-// reference, and SIMD versions for x86 (SSSE3, AVX2) beside it, rs_<stage>_<isa>.cpp,
-// that return and write exactly what the portable version does.
+// reference, and SIMD versions for x86 (SSSE3, AVX2) and aarch64 (NEON), the kernel
+// tables of rs_kernel_set.h, that return and write exactly what the portable version does.
 //
 // The stage functions without a suffix (rsRemainder, rsWordSyndromes, rsRootSearch,
 // rsErrorValues) choose the version, all in one place (rs_dispatch.cpp), from the call's
-// choice in its tables (rs_isa.h) and the size of the work. All versions are always
-// compiled, so the differential tests run every kernel that the test machine supports
-// against the portable one.
+// choice in its tables (rs_isa.h) and the size of the work. All versions of the
+// architecture are always compiled, so the differential tests run every kernel that the
+// test machine supports against the portable one.
 //
 // The kernels take plain arrays and the call's product tables; they check nothing.
 #pragma once

@@ -1,10 +1,11 @@
 // Vectors of field elements, one element per byte lane: the vocabulary in which every
 // kernel body (rs_<stage>_simd.h) is written once, as a template over the lane type L.
 // There is one lane type per instruction set, each in its own header: RsLanesSsse3
-// (rs_lanes_ssse3.h, 16 lanes), RsLanesAvx2 (rs_lanes_avx2.h, 32 lanes) and
-// RsLanesEmulated<W> (rs_lanes_emulated.h: plain C++ of 16, 32 or 64 lanes with the same
-// results, for the tests). A lane type is a struct of these members, every function
-// static, always inlined and carrying its instruction set's target attribute:
+// (rs_lanes_ssse3.h, 16 lanes), RsLanesAvx2 (rs_lanes_avx2.h, 32 lanes), RsLanesNeon
+// (rs_lanes_neon.h, 16 lanes, aarch64) and RsLanesEmulated<W> (rs_lanes_emulated.h: plain
+// C++ of 16, 32 or 64 lanes with the same results, for the tests). A lane type is a struct
+// of these members, every function static, always inlined and carrying its instruction
+// set's target attribute (none for NEON, part of the AArch64 baseline):
 //
 //   using V                          a vector of kWidth lanes, passed by value
 //   using Mask                       an unsigned integer of at least kWidth bits
