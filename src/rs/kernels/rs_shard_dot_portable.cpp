@@ -73,7 +73,7 @@ void rsShardMatrices(const uint8_t* coef, int32_t count, RsFieldPoly fp, uint8_t
         std::memset(out, 0, 32);
         for (int32_t i = 0; i < 8; ++i) {
             unsigned row = 0;
-            for (int32_t b = 0; b < 8; ++b) row |= ((col[b] >> i) & 1u) << b;
+            for (int32_t b = 0; b < 8; ++b) row |= ((static_cast<unsigned>(col[b]) >> i) & 1u) << b;
             out[7 - i] = static_cast<uint8_t>(row);
         }
     }
