@@ -574,9 +574,10 @@ public:
           rebuildBytes_(bufferFor(ruxsRSRebuildShardsGetBufferSize_8u, decoder())) {}
 
     // A work buffer for encode, check and rebuild: made by workspace() for this code, it
-    // serves every code whose calls need no more (any code of the same n and k, or a
-    // smaller one). It serves one call at a time: one per thread. What it holds between
-    // calls is of no use, and the library never reads it before writing it.
+    // serves the calls of every code that need no more than its size() bytes (any code of
+    // the same n and k); a call that needs more throws Error(ruxStatusCapacityTooSmall). It
+    // serves one call at a time: one per thread. What it holds between calls is of no
+    // use, and the library never reads it before writing it.
     class Workspace {
     public:
         Workspace() = default;  // holds nothing: every call refuses it

@@ -200,8 +200,10 @@ def rs_vs_c(reps, build_dir):
     enc_rates = race({"ruxdi RSCodec(32).encode": lambda: rs.encode(data), C_ENCODE: c_encode},
                      reps, len(data))
     dec_rates = race({"ruxdi RSCodec(32).decode": lambda: rs.decode(enc_bytes), C_DECODE: c_decode(1),
-                      "C loop, ruxsRSDecodeBM_8u": c_decode(0)}, reps, len(data))
+                      "C loop, ruxsRSDecodeBM_8u": c_decode(0), "ruxdi RSCodec(32).check": lambda: rs.check(enc_bytes)},
+                     reps, len(data))
     assert c_out.raw == bytes(encoded) and c_msg.raw == data and rs.decode(enc_bytes)[0] == data
+    assert rs.check(enc_bytes) == [True] * len(range(0, len(enc_bytes), 255))
     return enc_rates, dec_rates
 
 
@@ -267,7 +269,7 @@ def main():
 
     enc, dec = rs_vs_c(args.reps, args.lib_build)
     show("RSCodec(32) on 1 MiB: encode", enc, "ruxdi RSCodec(32).encode")
-    show("RSCodec(32) on 1 MiB: clean decode", dec, "ruxdi RSCodec(32).decode")
+    show("RSCodec(32) on 1 MiB: clean decode (and check, one bool per chunk)", dec, "ruxdi RSCodec(32).decode")
     for name, r, c in (("encode", enc, C_ENCODE), ("decode", dec, C_DECODE)):
         slow = r[c] / r[f"ruxdi RSCodec(32).{name}"]
         print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
