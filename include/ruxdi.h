@@ -493,7 +493,9 @@ RUXDI_API RuxStatus RUXDI_CALL ruxsRSDecodeEEPositions_8u(const int32_t* erasure
  * Shard pointers may point anywhere, unaligned; the shards of one call must not overlap
  * one another (nor the work buffer). len is at least 1. Work buffers are a size query's
  * bytes, any alignment; their size depends on the code only, never on len (columns are
- * coded in blocks). Over a field with m < 8 the shards that a call reads are checked to
+ * coded in blocks). A call reads no byte of its work buffer that it has not written
+ * itself, so a buffer needs no clearing and may serve call after call, one at a time.
+ * Over a field with m < 8 the shards that a call reads are checked to
  * hold field elements before anything is written: one extra pass over them, which m = 8
  * does not need.
  *

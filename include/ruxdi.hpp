@@ -8,7 +8,8 @@
 //
 // Every block the C functions need (field, encoder and decoder contexts) is sized by its
 // query and held in its own heap allocation that never moves, shared by the copies of an
-// object; a Codec or ShardCodec keeps its Field alive. Work buffers are made per call, so
+// object; a Codec or ShardCodec keeps its Field alive. Work buffers are made per call (on
+// the stack where they are small) or passed in (ShardCodec::Workspace, one per thread), so
 // every const member function may run in many threads at once on one object.
 //
 // Errors: a call the library refuses throws ruxdi::Error, which carries the library's
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -94,6 +96,11 @@ int32_t querySize(Query query, const char* context, Args... args) {
 // Work buffers of the per-codeword functions, on the stack: the largest any code takes
 // (the extended-Euclid decoder's 6n - 5k + 5 bytes for n = 255, k = 1).
 constexpr int32_t kWordBufferBytes = 6 * 255 + 5;
+
+// Chunks per stripe of Codec::check: 255 KB of stripe for n = 255, which the caches keep,
+// and as fast as 4096 or 8192 chunks (the check's tables, made once per stripe, cost
+// little beside 1024 columns of work).
+constexpr size_t kCheckColumns = 1024;
 
 }  // namespace detail
 
@@ -170,6 +177,16 @@ private:
 
 enum class Decoder { BerlekampMassey, Euclid };
 
+// How Codec::decode and Codec::decodeInto decode messages.
+struct DecodeOptions {
+    const size_t* erasures = nullptr;  // offsets into the encoded data, any order, repeats allowed
+    size_t erasureCount = 0;
+    Decoder decoder = Decoder::BerlekampMassey;
+    // Refuse (ruxStatusDecodeFailure) a chunk in which the decoder finds an error outside
+    // the erasures given, instead of correcting it.
+    bool onlyErasures = false;
+};
+
 namespace detail {
 
 // The encoder and decoder contexts of RS(n, k) over a field, which they keep alive.
@@ -245,33 +262,61 @@ public:
     // parity bytes of the codeword whose missing leading message bytes are zeros (a
     // shortened codeword: a last chunk of c bytes takes c + n - k bytes). The empty
     // message encodes to nothing.
+    //
+    // Each operation writes into the caller's buffers (encodeInto, decodeInto) or returns
+    // vectors (encode, decode), which are made by the former. An output buffer is given
+    // with its size in bytes; one too small for the result throws
+    // Error(ruxStatusCapacityTooSmall) before anything is written, a null one with room
+    // to fill Error(ruxStatusNullPointer). When a call throws after that (a chunk that
+    // cannot be coded), the chunks before the one named have been written.
 
     size_t encodedSize(size_t messageLength) const {
         const auto kk = static_cast<size_t>(k());
         return messageLength + (messageLength + kk - 1) / kk * static_cast<size_t>(nsym());
     }
 
+    // The length of the message that encoded data of encodedLength bytes holds: n - k
+    // bytes fewer per chunk. Throws Error(ruxStatusBadArgument) for a length no message
+    // encodes to (a last chunk of n - k bytes or fewer).
+    size_t decodedSize(size_t encodedLength) const { return messageLength(encodedLength, "Codec::decodedSize"); }
+
+    // Encodes len bytes of data into out (outSize bytes, at least encodedSize(len)) and
+    // returns encodedSize(len), the bytes written. out must not overlap data. Throws
+    // Error: ruxStatusNullPointer, ruxStatusCapacityTooSmall (out), ruxStatusOutOfRange
+    // naming the message bytes of a chunk holding a byte not below 2^m.
+    size_t encodeInto(const uint8_t* data, size_t len, uint8_t* out, size_t outSize) const {
+        return encodeChunks(data, len, out, outSize, "Codec::encodeInto");
+    }
+
     std::vector<uint8_t> encode(const uint8_t* data, size_t len) const {
         requireData(data, len, "Codec::encode");
         std::vector<uint8_t> out(encodedSize(len));
-        const auto kk = static_cast<size_t>(k());
-        const auto parity = static_cast<size_t>(nsym());
-        uint8_t word[255];
-        size_t to = 0;
-        for (size_t at = 0; at < len; at += kk) {
-            const size_t bytes = std::min(kk, len - at);
-            const size_t pad = kk - bytes;
-            std::fill(word, word + pad, uint8_t{0});
-            std::copy(data + at, data + at + bytes, word + pad);
-            try {
-                encodeWord(word, word);
-            } catch (const Error& e) {
-                throw Error(e.status(), "Codec::encode: message bytes " + range(at, bytes));
-            }
-            std::copy(word + pad, word + pad + bytes + parity, out.begin() + static_cast<std::ptrdiff_t>(to));
-            to += bytes + parity;
-        }
+        encodeChunks(data, len, out.data(), out.size(), "Codec::encode");
         return out;
+    }
+
+    // Decodes encoded data (as encode makes it, len bytes) with the erasures given as
+    // offsets into it. Each chunk is decoded with the erasures that fall in it; its
+    // corrected message bytes go to message (messageSize bytes, at least decodedSize(len)),
+    // and the corrected chunk to messageWithEcc (null, or messageWithEccSize bytes, at
+    // least len) when it is not null. positions, when not null, gets appended the errata
+    // of every chunk as offsets into the encoded data, ascending: the bytes that were
+    // corrected and the erased ones. Returns decodedSize(len), the message bytes written.
+    // Either output may be data itself (decoding in place); they must not overlap each
+    // other. Throws Error, in this order: ruxStatusNullPointer (data null);
+    // ruxStatusBadArgument for a length no message encodes to; ruxStatusNullPointer or
+    // ruxStatusCapacityTooSmall for message, then for messageWithEcc (null with room to
+    // fill, or too small); ruxStatusBadArgument for an erasure at or past len; then, for
+    // the first chunk that cannot be decoded, naming it:
+    // ruxStatusDecodeFailure (more errors than its erasures leave room for, more erasures
+    // than n - k, a correction that would fall in a shortened chunk's missing bytes, or,
+    // with onlyErasures, an error outside its erasures), ruxStatusOutOfRange (a byte not
+    // below 2^m).
+    size_t decodeInto(const uint8_t* data, size_t len, uint8_t* message, size_t messageSize,
+                      uint8_t* messageWithEcc, size_t messageWithEccSize, std::vector<size_t>* positions,
+                      const DecodeOptions& options = DecodeOptions()) const {
+        return decodeChunks(data, len, message, messageSize, messageWithEcc, messageWithEccSize, positions,
+                            options, "Codec::decodeInto");
     }
 
     struct Decoded {
@@ -280,66 +325,28 @@ public:
         std::vector<size_t> positions;        // errata as offsets into the encoded data, ascending
     };
 
-    // Decodes encoded data (as encode makes it, len bytes) with the erasures given as
-    // offsets into it (any order, repeats allowed). Each chunk is decoded with the erasures
-    // that fall in it; positions lists, for all chunks, the bytes that were corrected and
-    // the erased ones. Throws Error: ruxStatusBadArgument for a length no message encodes
-    // to (a last chunk of n - k bytes or fewer) or an erasure at or past len;
-    // ruxStatusDecodeFailure naming the first chunk that cannot be decoded (more errors
-    // than its erasures leave room for, more erasures than n - k, or a correction that
-    // would fall in a shortened chunk's missing bytes); ruxStatusOutOfRange naming the
-    // chunk holding a byte not below 2^m.
-    Decoded decode(const uint8_t* data, size_t len, const size_t* erasures = nullptr,
-                   size_t erasureCount = 0, Decoder dec = Decoder::BerlekampMassey) const {
-        const auto nn = static_cast<size_t>(n());
-        const auto parity = static_cast<size_t>(nsym());
+    // decodeInto's results as vectors, with its refusals.
+    Decoded decode(const uint8_t* data, size_t len, const DecodeOptions& options) const {
         requireData(data, len, "Codec::decode");
-        chunkCount(len, "Codec::decode");
-        std::vector<size_t> erased(erasures, erasures + (erasures != nullptr ? erasureCount : 0));
-        std::sort(erased.begin(), erased.end());
-        erased.erase(std::unique(erased.begin(), erased.end()), erased.end());
-        if (!erased.empty() && erased.back() >= len)
-            throw Error(ruxStatusBadArgument, "Codec::decode: an erasure at or past the data's end");
-
         Decoded r;
-        r.messageWithEcc.assign(data, data + len);
-        r.message.reserve(len);
-        uint8_t word[255];
-        int32_t list[255];
-        int32_t positions[255];
-        auto next = erased.begin();
-        for (size_t at = 0, chunk = 0; at < len; at += nn, ++chunk) {
-            const size_t bytes = std::min(nn, len - at);
-            const size_t pad = nn - bytes;  // missing leading bytes of a shortened chunk
-            // Only a refused chunk needs its name.
-            const auto where = [&] {
-                return "Codec::decode: chunk " + std::to_string(chunk) + " (encoded bytes " + range(at, bytes) + ")";
-            };
-            std::fill(word, word + pad, uint8_t{0});
-            std::copy(data + at, data + at + bytes, word + pad);
-            size_t e = 0;
-            for (; next != erased.end() && *next < at + bytes; ++next, ++e) {
-                if (e == parity) throw Error(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
-                list[e] = static_cast<int32_t>(*next - at + pad);
-            }
-            int count = 0;
-            try {
-                count = decodeWord(word, list, static_cast<int>(e), positions, dec);
-            } catch (const Error& err) {
-                throw Error(err.status(), where());
-            }
-            if (count > 0 && static_cast<size_t>(positions[0]) < pad)
-                throw Error(ruxStatusDecodeFailure, where() + ": a correction in the missing leading bytes");
-            for (int i = 0; i < count; ++i) r.positions.push_back(at + static_cast<size_t>(positions[i]) - pad);
-            std::copy(word + pad, word + nn, r.messageWithEcc.begin() + static_cast<std::ptrdiff_t>(at));
-            r.message.insert(r.message.end(), word + pad, word + nn - parity);
-        }
+        r.message.resize(messageLength(len, "Codec::decode"));
+        r.messageWithEcc.resize(len);
+        decodeChunks(data, len, r.message.data(), r.message.size(), r.messageWithEcc.data(), len, &r.positions,
+                     options, "Codec::decode");
         return r;
+    }
+    Decoded decode(const uint8_t* data, size_t len, const size_t* erasures = nullptr, size_t erasureCount = 0,
+                   Decoder dec = Decoder::BerlekampMassey) const {
+        DecodeOptions options;
+        options.erasures = erasures;
+        options.erasureCount = erasureCount;
+        options.decoder = dec;
+        return decode(data, len, options);
     }
 
     // One flag per chunk of encoded data (len bytes, as for decode): true when the chunk
     // is a codeword (its parity matches its message bytes). The chunks are checked as the
-    // columns of a stripe, many at a time. Throws Error: ruxStatusBadArgument for a length
+    // columns of stripes, many at a time. Throws Error: ruxStatusBadArgument for a length
     // no message encodes to, ruxStatusOutOfRange for a byte not below 2^m.
     std::vector<bool> check(const uint8_t* data, size_t len) const {
         const auto nn = static_cast<size_t>(n());
@@ -347,28 +354,42 @@ public:
         const size_t chunks = chunkCount(len, "Codec::check");
         std::vector<bool> ok(chunks, true);
         if (chunks == 0) return ok;
-        std::vector<uint8_t> buffer(static_cast<size_t>(
-            detail::querySize(ruxsRSCheckShardsGetBufferSize_8u, "Codec::check", decoder())));
-        // Stripes of up to 4096 columns: shard i holds byte i of each chunk, a shortened
-        // chunk's missing leading bytes zeros.
-        const size_t columns = std::min<size_t>(chunks, 4096);
-        std::vector<uint8_t> stripe(nn * columns);
+        const auto bufferSize = static_cast<size_t>(
+            detail::querySize(ruxsRSCheckShardsGetBufferSize_8u, "Codec::check", decoder()));
+        // The library does not read a work buffer's old content: no need to clear it.
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]);
+        // Stripes of up to kCheckColumns chunks, shard i holding byte i of each chunk (a
+        // shortened chunk's missing leading bytes zeros), filled 8 chunks by 8 bytes at a
+        // time.
+        const size_t columns = std::min(chunks, detail::kCheckColumns);
+        std::unique_ptr<uint8_t[]> stripe(new uint8_t[nn * columns]);
         std::vector<const uint8_t*> shards(nn);
-        std::vector<uint8_t> map((columns + 7) / 8);
+        for (size_t i = 0; i < nn; ++i) shards[i] = stripe.get() + i * columns;
+        uint8_t last[255];  // the last chunk with its missing bytes
+        const size_t lastBytes = len - (chunks - 1) * nn;
+        std::fill(last, last + nn - lastBytes, uint8_t{0});
+        std::copy(data + len - lastBytes, data + len, last + nn - lastBytes);
+        uint8_t map[(detail::kCheckColumns + 7) / 8];
         for (size_t first = 0; first < chunks; first += columns) {
             const size_t cols = std::min(columns, chunks - first);
-            for (size_t c = 0; c < cols; ++c) {
-                const size_t at = (first + c) * nn;
-                const size_t bytes = std::min(nn, len - at);
-                const size_t pad = nn - bytes;
-                for (size_t i = 0; i < nn; ++i) stripe[i * cols + c] = i < pad ? uint8_t{0} : data[at + i - pad];
+            for (size_t c = 0; c < cols; c += 8) {
+                const uint8_t* words[8];
+                const size_t group = std::min<size_t>(8, cols - c);
+                for (size_t j = 0; j < group; ++j)
+                    words[j] = first + c + j == chunks - 1 ? last : data + (first + c + j) * nn;
+                transposeWords(words, group, nn, stripe.get() + c, cols);
             }
-            for (size_t i = 0; i < nn; ++i) shards[i] = stripe.data() + i * cols;
+            if (cols < columns)
+                for (size_t i = 0; i < nn; ++i) shards[i] = stripe.get() + i * cols;
             int32_t bad = 0, firstBad = -1;
-            detail::check(ruxsRSCheckShards_8u(shards.data(), static_cast<int32_t>(cols), &bad, &firstBad,
-                                               map.data(), decoder(), buffer.data()),
+            detail::check(ruxsRSCheckShards_8u(shards.data(), static_cast<int32_t>(cols), &bad, &firstBad, map,
+                                               decoder(), buffer.get()),
                           "Codec::check");
-            for (size_t c = 0; c < cols; ++c) ok[first + c] = ((map[c / 8] >> (c % 8)) & 1) == 0;
+            for (size_t b = 0; bad > 0 && b < cols; b += 8) {
+                if (map[b / 8] == 0) continue;
+                for (size_t c = b; c < std::min(cols, b + 8); ++c)
+                    if ((map[c / 8] >> (c % 8)) & 1) ok[first + c] = false;
+            }
         }
         return ok;
     }
@@ -385,11 +406,152 @@ private:
                                                   std::to_string(len) + ")");
         return (len + nn - 1) / nn;
     }
+    size_t messageLength(size_t len, const char* context) const {
+        return len - chunkCount(len, context) * static_cast<size_t>(nsym());
+    }
     static void requireData(const uint8_t* data, size_t len, const char* context) {
         if (data == nullptr && len > 0) throw Error(ruxStatusNullPointer, context);
     }
+    static void requireRoom(const uint8_t* out, size_t size, size_t needed, const char* context,
+                            const char* what) {
+        if (out == nullptr && needed > 0) throw Error(ruxStatusNullPointer, std::string(context) + ": " + what);
+        if (size < needed)
+            throw Error(ruxStatusCapacityTooSmall, std::string(context) + ": " + what + " holds " +
+                                                       std::to_string(size) + " bytes, the result " +
+                                                       std::to_string(needed));
+    }
     static std::string range(size_t at, size_t bytes) {
         return std::to_string(at) + " ... " + std::to_string(at + bytes - 1);
+    }
+
+    size_t encodeChunks(const uint8_t* data, size_t len, uint8_t* out, size_t outSize, const char* context) const {
+        requireData(data, len, context);
+        const size_t size = encodedSize(len);
+        requireRoom(out, outSize, size, context, "out");
+        const auto kk = static_cast<size_t>(k());
+        const auto parity = static_cast<size_t>(nsym());
+        uint8_t word[255];
+        uint8_t buffer[2 * 255];
+        for (size_t at = 0, to = 0; at < len; at += kk) {
+            const size_t bytes = std::min(kk, len - at);
+            const size_t pad = kk - bytes;
+            std::fill(word, word + pad, uint8_t{0});
+            std::copy(data + at, data + at + bytes, word + pad);
+            const RuxStatus s = ruxsRSEncode_8u(word, word, encoder(), buffer);
+            if (s != ruxStatusOk) throw Error(s, std::string(context) + ": message bytes " + range(at, bytes));
+            std::copy(word + pad, word + pad + bytes + parity, out + to);
+            to += bytes + parity;
+        }
+        return size;
+    }
+
+    size_t decodeChunks(const uint8_t* data, size_t len, uint8_t* message, size_t messageSize,
+                        uint8_t* messageWithEcc, size_t messageWithEccSize, std::vector<size_t>* found,
+                        const DecodeOptions& options, const char* context) const {
+        const auto nn = static_cast<size_t>(n());
+        const auto parity = static_cast<size_t>(nsym());
+        requireData(data, len, context);
+        const size_t size = messageLength(len, context);
+        requireRoom(message, messageSize, size, context, "message");
+        if (messageWithEcc != nullptr) requireRoom(messageWithEcc, messageWithEccSize, len, context, "messageWithEcc");
+        const size_t* given = options.erasures;
+        std::vector<size_t> erased(given, given + (given != nullptr ? options.erasureCount : 0));
+        std::sort(erased.begin(), erased.end());
+        erased.erase(std::unique(erased.begin(), erased.end()), erased.end());
+        if (!erased.empty() && erased.back() >= len)
+            throw Error(ruxStatusBadArgument, std::string(context) + ": an erasure at or past the data's end");
+
+        uint8_t word[255];
+        uint8_t buffer[detail::kWordBufferBytes];
+        int32_t list[255];
+        int32_t positions[255];
+        auto next = erased.begin();
+        for (size_t at = 0, to = 0, chunk = 0; at < len; at += nn, ++chunk) {
+            const size_t bytes = std::min(nn, len - at);
+            const size_t pad = nn - bytes;  // missing leading bytes of a shortened chunk
+            // Only a refused chunk needs its name.
+            const auto where = [&] {
+                return std::string(context) + ": chunk " + std::to_string(chunk) + " (encoded bytes " +
+                       range(at, bytes) + ")";
+            };
+            std::fill(word, word + pad, uint8_t{0});
+            std::copy(data + at, data + at + bytes, word + pad);
+            int32_t e = 0;
+            for (; next != erased.end() && *next < at + bytes; ++next, ++e) {
+                if (static_cast<size_t>(e) == parity)
+                    throw Error(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
+                list[e] = static_cast<int32_t>(*next - at + pad);
+            }
+            int32_t count = 0;
+            const RuxStatus s =
+                options.decoder == Decoder::Euclid
+                    ? ruxsRSDecodeEEPositions_8u(list, e, word, positions, &count, decoder(), buffer)
+                    : ruxsRSDecodeBMPositions_8u(list, e, word, positions, &count, decoder(), buffer);
+            if (s != ruxStatusOk) throw Error(s, where());
+            if (count > 0 && static_cast<size_t>(positions[0]) < pad)
+                throw Error(ruxStatusDecodeFailure, where() + ": a correction in the missing leading bytes");
+            // The errata are the distinct erasures and the errors: more of them than
+            // erasures means an error. Both lists ascend.
+            if (options.onlyErasures && count > e) {
+                int32_t i = 0;
+                while (i < e && positions[i] == list[i]) ++i;
+                throw Error(ruxStatusDecodeFailure, where() + ": an error at byte " +
+                                                        std::to_string(at + static_cast<size_t>(positions[i]) - pad) +
+                                                        ", outside the erasures given");
+            }
+            if (found != nullptr)
+                for (int32_t i = 0; i < count; ++i) found->push_back(at + static_cast<size_t>(positions[i]) - pad);
+            if (messageWithEcc != nullptr) std::copy(word + pad, word + nn, messageWithEcc + at);
+            std::copy(word + pad, word + nn - parity, message + to);
+            to += bytes - parity;
+        }
+        return size;
+    }
+
+    // Writes byte i of each of the count (1 ... 8) words of n bytes to byte j of row i of a
+    // stripe (rows `stride` bytes apart), in blocks of 8 bytes of 8 words.
+    static void transposeWords(const uint8_t* const* words, size_t count, size_t nn, uint8_t* stripe, size_t stride) {
+        size_t i = 0;
+        if (count == 8) {
+            for (; i + 8 <= nn; i += 8) {
+                uint64_t w[8];
+                for (size_t j = 0; j < 8; ++j) w[j] = load64(words[j] + i);
+                // Row j of the 8 x 8 block is w[j] (byte r the word's byte i + r): swap
+                // its 4 x 4, then 2 x 2, then 1 x 1 off-diagonal blocks.
+                swapBlocks(w, 4, 32, 0x00000000FFFFFFFFull);
+                swapBlocks(w, 2, 16, 0x0000FFFF0000FFFFull);
+                swapBlocks(w, 1, 8, 0x00FF00FF00FF00FFull);
+                for (size_t r = 0; r < 8; ++r) store64(stripe + (i + r) * stride, w[r]);
+            }
+        }
+        for (; i < nn; ++i)
+            for (size_t j = 0; j < count; ++j) stripe[i * stride + j] = words[j][i];
+    }
+    static void swapBlocks(uint64_t* w, size_t step, unsigned shift, uint64_t mask) noexcept {
+        for (size_t j = 0; j < 8; ++j) {
+            if (j & step) continue;
+            const uint64_t t = ((w[j] >> shift) ^ w[j + step]) & mask;
+            w[j] ^= t << shift;
+            w[j + step] ^= t;
+        }
+    }
+    // Byte r of the word is p[r]: a plain load and store where the machine is
+    // little-endian, bytes put together elsewhere.
+    static uint64_t load64(const uint8_t* p) noexcept {
+        uint64_t v = 0;
+#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_WIN32)
+        std::memcpy(&v, p, 8);
+#else
+        for (unsigned r = 0; r < 8; ++r) v |= static_cast<uint64_t>(p[r]) << (8 * r);
+#endif
+        return v;
+    }
+    static void store64(uint8_t* p, uint64_t v) noexcept {
+#if (defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) || defined(_WIN32)
+        std::memcpy(p, &v, 8);
+#else
+        for (unsigned r = 0; r < 8; ++r) p[r] = static_cast<uint8_t>(v >> (8 * r));
+#endif
     }
 };
 
@@ -398,23 +560,67 @@ private:
 // of the library takes: the columns are independent, so a long stripe goes in pieces.
 // len 0 is an empty stripe: nothing to do. Throws Error with the library's status.
 // The same accessors as Codec.
+//
+// The library's shard functions take a work buffer of a few hundred KB (276 KB to rebuild
+// RS(255, 223)). Each call without a Workspace allocates its own; a caller that makes many
+// calls passes a Workspace instead, made once by workspace(), and the calls allocate
+// nothing.
 class ShardCodec : public detail::CodeBlocks {
 public:
-    ShardCodec(const Field& f, int n, int k, uint8_t root) : detail::CodeBlocks(f, n, k, root) {}
+    ShardCodec(const Field& f, int n, int k, uint8_t root)
+        : detail::CodeBlocks(f, n, k, root),
+          encodeBytes_(bufferFor(ruxsRSEncodeShardsGetBufferSize_8u, encoder())),
+          checkBytes_(bufferFor(ruxsRSCheckShardsGetBufferSize_8u, decoder())),
+          rebuildBytes_(bufferFor(ruxsRSRebuildShardsGetBufferSize_8u, decoder())) {}
+
+    // A work buffer for encode, check and rebuild: made by workspace() for this code, it
+    // serves the calls of every code that need no more than its size() bytes (any code of
+    // the same n and k); a call that needs more throws Error(ruxStatusCapacityTooSmall). It
+    // serves one call at a time: one per thread. What it holds between calls is of no
+    // use, and the library never reads it before writing it.
+    class Workspace {
+    public:
+        Workspace() = default;  // holds nothing: every call refuses it
+        Workspace(Workspace&& o) noexcept : bytes_(std::move(o.bytes_)), size_(o.size_) { o.size_ = 0; }
+        Workspace& operator=(Workspace&& o) noexcept {
+            bytes_ = std::move(o.bytes_);
+            size_ = o.size_;
+            o.size_ = 0;
+            return *this;
+        }
+        size_t size() const noexcept { return size_; }
+
+    private:
+        friend class ShardCodec;
+        explicit Workspace(size_t size) : bytes_(new uint8_t[size]), size_(size) {}
+        // Its bytes for a call that needs `needed` of them.
+        uint8_t* take(size_t needed, const char* context) {
+            if (size_ < needed)
+                throw Error(ruxStatusCapacityTooSmall, std::string(context) + ": the workspace holds " +
+                                                           std::to_string(size_) + " bytes, the call needs " +
+                                                           std::to_string(needed));
+            return bytes_.get();
+        }
+        std::unique_ptr<uint8_t[]> bytes_;
+        size_t size_ = 0;
+    };
+
+    // A workspace for every call of this code.
+    Workspace workspace() const { return Workspace(std::max(encodeBytes_, std::max(checkBytes_, rebuildBytes_))); }
 
     // parity[t][j] = byte k + t of the codeword of data[0][j] ... data[k-1][j].
     void encode(const uint8_t* const* data, uint8_t* const* parity, size_t len) const {
-        std::vector<uint8_t> buffer(bufferFor(ruxsRSEncodeShardsGetBufferSize_8u, encoder(), "ShardCodec::encode"));
+        Workspace ws(encodeBytes_);
+        encode(data, parity, len, ws);
+    }
+    void encode(const uint8_t* const* data, uint8_t* const* parity, size_t len, Workspace& ws) const {
         requirePointers(data, k(), "ShardCodec::encode");
         requirePointers(parity, nsym(), "ShardCodec::encode");
-        std::vector<const uint8_t*> d(static_cast<size_t>(k()));
-        std::vector<uint8_t*> p(static_cast<size_t>(nsym()));
+        uint8_t* buffer = ws.take(encodeBytes_, "ShardCodec::encode");
+        Pieces<const uint8_t> d(data, k());
+        Pieces<uint8_t> p(parity, nsym());
         for (size_t at = 0; at < len; at += piece()) {
-            const size_t cols = std::min(piece(), len - at);
-            for (size_t i = 0; i < d.size(); ++i) d[i] = data[i] + at;
-            for (size_t i = 0; i < p.size(); ++i) p[i] = parity[i] + at;
-            detail::check(ruxsRSEncodeShards_8u(d.data(), p.data(), static_cast<int32_t>(cols), encoder(),
-                                                buffer.data()),
+            detail::check(ruxsRSEncodeShards_8u(d.at(at), p.at(at), columns(at, len), encoder(), buffer),
                           "ShardCodec::encode");
         }
     }
@@ -426,18 +632,19 @@ public:
     };
 
     Check check(const uint8_t* const* shards, size_t len, bool wantMap = true) const {
-        std::vector<uint8_t> buffer(bufferFor(ruxsRSCheckShardsGetBufferSize_8u, decoder(), "ShardCodec::check"));
+        Workspace ws(checkBytes_);
+        return check(shards, len, ws, wantMap);
+    }
+    Check check(const uint8_t* const* shards, size_t len, Workspace& ws, bool wantMap = true) const {
         requirePointers(shards, n(), "ShardCodec::check");
+        uint8_t* buffer = ws.take(checkBytes_, "ShardCodec::check");
         Check c{0, -1, {}};
         if (wantMap) c.badMap.assign((len + 7) / 8, 0);
-        std::vector<const uint8_t*> s(static_cast<size_t>(n()));
+        Pieces<const uint8_t> s(shards, n());
         for (size_t at = 0; at < len; at += piece()) {
-            const size_t cols = std::min(piece(), len - at);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = shards[i] + at;
             int32_t bad = 0, first = -1;
-            detail::check(ruxsRSCheckShards_8u(s.data(), static_cast<int32_t>(cols), &bad, &first,
-                                               wantMap ? c.badMap.data() + at / 8 : nullptr, decoder(),
-                                               buffer.data()),
+            detail::check(ruxsRSCheckShards_8u(s.at(at), columns(at, len), &bad, &first,
+                                               wantMap ? c.badMap.data() + at / 8 : nullptr, decoder(), buffer),
                           "ShardCodec::check");
             c.badCount += static_cast<size_t>(bad);
             if (c.firstBad < 0 && first >= 0) c.firstBad = static_cast<long long>(at) + first;
@@ -453,27 +660,28 @@ public:
     // Rebuilds the erased shards (indices 0 ... n-1, each once, at most n - k of them) in
     // place from the others.
     Rebuilt rebuild(const int32_t* erased, int count, uint8_t* const* shards, size_t len) const {
-        std::vector<uint8_t> buffer(
-            bufferFor(ruxsRSRebuildShardsGetBufferSize_8u, decoder(), "ShardCodec::rebuild"));
+        Workspace ws(rebuildBytes_);
+        return rebuild(erased, count, shards, len, ws);
+    }
+    Rebuilt rebuild(const int32_t* erased, int count, uint8_t* const* shards, size_t len, Workspace& ws) const {
         requirePointers(shards, n(), "ShardCodec::rebuild");
+        uint8_t* buffer = ws.take(rebuildBytes_, "ShardCodec::rebuild");
         Rebuilt r{0, -1};
-        std::vector<uint8_t*> s(static_cast<size_t>(n()));
         // An empty stripe still has its erasure list checked, on a scratch column of zeros.
         if (len == 0) {
-            std::vector<uint8_t> column(s.size(), 0);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = column.data() + i;
+            uint8_t column[255] = {};
+            uint8_t* s[255];
+            for (int i = 0; i < n(); ++i) s[i] = column + i;
             int32_t bad = 0, first = -1;
-            detail::check(ruxsRSRebuildShards_8u(erased, count, s.data(), 1, &bad, &first, decoder(),
-                                                 buffer.data()),
+            detail::check(ruxsRSRebuildShards_8u(erased, count, s, 1, &bad, &first, decoder(), buffer),
                           "ShardCodec::rebuild");
             return r;
         }
+        Pieces<uint8_t> s(shards, n());
         for (size_t at = 0; at < len; at += piece()) {
-            const size_t cols = std::min(piece(), len - at);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = shards[i] + at;
             int32_t bad = 0, first = -1;
-            detail::check(ruxsRSRebuildShards_8u(erased, count, s.data(), static_cast<int32_t>(cols), &bad, &first,
-                                                 decoder(), buffer.data()),
+            detail::check(ruxsRSRebuildShards_8u(erased, count, s.at(at), columns(at, len), &bad, &first, decoder(),
+                                                 buffer),
                           "ShardCodec::rebuild");
             r.badCount += static_cast<size_t>(bad);
             if (r.firstBad < 0 && first >= 0) r.firstBad = static_cast<long long>(at) + first;
@@ -485,10 +693,32 @@ private:
     // Columns per library call: a multiple of 8, so that each piece's bits of a check's
     // map start a byte.
     static size_t piece() noexcept { return size_t{1} << 30; }
+    static int32_t columns(size_t at, size_t len) noexcept {
+        return static_cast<int32_t>(std::min(piece(), len - at));
+    }
+
+    // The shard pointers of the piece that starts at column `at`: the caller's own for the
+    // first piece, copies moved along for the others.
+    template <typename T>
+    class Pieces {
+    public:
+        Pieces(T* const* shards, int count) : shards_(shards), count_(static_cast<size_t>(count)) {}
+        T* const* at(size_t offset) {
+            if (offset == 0) return shards_;
+            moved_.resize(count_);
+            for (size_t i = 0; i < count_; ++i) moved_[i] = shards_[i] + offset;
+            return moved_.data();
+        }
+
+    private:
+        T* const* shards_;
+        size_t count_;
+        std::vector<T*> moved_;
+    };
 
     template <typename Query, typename Ctx>
-    static size_t bufferFor(Query query, const Ctx* ctx, const char* context) {
-        return static_cast<size_t>(detail::querySize(query, context, ctx));
+    static size_t bufferFor(Query query, const Ctx* ctx) {
+        return static_cast<size_t>(detail::querySize(query, "code: shard work buffer", ctx));
     }
     template <typename T>
     static void requirePointers(T* const* arrays, int count, const char* context) {
@@ -496,6 +726,10 @@ private:
         for (int i = 0; i < count; ++i)
             if (arrays[i] == nullptr) throw Error(ruxStatusNullPointer, context);
     }
+
+    size_t encodeBytes_;
+    size_t checkBytes_;
+    size_t rebuildBytes_;
 };
 
 }  // namespace ruxdi

@@ -4,8 +4,10 @@
 // byte), and mathematics: within the code's capacity every decoded chunk is the one sent
 // and the positions reported are the injected errors and erasures, mapped to offsets in
 // the encoded data. Covers messages of every length class (empty, 1 byte, k - 1, k, k + 1,
-// long), erasures across chunk boundaries and in a shortened last chunk, exceptions and
-// their statuses, shard stripes rebuilt to the original, and threads sharing one Codec.
+// long), erasures across chunk boundaries and in a shortened last chunk, results written
+// into caller buffers (exactly their bytes, too small ones refused), checks over many
+// stripes of chunks, exceptions and their statuses, shard stripes rebuilt to the original,
+// one shard workspace reused across calls and codes, and threads sharing one Codec.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// What a buffer holds past the bytes a call may write.
+constexpr uint8_t kGuard = 0xA5;
 
 // Expects the call to throw ruxdi::Error with the status, and the message to hold `text`.
 template <typename Call>
@@ -313,6 +318,12 @@ TEST_P(CppMessages, EncodeLaysOutChunksOfTheCEncoder) {
         const Bytes msg = randomBytes(len, field_.size(), rng);
         const Bytes enc = codec_.encode(msg.data(), len);
         ASSERT_EQ(enc.size(), codec_.encodedSize(len));
+        EXPECT_EQ(codec_.decodedSize(enc.size()), len);
+        // Into a larger buffer: the same bytes, and none past them written.
+        Bytes into(enc.size() + 9, kGuard);
+        EXPECT_EQ(codec_.encodeInto(msg.data(), len, into.data(), into.size()), enc.size());
+        EXPECT_EQ(Bytes(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(enc.size())), enc);
+        EXPECT_EQ(Bytes(into.begin() + static_cast<std::ptrdiff_t>(enc.size()), into.end()), Bytes(9, kGuard));
         size_t m = 0;
         for (const Chunk& ch : chunksOf(len, cc.n, cc.k)) {
             Bytes word(ch.pad, 0);
@@ -333,7 +344,10 @@ TEST_P(CppMessages, EncodeLaysOutChunksOfTheCEncoder) {
 }
 
 // Errors and erasures in every chunk up to the capacity, erasures given as offsets in any
-// order: the message comes back and the positions are the damaged offsets.
+// order: the message comes back and the positions are the damaged offsets, from decode and
+// from decodeInto into the caller's buffers (exactly their bytes written, the positions
+// appended) or in place. With onlyErasures a chunk holding an error is refused, naming the
+// first error.
 TEST_P(CppMessages, DecodeRestoresAndReportsOffsetsOfEveryChunk) {
     const CodeCase& cc = GetParam();
     const int d = cc.n - cc.k;
@@ -344,7 +358,7 @@ TEST_P(CppMessages, DecodeRestoresAndReportsOffsetsOfEveryChunk) {
             const Bytes msg = randomBytes(len, field_.size(), rng);
             const Bytes enc = codec_.encode(msg.data(), len);
             Bytes damaged = enc;
-            std::vector<size_t> erasures, injected;
+            std::vector<size_t> erasures, injected, errorAt;
             for (const Chunk& ch : chunksOf(len, cc.n, cc.k)) {
                 // The first `erased` offsets of the chunk are listed (their bytes changed
                 // or not), the rest are errors.
@@ -360,6 +374,7 @@ TEST_P(CppMessages, DecodeRestoresAndReportsOffsetsOfEveryChunk) {
                         damaged[off] = static_cast<uint8_t>(rng() % q);
                     } else {
                         damaged[off] = static_cast<uint8_t>(damaged[off] ^ (1 + rng() % (q - 1)));
+                        errorAt.push_back(off);
                     }
                 }
             }
@@ -369,6 +384,46 @@ TEST_P(CppMessages, DecodeRestoresAndReportsOffsetsOfEveryChunk) {
             EXPECT_EQ(r.message, msg);
             EXPECT_EQ(r.messageWithEcc, enc);
             EXPECT_EQ(r.positions, injected);
+
+            ruxdi::DecodeOptions options;
+            options.erasures = erasures.data();
+            options.erasureCount = erasures.size();
+            options.decoder = dec;
+            Bytes message(len + 5, kGuard), withEcc(enc.size() + 5, kGuard);
+            std::vector<size_t> positions = {12345};
+            EXPECT_EQ(codec_.decodeInto(damaged.data(), damaged.size(), message.data(), message.size(),
+                                        withEcc.data(), withEcc.size(), &positions, options),
+                      len);
+            Bytes expected = msg;
+            expected.resize(message.size(), kGuard);
+            EXPECT_EQ(message, expected);
+            expected = enc;
+            expected.resize(withEcc.size(), kGuard);
+            EXPECT_EQ(withEcc, expected);
+            injected.insert(injected.begin(), 12345);
+            EXPECT_EQ(positions, injected);
+            Bytes inPlace = damaged;
+            codec_.decodeInto(inPlace.data(), inPlace.size(), message.data(), message.size(), inPlace.data(),
+                              inPlace.size(),
+                              nullptr, options);
+            EXPECT_EQ(inPlace, enc);
+            inPlace = damaged;
+            codec_.decodeInto(inPlace.data(), inPlace.size(), inPlace.data(), inPlace.size(), nullptr, 0, nullptr,
+                              options);
+            EXPECT_EQ(Bytes(inPlace.begin(), inPlace.begin() + static_cast<std::ptrdiff_t>(len)), msg);
+
+            options.onlyErasures = true;
+            if (errorAt.empty()) {
+                EXPECT_EQ(codec_.decode(damaged.data(), damaged.size(), options).message, msg);
+            } else {
+                const size_t first = *std::min_element(errorAt.begin(), errorAt.end());
+                const auto nn = static_cast<size_t>(cc.n);
+                const size_t from = first / nn * nn, to = std::min(from + nn, enc.size()) - 1;
+                expectError([&] { codec_.decode(damaged.data(), damaged.size(), options); }, ruxStatusDecodeFailure,
+                            "chunk " + std::to_string(first / nn) + " (encoded bytes " + std::to_string(from) +
+                                " ... " + std::to_string(to) + "): an error at byte " + std::to_string(first) +
+                                ", outside the erasures");
+            }
             const std::vector<bool> ok = codec_.check(damaged.data(), damaged.size());
             const std::vector<Chunk> chunks = chunksOf(len, cc.n, cc.k);
             for (size_t i = 0; i < chunks.size(); ++i) {
@@ -454,6 +509,88 @@ TEST(CppMessagesEdges, UndecodableDataThrowsNamingTheChunk) {
     expectError([&] { codec16.check(foreign.data(), foreign.size()); }, ruxStatusOutOfRange, "Codec::check");
 }
 
+// Caller buffers too small or null are refused before anything is written, after the
+// length of the data; only-erasures decoding names the error outside the list.
+TEST(CppMessagesEdges, OutputBuffersAreRefusedUnwrittenAndOnlyErasuresNamesTheError) {
+    const ruxdi::Field f(8, 0x11D);
+    const ruxdi::Codec codec(f, 20, 16, 2);
+    Bytes msg(40);
+    for (size_t i = 0; i < msg.size(); ++i) msg[i] = static_cast<uint8_t>(i * 37);
+    const Bytes enc = codec.encode(msg.data(), msg.size());  // chunks of 20, 20 and 12 bytes
+    Bytes out(51, kGuard);
+    expectError([&] { codec.encodeInto(msg.data(), 40, out.data(), out.size()); }, ruxStatusCapacityTooSmall,
+                "Codec::encodeInto: out holds 51 bytes, the result 52");
+    expectError([&] { codec.encodeInto(msg.data(), 40, nullptr, 52); }, ruxStatusNullPointer, "Codec::encodeInto");
+    expectError([&] { codec.encodeInto(nullptr, 40, out.data(), out.size()); }, ruxStatusNullPointer);
+    EXPECT_EQ(out, Bytes(51, kGuard));
+    EXPECT_EQ(codec.encodeInto(nullptr, 0, nullptr, 0), 0u);
+
+    Bytes message(39, kGuard), withEcc(52, kGuard);
+    std::vector<size_t> positions;
+    expectError([&] { codec.decodeInto(enc.data(), 52, message.data(), 39, withEcc.data(), 52, &positions); },
+                ruxStatusCapacityTooSmall, "Codec::decodeInto: message holds 39 bytes, the result 40");
+    message.resize(40, kGuard);
+    expectError([&] { codec.decodeInto(enc.data(), 52, message.data(), 40, withEcc.data(), 51, &positions); },
+                ruxStatusCapacityTooSmall, "messageWithEcc holds 51 bytes");
+    expectError([&] { codec.decodeInto(enc.data(), 52, nullptr, 40, nullptr, 0, nullptr); }, ruxStatusNullPointer,
+                "message");
+    // The length is refused before the buffers are looked at.
+    expectError([&] { codec.decodeInto(enc.data(), 44, nullptr, 0, nullptr, 0, nullptr); }, ruxStatusBadArgument,
+                "no message bytes");
+    expectError([&] { codec.decodedSize(44); }, ruxStatusBadArgument, "Codec::decodedSize");
+    ruxdi::DecodeOptions past;
+    const size_t end[] = {52};
+    past.erasures = end;
+    past.erasureCount = 1;
+    expectError([&] { codec.decodeInto(enc.data(), 52, message.data(), 40, withEcc.data(), 52, &positions, past); },
+                ruxStatusBadArgument, "erasure");
+    EXPECT_EQ(message, Bytes(40, kGuard));
+    EXPECT_EQ(withEcc, Bytes(52, kGuard));
+    EXPECT_TRUE(positions.empty());
+    EXPECT_EQ(codec.decodeInto(nullptr, 0, nullptr, 0, nullptr, 0, &positions), 0u);
+
+    Bytes damaged = enc;
+    for (size_t o : {size_t{3}, size_t{25}, size_t{26}}) damaged[o] ^= 0x5A;
+    ruxdi::DecodeOptions only;
+    const size_t listed[] = {26, 3};
+    only.erasures = listed;
+    only.erasureCount = 2;
+    only.onlyErasures = true;
+    expectError([&] { codec.decode(damaged.data(), damaged.size(), only); }, ruxStatusDecodeFailure,
+                "Codec::decode: chunk 1 (encoded bytes 20 ... 39): an error at byte 25, outside the erasures");
+    const size_t all[] = {26, 3, 25};
+    only.erasures = all;
+    only.erasureCount = 3;
+    const ruxdi::Codec::Decoded r = codec.decode(damaged.data(), damaged.size(), only);
+    EXPECT_EQ(r.message, msg);
+    EXPECT_EQ(r.positions, (std::vector<size_t>{3, 25, 26}));
+}
+
+// Enough chunks for several of check's stripes, the last stripe not a multiple of 8 chunks
+// and the last chunk shortened: every chunk with a changed byte (never a codeword, the
+// code's distance being above 1) is flagged, and no other.
+TEST(CppMessagesEdges, CheckFlagsExactlyTheDamagedChunksOfManyStripes) {
+    std::mt19937 rng(21);
+    for (const CodeCase& cc : {kCodes[0], kCodes[3], kCodes[4]}) {
+        SCOPED_TRACE(cc.name);
+        const ruxdi::Field f(cc.m, cc.poly);
+        const ruxdi::Codec codec(f, cc.n, cc.k, cc.root);
+        const size_t chunks = 2 * 1024 + 13;
+        const Bytes msg = randomBytes((chunks - 1) * static_cast<size_t>(cc.k) + 1, f.size(), rng);
+        Bytes enc = codec.encode(msg.data(), msg.size());
+        std::vector<bool> expected(chunks, true);
+        for (size_t c = 0; c < chunks; ++c) {
+            if (!(rng() % 5 == 0 || c == 1023 || c == 1024 || c == 2047 || c == chunks - 1)) continue;
+            const size_t at = c * static_cast<size_t>(cc.n);
+            const size_t bytes = std::min(static_cast<size_t>(cc.n), enc.size() - at);
+            auto& b = enc[at + rng() % bytes];
+            b = static_cast<uint8_t>(b ^ (1 + rng() % static_cast<unsigned>(f.size() - 1)));
+            expected[c] = false;
+        }
+        EXPECT_EQ(codec.check(enc.data(), enc.size()), expected);
+    }
+}
+
 // -- Shards ---------------------------------------------------------------------------------
 
 TEST(CppShards, EncodeCheckAndRebuildToTheOriginal) {
@@ -516,19 +653,92 @@ TEST(CppShards, EncodeCheckAndRebuildToTheOriginal) {
     EXPECT_EQ(shards.check(reinterpret_cast<const uint8_t* const*>(col.data()), 0).badCount, 0u);
 }
 
+// One workspace serves every call of codes of its size in turn, each call leaving in it
+// what the next does not read: three codes of one n and k over two fields and roots, and
+// a smaller one; each encoded column is the C encoder's codeword, checks are exact,
+// rebuilds give the original back. A workspace made for a smaller code, an empty one and a
+// moved-from one are refused.
+TEST(CppShards, AWorkspaceServesEveryCallOfCodesOfItsSize) {
+    const ruxdi::Field f(8, 0x11D), g(8, 0x11B);
+    const ruxdi::ShardCodec a(f, 20, 14, 2), b(g, 20, 14, 3), c(f, 20, 14, 1), small(g, 9, 6, 1);
+    ruxdi::ShardCodec::Workspace ws = a.workspace();
+    EXPECT_GT(ws.size(), 0u);
+    std::mt19937 rng(31);
+    for (int round = 0; round < 2; ++round) {
+        for (const ruxdi::ShardCodec* sc : {&a, &b, &small, &c}) {
+            const int n = sc->n(), k = sc->k();
+            CCode oracle(sc->field(), n, k, sc == &a ? 2 : sc == &b ? 3 : 1);
+            for (size_t len : {size_t{1}, size_t{15}, size_t{16}, size_t{3000}}) {
+                SCOPED_TRACE("RS(" + std::to_string(n) + ", " + std::to_string(k) + "), len " + std::to_string(len));
+                std::vector<Bytes> stripe(static_cast<size_t>(n), Bytes(len, kGuard));
+                std::vector<uint8_t*> all;
+                for (int i = 0; i < n; ++i) {
+                    if (i < k) stripe[static_cast<size_t>(i)] = randomBytes(len, 256, rng);
+                    all.push_back(stripe[static_cast<size_t>(i)].data());
+                }
+                const std::vector<const uint8_t*> view(all.begin(), all.end());
+                sc->encode(view.data(), all.data() + k, len, ws);
+                for (size_t j = 0; j < len; ++j) {
+                    Bytes column(static_cast<size_t>(k));
+                    for (int i = 0; i < k; ++i) column[static_cast<size_t>(i)] = stripe[static_cast<size_t>(i)][j];
+                    const Bytes cw = oracle.encode(column);
+                    for (int i = k; i < n; ++i)
+                        ASSERT_EQ(stripe[static_cast<size_t>(i)][j], cw[static_cast<size_t>(i)]) << "column " << j;
+                }
+                const std::vector<Bytes> original = stripe;
+                stripe[1][len / 2] ^= 0x21;
+                const ruxdi::ShardCodec::Check bad = sc->check(view.data(), len, ws);
+                EXPECT_EQ(bad.badCount, 1u);
+                EXPECT_EQ(bad.firstBad, static_cast<long long>(len / 2));
+                EXPECT_EQ(bad.badMap, sc->check(view.data(), len).badMap);
+                const int32_t erased[] = {1, static_cast<int32_t>(n - 1), 4};
+                for (int32_t e : erased)
+                    std::fill(stripe[static_cast<size_t>(e)].begin(), stripe[static_cast<size_t>(e)].end(), 0);
+                const ruxdi::ShardCodec::Rebuilt r = sc->rebuild(erased, 3, all.data(), len, ws);
+                EXPECT_EQ(r.badCount, 0u);
+                EXPECT_EQ(stripe, original);
+            }
+        }
+    }
+    const ruxdi::ShardCodec big(f, 255, 223, 2);
+    std::vector<Bytes> stripe(255, Bytes(8, 0));
+    std::vector<uint8_t*> all;
+    for (Bytes& s : stripe) all.push_back(s.data());
+    const std::vector<const uint8_t*> view(all.begin(), all.end());
+    expectError([&] { big.encode(view.data(), all.data() + 223, 8, ws); }, ruxStatusCapacityTooSmall,
+                "ShardCodec::encode: the workspace holds " + std::to_string(ws.size()) + " bytes");
+    expectError([&] { big.check(view.data(), 8, ws); }, ruxStatusCapacityTooSmall, "ShardCodec::check");
+    expectError([&] { big.rebuild(nullptr, 0, all.data(), 8, ws); }, ruxStatusCapacityTooSmall,
+                "ShardCodec::rebuild");
+    ruxdi::ShardCodec::Workspace none;
+    expectError([&] { a.check(view.data(), 8, none); }, ruxStatusCapacityTooSmall, "holds 0 bytes");
+    ruxdi::ShardCodec::Workspace moved = std::move(ws);
+    expectError([&] { a.check(view.data(), 8, ws); }, ruxStatusCapacityTooSmall, "holds 0 bytes");
+    EXPECT_EQ(a.check(view.data(), 8, moved).badCount, 0u);
+    none = big.workspace();
+    EXPECT_EQ(big.check(view.data(), 8, none).badCount, 0u);
+}
+
 // -- Threads --------------------------------------------------------------------------------
 
-// Eight threads decode their own damaged messages through one Codec; each gets its own
-// message and positions back.
+// Eight threads decode their own damaged messages through one Codec, and encode their own
+// stripes through one ShardCodec, each with its workspace; each gets its own message and
+// positions back, and the parity of a call without a workspace.
 TEST(CppThreads, OneCodecDecodesInManyThreads) {
     const ruxdi::Field f(8, 0x11D);
     const ruxdi::Codec codec(f, 255, 223, 2);
+    const ruxdi::ShardCodec shards(f, 40, 32, 2);
     const int kThreads = 8;
     std::vector<int> failures(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&codec, &failures, t] {
+        threads.emplace_back([&codec, &shards, &failures, t] {
             std::mt19937 rng(static_cast<unsigned>(100 + t));
+            ruxdi::ShardCodec::Workspace ws = shards.workspace();
+            std::vector<Bytes> stripe(40, Bytes(4096));
+            std::vector<uint8_t*> all;
+            for (Bytes& s : stripe) all.push_back(s.data());
+            const std::vector<const uint8_t*> view(all.begin(), all.end());
             for (int round = 0; round < 20; ++round) {
                 const Bytes msg = randomBytes(223 * 3 + 17, 256, rng);
                 const Bytes enc = codec.encode(msg.data(), msg.size());
@@ -540,6 +750,15 @@ TEST(CppThreads, OneCodecDecodesInManyThreads) {
                     codec.decode(damaged.data(), damaged.size(), nullptr, 0,
                                  t % 2 == 0 ? ruxdi::Decoder::BerlekampMassey : ruxdi::Decoder::Euclid);
                 if (r.message != msg || r.positions != hit) ++failures[static_cast<size_t>(t)];
+
+                for (int i = 0; i < 32; ++i) {
+                    const Bytes data = randomBytes(4096, 256, rng);
+                    std::copy(data.begin(), data.end(), stripe[static_cast<size_t>(i)].begin());
+                }
+                shards.encode(view.data(), all.data() + 32, 4096, ws);
+                const std::vector<Bytes> mine(stripe.begin() + 32, stripe.end());
+                shards.encode(view.data(), all.data() + 32, 4096);
+                if (!std::equal(mine.begin(), mine.end(), stripe.begin() + 32)) ++failures[static_cast<size_t>(t)];
             }
         });
     }

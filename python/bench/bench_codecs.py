@@ -200,14 +200,18 @@ def rs_vs_c(reps, build_dir):
     enc_rates = race({"ruxdi RSCodec(32).encode": lambda: rs.encode(data), C_ENCODE: c_encode},
                      reps, len(data))
     dec_rates = race({"ruxdi RSCodec(32).decode": lambda: rs.decode(enc_bytes), C_DECODE: c_decode(1),
-                      "C loop, ruxsRSDecodeBM_8u": c_decode(0)}, reps, len(data))
+                      "C loop, ruxsRSDecodeBM_8u": c_decode(0), "ruxdi RSCodec(32).check": lambda: rs.check(enc_bytes)},
+                     reps, len(data))
     assert c_out.raw == bytes(encoded) and c_msg.raw == data and rs.decode(enc_bytes)[0] == data
+    assert rs.check(enc_bytes) == [True] * len(range(0, len(enc_bytes), 255))
     return enc_rates, dec_rates
 
 
-def threads_vs_one(reps, shard_kib=64):
-    # About 14 MiB of stripes coded 12 times over: the threads' work, not the memory's speed.
-    k, m, size, passes = 10, 4, shard_kib * 1024, 12
+def threads_vs_one(reps, shard_kib=64, passes=100):
+    # About 14 MiB of stripes coded `passes` times over: the threads' work, not the memory's
+    # speed; a run long enough (a tenth of a second and more) that starting the threads and
+    # getting them onto CPUs of a busy machine is not what it measures.
+    k, m, size = 10, 4, shard_kib * 1024
     stripes = max(4, 16 * 64 // shard_kib)
     codec = ruxdi.ShardCodec(k + m, k)
     data = [[os.urandom(size) for _ in range(k)] for _ in range(stripes)]
@@ -250,6 +254,7 @@ def main():
     ap.add_argument("--lib-build", default=str(REPO / "build" / "python-bench"),
                     help="where the C library and the timing helper are built (default build/python-bench)")
     ap.add_argument("--thread-shard-kib", type=int, default=64, help="shard size of the thread comparison")
+    ap.add_argument("--thread-passes", type=int, default=100, help="times the thread comparison codes its stripes")
     args = ap.parse_args()
     print(f"CPU: {cpu_name()}; {os.cpu_count()} logical CPUs; load average {os.getloadavg()[0]:.1f}")
     print(f"ruxdi {ruxdi.library_version} from {ruxdi.__file__}; Python {sys.version.split()[0]}")
@@ -267,14 +272,14 @@ def main():
 
     enc, dec = rs_vs_c(args.reps, args.lib_build)
     show("RSCodec(32) on 1 MiB: encode", enc, "ruxdi RSCodec(32).encode")
-    show("RSCodec(32) on 1 MiB: clean decode", dec, "ruxdi RSCodec(32).decode")
+    show("RSCodec(32) on 1 MiB: clean decode (and check, one bool per chunk)", dec, "ruxdi RSCodec(32).decode")
     for name, r, c in (("encode", enc, C_ENCODE), ("decode", dec, C_DECODE)):
         slow = r[c] / r[f"ruxdi RSCodec(32).{name}"]
         print(f"  goal: {name} within 1.3x of the same work in C: C/ours = {slow:.2f}x {'met' if slow <= 1.3 else 'NOT met'}")
 
-    t = threads_vs_one(args.reps, args.thread_shard_kib)
+    t = threads_vs_one(args.reps, args.thread_shard_kib, args.thread_passes)
     show(f"ShardCodec.encode_into, k=10, m=4, {args.thread_shard_kib} KiB shards, one codec, "
-         "the same stripes 12 times", t, "4 threads")
+         f"the same stripes {args.thread_passes} times", t, "4 threads")
     got = t["4 threads"] / t["1 thread"]
     print(f"  goal: 4 threads >= 3x one: {got:.2f}x {'met' if got >= 3 else 'NOT met'}")
     print(f"\nload average at the end {os.getloadavg()[0]:.1f} (other work on the machine lowers the thread figures)")

@@ -8,7 +8,12 @@ namespace {
 
 // ruxdi::Error names the C++ call ("Codec::encode"); the message names the Python one.
 std::string pythonNames(std::string message) {
-    static const char* const names[][2] = {{"ShardCodec::", "ShardCodec."}, {"Codec::", "RSCodec."}, {"Field::", "Field."}};
+    static const char* const names[][2] = {{"ShardCodec::", "ShardCodec."},
+                                           {"Codec::encodeInto", "RSCodec.encode"},
+                                           {"Codec::decodeInto", "RSCodec.decode"},
+                                           {"Codec::decodedSize", "RSCodec.decode"},
+                                           {"Codec::", "RSCodec."},
+                                           {"Field::", "Field."}};
     for (const auto& n : names) {
         const size_t at = message.find(n[0]);
         if (at != std::string::npos && (at == 0 || message[at - 1] == ' ')) {

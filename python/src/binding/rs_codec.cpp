@@ -2,7 +2,6 @@
 // k message bytes (the last one shorter), each stored as its message then its parity.
 #include "common.hpp"
 
-#include <algorithm>
 #include <memory>
 
 namespace rxpy {
@@ -24,11 +23,6 @@ struct RSCodec {
     ruxdi::Decoder dec = ruxdi::Decoder::BerlekampMassey;
 };
 
-py::bytearray toByteArray(const std::vector<uint8_t>& v) {
-    return py::reinterpret_steal<py::bytearray>(
-        PyByteArray_FromStringAndSize(reinterpret_cast<const char*>(v.data()), static_cast<Py_ssize_t>(v.size())));
-}
-
 std::vector<size_t> erasureList(py::handle obj) {
     std::vector<size_t> out;
     if (obj.is_none()) return out;
@@ -42,51 +36,7 @@ std::vector<size_t> erasureList(py::handle obj) {
                                                               " is not an offset into the data");
         out.push_back(static_cast<size_t>(p));
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
-}
-
-// Codec::decode's work, written straight into the caller's message and messageWithEcc
-// (len - chunks * nsym and len bytes), so that the results need no copies.
-void decodeChunks(const ruxdi::Codec& codec, const uint8_t* data, size_t len, const size_t* erasures, size_t erasureCount,
-                  uint8_t* message, uint8_t* messageWithEcc, std::vector<size_t>& out, ruxdi::Decoder dec) {
-    const auto nn = static_cast<size_t>(codec.n());
-    const auto parity = static_cast<size_t>(codec.nsym());
-    const size_t rest = len % nn;
-    if (rest != 0 && rest <= parity)
-        fail(ruxStatusBadArgument, "the last chunk holds no message bytes (length " + std::to_string(len) + ")");
-    if (erasureCount > 0 && erasures[erasureCount - 1] >= len)
-        fail(ruxStatusBadArgument, "erase_pos: an erasure at or past the data's end");
-    uint8_t word[255];
-    int32_t list[255], positions[255];
-    size_t next = 0, to = 0;
-    for (size_t at = 0, chunk = 0; at < len; at += nn, ++chunk) {
-        const size_t bytes = std::min(nn, len - at), pad = nn - bytes;
-        const auto where = [&] {
-            return "chunk " + std::to_string(chunk) + " (bytes " + std::to_string(at) + " ... " +
-                   std::to_string(at + bytes - 1) + ")";
-        };
-        std::fill(word, word + pad, uint8_t{0});
-        std::copy(data + at, data + at + bytes, word + pad);
-        size_t e = 0;
-        for (; next < erasureCount && erasures[next] < at + bytes; ++next, ++e) {
-            if (e == parity) fail(ruxStatusDecodeFailure, where() + ": more erasures than parity bytes");
-            list[e] = static_cast<int32_t>(erasures[next] - at + pad);
-        }
-        int count = 0;
-        try {
-            count = codec.decodeWord(word, list, static_cast<int>(e), positions, dec);
-        } catch (const ruxdi::Error& err) {
-            fail(err.status(), where());
-        }
-        if (count > 0 && static_cast<size_t>(positions[0]) < pad)
-            fail(ruxStatusDecodeFailure, where() + ": a correction in the missing leading bytes");
-        for (int i = 0; i < count; ++i) out.push_back(at + static_cast<size_t>(positions[i]) - pad);
-        std::copy(word + pad, word + nn, messageWithEcc + at);
-        std::copy(word + pad, word + nn - parity, message + to);
-        to += bytes - parity;
-    }
 }
 
 py::bytearray newByteArray(size_t size) {
@@ -97,28 +47,33 @@ py::bytearray newByteArray(size_t size) {
 
 uint8_t* bytes(py::bytearray& b) { return reinterpret_cast<uint8_t*>(PyByteArray_AS_STRING(b.ptr())); }
 
+// The results are written by the C++ layer straight into the bytearrays returned, with
+// the GIL released.
+py::bytearray encode(const RSCodec& c, py::handle data) {
+    const Buffer in(data, false, "data", -1, true);
+    const size_t size = c.codec.encodedSize(in.size());
+    py::bytearray out = newByteArray(size);
+    {
+        py::gil_scoped_release nogil;
+        c.codec.encodeInto(in.data(), in.size(), bytes(out), size);
+    }
+    return out;
+}
+
 py::tuple decode(const RSCodec& c, py::handle data, py::handle erasePos, bool onlyErasures) {
     const Buffer in(data, false, "data", -1, true);
     const std::vector<size_t> erasures = erasureList(erasePos);
-    const size_t n = static_cast<size_t>(c.codec.n()), nsym = static_cast<size_t>(c.codec.nsym()), len = in.size();
-    const size_t chunks = (len + n - 1) / n;
-    py::bytearray message = newByteArray(len >= chunks * nsym ? len - chunks * nsym : 0), ecc = newByteArray(len);
+    const size_t len = in.size(), size = c.codec.decodedSize(len);
+    py::bytearray message = newByteArray(size), ecc = newByteArray(len);
+    ruxdi::DecodeOptions options;
+    options.erasures = erasures.data();
+    options.erasureCount = erasures.size();
+    options.decoder = c.dec;
+    options.onlyErasures = onlyErasures;
     std::vector<size_t> found;
     {
         py::gil_scoped_release nogil;
-        decodeChunks(c.codec, in.data(), len, erasures.data(), erasures.size(), bytes(message), bytes(ecc), found,
-                     c.dec);
-    }
-    if (onlyErasures) {
-        for (size_t p : found)
-            if (!std::binary_search(erasures.begin(), erasures.end(), p)) {
-                const size_t n = static_cast<size_t>(c.codec.n()), chunk = p / n;
-                fail(ruxStatusDecodeFailure, "chunk " + std::to_string(chunk) + " (bytes " +
-                                                 std::to_string(chunk * n) + " ... " +
-                                                 std::to_string(std::min(in.size(), (chunk + 1) * n) - 1) +
-                                                 "): an error at byte " + std::to_string(p) +
-                                                 ", outside the given erasures (only_erasures)");
-            }
+        c.codec.decodeInto(in.data(), len, bytes(message), size, bytes(ecc), len, &found, options);
     }
     py::list positions;
     for (size_t p : found) positions.append(p);
@@ -137,15 +92,7 @@ void bindRSCodec(py::module_& m) {
         .def_property_readonly("decoder", [](const RSCodec& c) {
             return c.dec == ruxdi::Decoder::Euclid ? "euclid" : "bm";
         })
-        .def("encode", [](const RSCodec& c, py::handle data) {
-            const Buffer in(data, false, "data", -1, true);
-            std::vector<uint8_t> out;
-            {
-                py::gil_scoped_release nogil;
-                out = c.codec.encode(in.data(), in.size());
-            }
-            return toByteArray(out);
-        }, py::arg("data"))
+        .def("encode", &encode, py::arg("data"))
         .def("decode", &decode, py::arg("data"), py::arg("erase_pos") = py::none(),
              py::arg("only_erasures") = false)
         .def("check", [](const RSCodec& c, py::handle data) {

@@ -3,16 +3,53 @@
 #include "common.hpp"
 
 #include <memory>
+#include <mutex>
+#include <new>
 
 namespace rxpy {
 
 namespace {
 
+// The codec and the workspaces of its calls: one is lent to each call and given back when
+// it ends, so threads sharing the codec each work in their own and no call allocates one
+// once the pool holds as many as calls run at once.
 struct ShardCodec {
     ShardCodec(const ruxdi::Field& f, int n_, int k_, uint8_t root) : field(f), codec(f, n_, k_, root), n(n_), k(k_) {}
     ruxdi::Field field;
     ruxdi::ShardCodec codec;
     int n, k;
+    mutable std::mutex poolLock;
+    mutable std::vector<ruxdi::ShardCodec::Workspace> pool;
+};
+
+class Lease {
+public:
+    explicit Lease(const ShardCodec& c) : c_(c) {
+        {
+            const std::lock_guard<std::mutex> hold(c.poolLock);
+            if (!c.pool.empty()) {
+                ws_ = std::move(c.pool.back());
+                c.pool.pop_back();
+                return;
+            }
+        }
+        ws_ = c.codec.workspace();
+    }
+    ~Lease() {
+        const std::lock_guard<std::mutex> hold(c_.poolLock);
+        try {
+            c_.pool.push_back(std::move(ws_));
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: the workspace goes, a later call makes another.
+        }
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ruxdi::ShardCodec::Workspace& workspace() { return ws_; }
+
+private:
+    const ShardCodec& c_;
+    ruxdi::ShardCodec::Workspace ws_;
 };
 
 std::vector<const uint8_t*> readPointers(const std::vector<Buffer>& b) {
@@ -41,8 +78,9 @@ void encodeInto(const ShardCodec& c, py::handle data, py::handle parity) {
     const std::vector<const uint8_t*> dp = readPointers(all);
     const std::vector<uint8_t*> ptrs = writePointers(all);
     const std::vector<uint8_t*> pp(ptrs.begin() + c.k, ptrs.end());
+    Lease lease(c);
     py::gil_scoped_release nogil;
-    c.codec.encode(dp.data(), pp.data(), len);
+    c.codec.encode(dp.data(), pp.data(), len, lease.workspace());
 }
 
 py::list encode(const ShardCodec& c, py::handle data) {
@@ -57,9 +95,10 @@ py::list encode(const ShardCodec& c, py::handle data) {
         parity.append(b);
     }
     const std::vector<const uint8_t*> dp = readPointers(d);
+    Lease lease(c);
     {
         py::gil_scoped_release nogil;
-        c.codec.encode(dp.data(), pp.data(), len);
+        c.codec.encode(dp.data(), pp.data(), len, lease.workspace());
     }
     return parity;
 }
@@ -69,9 +108,10 @@ py::tuple check(const ShardCodec& c, py::handle shards, bool wantMap) {
     const size_t len = commonLength(s, "shards");
     const std::vector<const uint8_t*> sp = readPointers(s);
     ruxdi::ShardCodec::Check r;
+    Lease lease(c);
     {
         py::gil_scoped_release nogil;
-        r = c.codec.check(sp.data(), len, wantMap);
+        r = c.codec.check(sp.data(), len, lease.workspace(), wantMap);
     }
     py::object map = py::none();
     if (wantMap) map = py::bytes(reinterpret_cast<const char*>(r.badMap.data()), r.badMap.size());
@@ -98,9 +138,10 @@ py::tuple rebuild(const ShardCodec& c, py::handle shards, py::handle erased) {
     refuseOverlaps(s, isErased, "shards");
     const std::vector<uint8_t*> sp = writePointers(s);
     ruxdi::ShardCodec::Rebuilt r;
+    Lease lease(c);
     {
         py::gil_scoped_release nogil;
-        r = c.codec.rebuild(er.data(), static_cast<int>(er.size()), sp.data(), len);
+        r = c.codec.rebuild(er.data(), static_cast<int>(er.size()), sp.data(), len, lease.workspace());
     }
     return py::make_tuple(r.badCount, r.firstBad < 0 ? py::object(py::none()) : py::int_(r.firstBad), py::none());
 }
