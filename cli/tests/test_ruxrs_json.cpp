@@ -251,7 +251,8 @@ TEST_F(JsonTest, NamesAreEscapedAndInvalidUtf8IsGivenAsHex) {
     std::string args = "create -o set.rux";
     for (size_t i = 0; i < names.size(); ++i) {
         writeFile(box.path(names[i].bytes), randomBytes(20000, static_cast<uint32_t>(90 + i)));
-        args += " " + shellWord(names[i].bytes);
+        args += ' ';
+        args += shellWord(names[i].bytes);
     }
     const Json c = runJson(args);
     ASSERT_EQ(last.status, 0) << last.err;
