@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -45,6 +46,7 @@ int watchTemp(const std::string& temp) {
     for (int i = 0; i < kTempSlots; ++i) {
         if (gTempActive[i]) continue;
         std::memcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
         gTempActive[i] = 1;
         return i;
     }
@@ -194,15 +196,25 @@ void Output::open(const Input* input, const OutputOptions& options) {
     }
     const std::string dir = directoryOf(path_);
     removeStaleTemporaries(path_);
+    // The name is watched before the file exists, so that a signal arriving just after it
+    // is created still removes it; a name taken already (EEXIST) is unwatched untouched.
     for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
         temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
+        tempSlot_ = watchTemp(temp_);
         file_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file_ < 0 && errno != EEXIST)
+        if (file_ >= 0) break;
+        const int error = errno;
+        unwatchTemp(tempSlot_);
+        if (error != EEXIST) {
+            temp_.clear();
             throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            errnoText());
+                            std::strerror(error));
+        }
     }
-    if (file_ < 0) throw ToolError(name_ + ": cannot create a temporary file");
-    tempSlot_ = watchTemp(temp_);
+    if (file_ < 0) {
+        temp_.clear();
+        throw ToolError(name_ + ": cannot create a temporary file");
+    }
     if (options.size && ftruncate(file_, static_cast<off_t>(*options.size)) != 0)
         throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
                         " bytes: " + errnoText());  // the destructor removes it
@@ -212,8 +224,8 @@ Output::~Output() {
     if (stdout_) return;
     if (file_ >= 0) ::close(file_);
     if (!committed_ && !special_ && !temp_.empty()) {
+        unlink(temp_.c_str());  // before the name is unwatched: a signal between still removes it
         unwatchTemp(tempSlot_);
-        unlink(temp_.c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,7 @@ int watchTemp(const std::wstring& temp) {
     for (int i = 0; i < kTempSlots; ++i) {
         if (gTempActive[i]) continue;
         std::wmemcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
         gTempActive[i] = 1;
         return i;
     }
@@ -319,18 +321,25 @@ void Output::open(const Input* input, const OutputOptions& options) {
     for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
         temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
         tempWide = widen(temp_);
+        // Watched before the file exists, so that an interruption just after its creation
+        // still removes it; a name taken already is unwatched untouched.
+        tempSlot_ = watchTemp(tempWide);
         file_ = CreateFileW(tempWide.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE && !exists(GetLastError()))
+        if (file_ != INVALID_HANDLE_VALUE) break;
+        const DWORD error = GetLastError();
+        unwatchTemp(tempSlot_);
+        if (!exists(error)) {
+            temp_.clear();
             throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            lastErrorText());
+                            errorText(error));
+        }
     }
     if (file_ == INVALID_HANDLE_VALUE) {
         temp_.clear();
         throw ToolError(name_ + ": cannot create a temporary file");
     }
-    tempSlot_ = watchTemp(tempWide);
     if (options.size) {
         LARGE_INTEGER end{};
         end.QuadPart = static_cast<LONGLONG>(*options.size);
@@ -346,8 +355,8 @@ Output::~Output() {
     if (stdout_) return;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     if (!committed_ && !special_ && !temp_.empty()) {
+        DeleteFileW(widen(temp_).c_str());  // before the name is unwatched
         unwatchTemp(tempSlot_);
-        DeleteFileW(widen(temp_).c_str());
     }
 }
 
