@@ -2,6 +2,7 @@
 // files_win.cpp hold the system calls.
 #include "files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "errors.h"
@@ -47,43 +49,99 @@ std::string directoryOf(const std::string& path) {
     return path.substr(0, len - 1);
 }
 
-std::string temporaryPathFor(const std::string& path, uint64_t pid, uint32_t random) {
+std::string hostTag(const std::string& hostName) {
+    std::string tag = hostName.substr(0, kHostTagLength);
+    for (char& c : tag)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') c = '_';
+    return tag.empty() ? "unnamed" : tag;
+}
+
+std::string temporaryPathFor(const std::string& path, const std::string& host, uint64_t pid,
+                             uint32_t random) {
     const size_t len = directoryLength(path);
     char suffix[40];
-    std::snprintf(suffix, sizeof suffix, "%llu-%08x", static_cast<unsigned long long>(pid),
+    std::snprintf(suffix, sizeof suffix, "-%llu-%08x", static_cast<unsigned long long>(pid),
                   static_cast<unsigned>(random));
-    return path.substr(0, len) + "." + path.substr(len) + ".ruxrs-" + suffix;
+    return path.substr(0, len).append(".").append(path, len).append(".ruxrs-").append(host).append(suffix);
 }
 
 namespace {
 
-// The process id in a temporary file's name of path's pattern, or 0 if it is not one.
-uint64_t temporaryOwner(const std::string& entry, const std::string& prefix) {
-    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
-    const std::string rest = entry.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 20 || rest.size() != dash + 9) return 0;
-    uint64_t pid = 0;
-    for (size_t i = 0; i < dash; ++i) {
-        if (rest[i] < '0' || rest[i] > '9') return 0;
-        pid = pid * 10 + static_cast<uint64_t>(rest[i] - '0');
-    }
-    for (size_t i = dash + 1; i < rest.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(rest[i]))) return 0;
-    return pid;
+// This host's tag, the same for every name this process makes.
+const std::string& thisHost() {
+    static const std::string tag = hostTag(hostName());
+    return tag;
 }
 
-// Whether entry is a temporary file of path's pattern from before process ids were in the
-// names: ".NAME.ruxrs-XXXXXXXX".
-bool unnamedOwner(const std::string& entry, const std::string& prefix) {
-    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    for (size_t i = prefix.size(); i < entry.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
+// Who wrote a temporary file, as far as its name tells: nothing (not a temporary file of
+// the output's pattern), only that it came from before process ids were in the names
+// (".NAME.ruxrs-XXXXXXXX"), its process (".NAME.ruxrs-PID-XXXXXXXX", before the host was
+// in them), or its host and process.
+struct TemporaryOwner {
+    enum class Kind { NotOne, Unnamed, ProcessOnly, HostAndProcess };
+    Kind kind = Kind::NotOne;
+    std::string host;
+    uint64_t pid = 0;
+};
+
+bool allHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// A process id in decimal, 1 to 19 digits (so that it fits).
+bool readProcess(std::string_view s, uint64_t& pid) {
+    if (s.empty() || s.size() > 19) return false;
+    pid = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        pid = pid * 10 + static_cast<uint64_t>(c - '0');
+    }
     return true;
+}
+
+// The owner in a directory entry's name; prefix is ".NAME.ruxrs-" of the output.
+TemporaryOwner ownerOf(const std::string& entry, const std::string& prefix) {
+    using Kind = TemporaryOwner::Kind;
+    TemporaryOwner owner;
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return owner;
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    if (rest.size() == 8 && allHex(rest)) {
+        owner.kind = Kind::Unnamed;
+        return owner;
+    }
+    // Then "-XXXXXXXX" at the end, and before it PID or HOST-PID (HOST may hold dashes).
+    if (rest.size() < 10 || rest[rest.size() - 9] != '-' || !allHex(rest.substr(rest.size() - 8))) return owner;
+    const std::string_view head = rest.substr(0, rest.size() - 9);
+    const size_t dash = head.rfind('-');
+    if (dash == std::string_view::npos) {
+        if (readProcess(head, owner.pid)) owner.kind = Kind::ProcessOnly;
+    } else if (dash > 0 && dash <= kHostTagLength && readProcess(head.substr(dash + 1), owner.pid)) {
+        owner.host = std::string(head.substr(0, dash));
+        owner.kind = Kind::HostAndProcess;
+    }
+    return owner;
 }
 
 // A run writes its temporary file all along: one untouched for this long has no writer.
 constexpr std::chrono::hours kAbandoned{1};
+
+bool abandoned(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(p, ec);
+    return !ec && std::filesystem::file_time_type::clock::now() - written > kAbandoned;
+}
+
+// Whether the run that wrote the temporary file p is over. A process is looked up on this
+// host only; names that do not say the host are judged by their age.
+bool isStale(const TemporaryOwner& owner, const std::filesystem::path& p) {
+    switch (owner.kind) {
+        case TemporaryOwner::Kind::HostAndProcess:
+            return owner.host == thisHost() && owner.pid != currentProcess() && processGone(owner.pid);
+        case TemporaryOwner::Kind::ProcessOnly:
+        case TemporaryOwner::Kind::Unnamed: return abandoned(p);
+        default: return false;
+    }
+}
 
 }  // namespace
 
@@ -91,22 +149,12 @@ void removeStaleTemporaries(const std::string& path) {
     const size_t len = directoryLength(path);
     // Appended, not built with "." + ...: gcc 12 at -O3 draws a false -Wrestrict from that.
     const std::string prefix = std::string(".").append(path, len).append(".ruxrs-");
-    const uint64_t self = currentProcess();
     std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::path(std::u8string(
-        reinterpret_cast<const char8_t*>(directoryOf(path).c_str())));
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::u8string name8 = e.path().filename().u8string();
-        const std::string name(name8.begin(), name8.end());
+    for (const auto& e : std::filesystem::directory_iterator(fsPath(directoryOf(path)), ec)) {
         std::error_code ignored;
         if (!e.is_regular_file(ignored)) continue;
-        const uint64_t pid = temporaryOwner(name, prefix);
-        bool stale = pid != 0 && pid != self && processGone(pid);
-        if (pid == 0 && unnamedOwner(name, prefix)) {
-            const auto written = std::filesystem::last_write_time(e.path(), ignored);
-            stale = !ignored && std::filesystem::file_time_type::clock::now() - written > kAbandoned;
-        }
-        if (stale) std::filesystem::remove(e.path(), ignored);
+        if (isStale(ownerOf(utf8Of(e.path().filename()), prefix), e.path()))
+            std::filesystem::remove(e.path(), ignored);
     }
 }
 
@@ -125,6 +173,19 @@ bool roomFor(size_t count) {
 
 std::string alreadyExists(const std::string& name) {
     return name + " already exists: refusing to overwrite it (use --force to replace it)";
+}
+
+std::string isTheInput(const std::string& name, const Input& input) {
+    return name + " is the input file " + input.name() + ": refusing to write over the input";
+}
+
+std::string cannotSeek(const std::string& name) {
+    return name + " cannot take an output written out of order: name a file";
+}
+
+std::string noFreeBackup(const std::string& path) {
+    return displayName(path) + ": no free backup name from " + displayName(path + ".1") + " to " +
+           displayName(path + ".1000");
 }
 
 }  // namespace files_detail
@@ -179,5 +240,32 @@ std::string makeScratchDirectory(const std::string& stem) {
 
 Output::Output(const std::string& path, const Input* input)
     : Output(path, input, OutputOptions{.force = true, .size = std::nullopt}) {}
+
+void Output::openTemporary() {
+    using namespace files_detail;
+    removeStaleTemporaries(path_);
+    // The name is watched before the file exists, so that a signal arriving just after it
+    // is created still removes it; a name taken already is unwatched untouched.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = temporaryPathFor(path_, thisHost(), currentProcess(), randomValue());
+        tempSlot_ = watchTemporary(temp_);
+        std::string why;
+        const Creation made = createNew(temp_, file_, why);
+        if (made == Creation::Created) return;
+        unwatchTemporary(tempSlot_);
+        if (made == Creation::Failed) {
+            temp_.clear();
+            throw ToolError(name_ + ": cannot create a file in " + displayName(directoryOf(path_)) + ": " + why);
+        }
+    }
+    temp_.clear();
+    throw ToolError(name_ + ": cannot create a temporary file");
+}
+
+void Output::discardTemporary() {
+    if (committed_ || special_ || temp_.empty()) return;
+    files_detail::removeQuietly(temp_);  // before the name is unwatched: a signal between still removes it
+    files_detail::unwatchTemporary(tempSlot_);
+}
 
 }  // namespace ruxrs

@@ -92,6 +92,8 @@ public:
 private:
     friend std::string replaceKeepingBackup(const std::string& path, Output& repaired);
     void open(const Input* input, const OutputOptions& options);
+    void openTemporary();     // creates the temporary file beside path_, watched
+    void discardTemporary();  // removes it unless it was committed
     void transfer(const uint8_t* src, size_t count, const uint64_t* offset);
     void syncAndClose();  // the temporary file, before it is renamed
     void renamed();       // the temporary file now has its final name

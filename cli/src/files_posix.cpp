@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,13 +21,11 @@ using namespace files_detail;
 namespace {
 
 // The temporary files of the open outputs, removed by the signal handler when the user
-// interrupts the run. A slot is claimed before its name is written and published after.
-char gTempPath[kTempSlots][4096];
-volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+// interrupts the run.
+TemporarySlots<char, 4096> gTemps;
 
 extern "C" void removeTempAndDie(int sig) {
-    for (int i = 0; i < kTempSlots; ++i)
-        if (gTempActive[i]) unlink(gTempPath[i]);
+    gTemps.removeEach([](const char* path) { unlink(path); });
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -38,24 +35,6 @@ void watchSignals() {
     if (installed) return;
     installed = true;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, removeTempAndDie);
-}
-
-int watchTemp(const std::string& temp) {
-    if (temp.size() >= sizeof gTempPath[0]) return -1;
-    watchSignals();
-    for (int i = 0; i < kTempSlots; ++i) {
-        if (gTempActive[i]) continue;
-        std::memcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
-        gTempActive[i] = 1;
-        return i;
-    }
-    return -1;
-}
-
-void unwatchTemp(int& slot) {
-    if (slot >= 0) gTempActive[slot] = 0;
-    slot = -1;
 }
 
 std::string errnoText() { return std::strerror(errno); }
@@ -97,12 +76,35 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 namespace files_detail {
 
+std::string hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 uint64_t currentProcess() { return static_cast<uint64_t>(getpid()); }
 
 bool processGone(uint64_t pid) {
     if (pid == 0 || pid > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
+
+int watchTemporary(const std::string& path) {
+    watchSignals();
+    return gTemps.watch(path);
+}
+
+void unwatchTemporary(int& slot) { gTemps.unwatch(slot); }
+
+Creation createNew(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file >= 0) return Creation::Created;
+    if (errno == EEXIST) return Creation::NameTaken;
+    why = errnoText();
+    return Creation::Failed;
+}
+
+void removeQuietly(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace files_detail
 
@@ -172,10 +174,8 @@ void Output::open(const Input* input, const OutputOptions& options) {
     if (path_ == "-") {
         struct stat out {};
         if (haveIn && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (options.size)
-            throw ToolError(name_ + " cannot take an output written out of order: name a file");
+            throw ToolError(isTheInput(name_, *input));
+        if (options.size) throw ToolError(cannotSeek(name_));
         file_ = STDOUT_FILENO;
         stdout_ = true;
         return;
@@ -183,9 +183,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
     struct stat out {};
     if (::stat(path_.c_str(), &out) == 0) {
         if (S_ISDIR(out.st_mode)) throw ToolError(name_ + ": is a directory");
-        if (haveIn && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
+        if (haveIn && sameFile(in, out)) throw ToolError(isTheInput(name_, *input));
         if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
             file_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
             if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
@@ -194,27 +192,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
         }
         if (!force_) throw ToolError(alreadyExists(name_));
     }
-    const std::string dir = directoryOf(path_);
-    removeStaleTemporaries(path_);
-    // The name is watched before the file exists, so that a signal arriving just after it
-    // is created still removes it; a name taken already (EEXIST) is unwatched untouched.
-    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
-        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
-        tempSlot_ = watchTemp(temp_);
-        file_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file_ >= 0) break;
-        const int error = errno;
-        unwatchTemp(tempSlot_);
-        if (error != EEXIST) {
-            temp_.clear();
-            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            std::strerror(error));
-        }
-    }
-    if (file_ < 0) {
-        temp_.clear();
-        throw ToolError(name_ + ": cannot create a temporary file");
-    }
+    openTemporary();
     if (options.size && ftruncate(file_, static_cast<off_t>(*options.size)) != 0)
         throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
                         " bytes: " + errnoText());  // the destructor removes it
@@ -223,10 +201,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
 Output::~Output() {
     if (stdout_) return;
     if (file_ >= 0) ::close(file_);
-    if (!committed_ && !special_ && !temp_.empty()) {
-        unlink(temp_.c_str());  // before the name is unwatched: a signal between still removes it
-        unwatchTemp(tempSlot_);
-    }
+    discardTemporary();
 }
 
 void Output::write(const uint8_t* src, size_t count) { transfer(src, count, nullptr); }
@@ -259,7 +234,7 @@ void Output::syncAndClose() {
 
 void Output::renamed() {
     committed_ = true;
-    unwatchTemp(tempSlot_);
+    unwatchTemporary(tempSlot_);
     syncDirectory(directoryOf(path_), name_);
 }
 
@@ -317,8 +292,7 @@ std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
         repaired.renamed();
         return backup;
     }
-    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
-                    displayName(path + ".1000"));
+    throw ToolError(noFreeBackup(path));
 }
 
 }  // namespace ruxrs

@@ -14,11 +14,9 @@
 #include <io.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <iterator>
 
 #include "errors.h"
@@ -88,12 +86,10 @@ std::string lastErrorText() { return errorText(GetLastError()); }
 
 // The temporary files of the open outputs, removed when the user interrupts the run.
 // They are open with delete sharing, so the removal takes effect as the process ends.
-wchar_t gTempPath[kTempSlots][MAX_PATH * 4];
-volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+TemporarySlots<wchar_t, MAX_PATH * 4> gTemps;
 
 void removeTemps() {
-    for (int i = 0; i < kTempSlots; ++i)
-        if (gTempActive[i]) DeleteFileW(gTempPath[i]);
+    gTemps.removeEach([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 extern "C" void removeTempAndDie(int sig) {
@@ -116,24 +112,6 @@ void watchSignals() {
     installed = true;
     for (int sig : {SIGINT, SIGTERM, SIGBREAK}) std::signal(sig, removeTempAndDie);
     SetConsoleCtrlHandler(removeTempOnConsoleEvent, TRUE);
-}
-
-int watchTemp(const std::wstring& temp) {
-    if (temp.size() >= std::size(gTempPath[0])) return -1;
-    watchSignals();
-    for (int i = 0; i < kTempSlots; ++i) {
-        if (gTempActive[i]) continue;
-        std::wmemcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
-        gTempActive[i] = 1;
-        return i;
-    }
-    return -1;
-}
-
-void unwatchTemp(int& slot) {
-    if (slot >= 0) gTempActive[slot] = 0;
-    slot = -1;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -172,6 +150,13 @@ bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE
 
 namespace files_detail {
 
+std::string hostName() {
+    wchar_t name[256] = {};
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size)) return {};
+    return narrow(name);
+}
+
 uint64_t currentProcess() { return GetCurrentProcessId(); }
 
 bool processGone(uint64_t pid) {
@@ -183,6 +168,26 @@ bool processGone(uint64_t pid) {
     CloseHandle(h);
     return ended;
 }
+
+int watchTemporary(const std::string& path) {
+    watchSignals();
+    return gTemps.watch(widen(path));
+}
+
+void unwatchTemporary(int& slot) { gTemps.unwatch(slot); }
+
+// Shared for reading only and deletion, so that an interruption can remove it while open.
+Creation createNew(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return Creation::Created;
+    const DWORD error = GetLastError();
+    if (exists(error)) return Creation::NameTaken;
+    why = errorText(error);
+    return Creation::Failed;
+}
+
+void removeQuietly(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
 }  // namespace files_detail
 
@@ -280,10 +285,8 @@ void Output::open(const Input* input, const OutputOptions& options) {
         HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
         Identity out;
         if (haveIn && GetFileType(h) == FILE_TYPE_DISK && identityOf(h, out) && out == in)
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (options.size)
-            throw ToolError(name_ + " cannot take an output written out of order: name a file");
+            throw ToolError(isTheInput(name_, *input));
+        if (options.size) throw ToolError(cannotSeek(name_));
         std::fflush(stdout);
         _setmode(_fileno(stdout), _O_BINARY);
         file_ = h;
@@ -302,9 +305,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
         const DWORD type = GetFileType(existing);
         const bool same = haveIn && type == FILE_TYPE_DISK && identityOf(existing, out) && out == in;
         CloseHandle(existing);
-        if (same)
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
+        if (same) throw ToolError(isTheInput(name_, *input));
         if (type != FILE_TYPE_DISK) {
             file_ = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -315,31 +316,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
         }
         if (!force_) throw ToolError(alreadyExists(name_));
     }
-    const std::string dir = directoryOf(path_);
-    removeStaleTemporaries(path_);
-    std::wstring tempWide;
-    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
-        tempWide = widen(temp_);
-        // Watched before the file exists, so that an interruption just after its creation
-        // still removes it; a name taken already is unwatched untouched.
-        tempSlot_ = watchTemp(tempWide);
-        file_ = CreateFileW(tempWide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ != INVALID_HANDLE_VALUE) break;
-        const DWORD error = GetLastError();
-        unwatchTemp(tempSlot_);
-        if (!exists(error)) {
-            temp_.clear();
-            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            errorText(error));
-        }
-    }
-    if (file_ == INVALID_HANDLE_VALUE) {
-        temp_.clear();
-        throw ToolError(name_ + ": cannot create a temporary file");
-    }
+    openTemporary();
     if (options.size) {
         LARGE_INTEGER end{};
         end.QuadPart = static_cast<LONGLONG>(*options.size);
@@ -354,10 +331,7 @@ void Output::open(const Input* input, const OutputOptions& options) {
 Output::~Output() {
     if (stdout_) return;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    if (!committed_ && !special_ && !temp_.empty()) {
-        DeleteFileW(widen(temp_).c_str());  // before the name is unwatched
-        unwatchTemp(tempSlot_);
-    }
+    discardTemporary();
 }
 
 void Output::write(const uint8_t* src, size_t count) {
@@ -395,7 +369,7 @@ void Output::syncAndClose() {
 // MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
 void Output::renamed() {
     committed_ = true;
-    unwatchTemp(tempSlot_);
+    unwatchTemporary(tempSlot_);
 }
 
 void Output::commit() {
@@ -439,8 +413,7 @@ std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
         repaired.renamed();
         return backup;
     }
-    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
-                    displayName(path + ".1000"));
+    throw ToolError(noFreeBackup(path));
 }
 
 }  // namespace ruxrs
