@@ -241,6 +241,40 @@ std::string makeScratchDirectory(const std::string& stem) {
 Output::Output(const std::string& path, const Input* input)
     : Output(path, input, OutputOptions{.force = true, .size = std::nullopt}) {}
 
+void Output::open(const Input* input, const OutputOptions& options) {
+    if (path_ == "-") return openStandardOutput(input, options);
+    if (openExisting(input)) return;
+    openTemporary();
+    std::string why;
+    if (options.size && !files_detail::setLength(file_, *options.size, why))
+        throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) + " bytes: " +
+                        why);  // the destructor removes it
+}
+
+void Output::openStandardOutput(const Input* input, const OutputOptions& options) {
+    if (files_detail::standardOutputIsInput(input)) throw ToolError(files_detail::isTheInput(name_, *input));
+    if (options.size) throw ToolError(files_detail::cannotSeek(name_));
+    file_ = files_detail::standardOutput();
+    stdout_ = true;
+}
+
+bool Output::openExisting(const Input* input) {
+    using namespace files_detail;
+    std::string why;
+    switch (examine(path_, input)) {
+        case Existing::Directory: throw ToolError(name_ + ": is a directory");
+        case Existing::TheInput: throw ToolError(isTheInput(name_, *input));
+        case Existing::Device:
+            if (!openDevice(path_, file_, why)) throw ToolError(name_ + ": cannot open: " + why);
+            special_ = true;
+            return true;
+        case Existing::File:
+            if (!force_) throw ToolError(alreadyExists(name_));
+            return false;
+        default: return false;
+    }
+}
+
 void Output::openTemporary() {
     using namespace files_detail;
     removeStaleTemporaries(path_);
@@ -266,6 +300,54 @@ void Output::discardTemporary() {
     if (committed_ || special_ || temp_.empty()) return;
     files_detail::removeQuietly(temp_);  // before the name is unwatched: a signal between still removes it
     files_detail::unwatchTemporary(tempSlot_);
+}
+
+void Output::renamed() {
+    committed_ = true;
+    files_detail::unwatchTemporary(tempSlot_);
+    files_detail::flushDirectory(files_detail::directoryOf(path_), name_);
+}
+
+void Output::commit() {
+    using namespace files_detail;
+    if (stdout_) return;
+    if (special_) {
+        committed_ = true;
+        return;
+    }
+    syncAndClose();
+    std::string why;
+    const Renamed done = force_ ? renameReplacing(temp_, path_, why) : renameWithoutReplacing(temp_, path_, why);
+    if (done == Renamed::NameTaken) throw ToolError(alreadyExists(name_));
+    if (done == Renamed::Failed) throw ToolError(name_ + ": cannot create: " + why);
+    renamed();
+}
+
+std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
+    using namespace files_detail;
+    const std::string name = displayName(path);
+    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
+        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
+    takePermissions(path, repaired.file_);
+    repaired.syncAndClose();
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const std::string backup = std::string(path).append(".").append(std::to_string(n));
+        std::string why;
+        const Kept kept = keepAsBackup(path, backup, why);
+        if (kept == Kept::NameTaken) continue;
+        if (kept == Kept::Failed) throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " + why);
+        // Linked: the damaged file is under both names, and the rename replaces the first at
+        // once. Moved: for a moment only the backup and the temporary file exist.
+        if (renameReplacing(repaired.temp_, path, why) != Renamed::Done) {
+            std::string ignored;
+            if (kept == Kept::Linked) removeQuietly(backup);
+            else renameWithoutReplacing(backup, path, ignored);  // back as it was, if it can be
+            throw ToolError(name + ": cannot replace: " + why);
+        }
+        repaired.renamed();
+        return backup;
+    }
+    throw ToolError(noFreeBackup(path));
 }
 
 }  // namespace ruxrs

@@ -106,4 +106,32 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why);
 // Removes a file, quietly (what is left is the next run's to remove).
 void removeQuietly(const std::string& path);
 
+// What an output's name holds before the output is written: nothing, a regular file, a
+// device or pipe (written in place), a directory, or the input file itself.
+enum class Existing { Nothing, File, Device, Directory, TheInput };
+Existing examine(const std::string& path, const Input* input);
+// Whether standard output is the input file itself.
+bool standardOutputIsInput(const Input* input);
+// Standard output, made ready for bytes written untranslated.
+NativeFile standardOutput();
+// Opens an existing device or pipe for writing; false with why on failure.
+bool openDevice(const std::string& path, NativeFile& file, std::string& why);
+// Makes a new file size bytes long; false with why on failure.
+bool setLength(NativeFile file, uint64_t size, std::string& why);
+
+// Renames from to to, replacing what is there or failing with NameTaken if to exists; the
+// rename reaches the disk when flushDirectory has run for to's directory.
+enum class Renamed { Done, NameTaken, Failed };
+Renamed renameReplacing(const std::string& from, const std::string& to, std::string& why);
+Renamed renameWithoutReplacing(const std::string& from, const std::string& to, std::string& why);
+// Puts the file path under the free name backup too: a hard link where the file system
+// has them (path still names the file: Linked), or else a rename (Moved).
+enum class Kept { Linked, Moved, NameTaken, Failed };
+Kept keepAsBackup(const std::string& path, const std::string& backup, std::string& why);
+// Flushes a directory's entries to the disk after a rename (nothing to do where the rename
+// itself writes through); ToolError naming name on a write error.
+void flushDirectory(const std::string& dir, const std::string& name);
+// Gives file the permissions of the existing file path, where the system has them.
+void takePermissions(const std::string& path, NativeFile file);
+
 }  // namespace ruxrs::files_detail

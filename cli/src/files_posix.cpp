@@ -43,17 +43,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// After a rename the directory entry itself must reach the disk. Filesystems that cannot
-// flush a directory (EINVAL) have nothing more to do.
-void syncDirectory(const std::string& dir, const std::string& name) {
-    const int d = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
-    if (d < 0) return;
-    const bool failed = fsync(d) != 0 && errno == EIO;
-    ::close(d);
-    if (failed) throw ToolError(name + ": write error in " + displayName(dir) + ": " +
-                                std::strerror(EIO));
-}
-
 // Renames from to to unless to exists: 0, or an errno value (EEXIST when it exists).
 int renameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -105,6 +94,78 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why) 
 }
 
 void removeQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+Existing examine(const std::string& path, const Input* input) {
+    struct stat out {}, in {};
+    if (::stat(path.c_str(), &out) != 0) return Existing::Nothing;
+    if (S_ISDIR(out.st_mode)) return Existing::Directory;
+    if (input != nullptr && fstat(input->native(), &in) == 0 && sameFile(in, out)) return Existing::TheInput;
+    return S_ISREG(out.st_mode) ? Existing::File : Existing::Device;
+}
+
+bool standardOutputIsInput(const Input* input) {
+    struct stat in {}, out {};
+    return input != nullptr && fstat(input->native(), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+           S_ISREG(out.st_mode) && sameFile(in, out);
+}
+
+NativeFile standardOutput() { return STDOUT_FILENO; }
+
+bool openDevice(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) why = errnoText();
+    return file >= 0;
+}
+
+bool setLength(NativeFile file, uint64_t size, std::string& why) {
+    if (ftruncate(file, static_cast<off_t>(size)) == 0) return true;
+    why = errnoText();
+    return false;
+}
+
+Renamed renameReplacing(const std::string& from, const std::string& to, std::string& why) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return Renamed::Done;
+    why = errnoText();
+    return Renamed::Failed;
+}
+
+Renamed renameWithoutReplacing(const std::string& from, const std::string& to, std::string& why) {
+    const int err = renameNoReplace(from, to);
+    if (err == 0) return Renamed::Done;
+    if (err == EEXIST) return Renamed::NameTaken;
+    why = std::strerror(err);
+    return Renamed::Failed;
+}
+
+Kept keepAsBackup(const std::string& path, const std::string& backup, std::string& why) {
+    if (::link(path.c_str(), backup.c_str()) == 0) return Kept::Linked;
+    if (errno == EEXIST) return Kept::NameTaken;
+    // No hard links here: the damaged file is renamed away.
+    switch (renameWithoutReplacing(path, backup, why)) {
+        case Renamed::Done: return Kept::Moved;
+        case Renamed::NameTaken: return Kept::NameTaken;
+        default: return Kept::Failed;
+    }
+}
+
+// After a rename the directory entry itself must reach the disk. Filesystems that cannot
+// flush a directory (EINVAL) have nothing more to do.
+void flushDirectory(const std::string& dir, const std::string& name) {
+    const int d = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d < 0) return;
+    const bool failed = fsync(d) != 0 && errno == EIO;
+    ::close(d);
+    if (failed) throw ToolError(name + ": write error in " + displayName(dir) + ": " +
+                                std::strerror(EIO));
+}
+
+// The repaired file takes the damaged one's permissions.
+void takePermissions(const std::string& path, NativeFile file) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) throw ToolError(displayName(path) + ": cannot examine: " + errnoText());
+    if (fchmod(file, old.st_mode & 07777) != 0)
+        throw ToolError(displayName(path) + ": cannot set the repaired copy's permissions: " + errnoText());
+}
 
 }  // namespace files_detail
 
@@ -168,36 +229,6 @@ Output::Output(const std::string& path, const Input* input, const OutputOptions&
     open(input, options);
 }
 
-void Output::open(const Input* input, const OutputOptions& options) {
-    struct stat in {};
-    const bool haveIn = input != nullptr && fstat(input->native(), &in) == 0;
-    if (path_ == "-") {
-        struct stat out {};
-        if (haveIn && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && sameFile(in, out))
-            throw ToolError(isTheInput(name_, *input));
-        if (options.size) throw ToolError(cannotSeek(name_));
-        file_ = STDOUT_FILENO;
-        stdout_ = true;
-        return;
-    }
-    struct stat out {};
-    if (::stat(path_.c_str(), &out) == 0) {
-        if (S_ISDIR(out.st_mode)) throw ToolError(name_ + ": is a directory");
-        if (haveIn && sameFile(in, out)) throw ToolError(isTheInput(name_, *input));
-        if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
-            file_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-            special_ = true;
-            return;
-        }
-        if (!force_) throw ToolError(alreadyExists(name_));
-    }
-    openTemporary();
-    if (options.size && ftruncate(file_, static_cast<off_t>(*options.size)) != 0)
-        throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
-                        " bytes: " + errnoText());  // the destructor removes it
-}
-
 Output::~Output() {
     if (stdout_) return;
     if (file_ >= 0) ::close(file_);
@@ -230,69 +261,6 @@ void Output::syncAndClose() {
     const int fd = file_;
     file_ = -1;
     if (::close(fd) != 0) throw ToolError(name_ + ": write error: " + errnoText());
-}
-
-void Output::renamed() {
-    committed_ = true;
-    unwatchTemporary(tempSlot_);
-    syncDirectory(directoryOf(path_), name_);
-}
-
-void Output::commit() {
-    if (stdout_) return;
-    if (special_) {
-        committed_ = true;
-        return;
-    }
-    syncAndClose();
-    if (force_) {
-        if (::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw ToolError(name_ + ": cannot create: " + errnoText());
-    } else if (const int err = renameNoReplace(temp_, path_); err != 0) {
-        if (err == EEXIST) throw ToolError(alreadyExists(name_));
-        throw ToolError(name_ + ": cannot create: " + std::strerror(err));
-    }
-    renamed();
-}
-
-std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
-    const std::string name = displayName(path);
-    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
-        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
-    // The repaired file takes the damaged one's permissions.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) != 0) throw ToolError(name + ": cannot examine: " + errnoText());
-    if (fchmod(repaired.file_, old.st_mode & 07777) != 0)
-        throw ToolError(name + ": cannot set the repaired copy's permissions: " + errnoText());
-    repaired.syncAndClose();
-    for (unsigned n = 1; n <= 1000; ++n) {
-        const std::string backup = path + "." + std::to_string(n);
-        if (::link(path.c_str(), backup.c_str()) == 0) {
-            // The damaged file is under both names; the rename replaces the first at once.
-            if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
-                const std::string why = errnoText();
-                ::unlink(backup.c_str());
-                throw ToolError(name + ": cannot replace: " + why);
-            }
-            repaired.renamed();
-            return backup;
-        }
-        if (errno == EEXIST) continue;
-        // No hard links here: the damaged file is renamed away, then the repaired one in.
-        const int err = renameNoReplace(path, backup);
-        if (err == EEXIST) continue;
-        if (err != 0)
-            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
-                            std::strerror(err));
-        if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
-            const std::string why = errnoText();
-            (void)::rename(backup.c_str(), path.c_str());  // back as it was, if it can be
-            throw ToolError(name + ": cannot replace: " + why);
-        }
-        repaired.renamed();
-        return backup;
-    }
-    throw ToolError(noFreeBackup(path));
 }
 
 }  // namespace ruxrs

@@ -135,16 +135,19 @@ OVERLAPPED at(uint64_t offset) {
     return ov;
 }
 
+bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
 // One system call moves at most this much.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
-bool movedWithoutReplace(const std::wstring& from, const std::wstring& to, DWORD& err) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    err = GetLastError();
-    return false;
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
+files_detail::Renamed moved(const std::string& from, const std::string& to, DWORD flags, std::string& why) {
+    using files_detail::Renamed;
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) return Renamed::Done;
+    const DWORD err = GetLastError();
+    why = errorText(err);
+    return (flags & MOVEFILE_REPLACE_EXISTING) == 0 && exists(err) ? Renamed::NameTaken : Renamed::Failed;
 }
-
-bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
 
 }  // namespace
 
@@ -188,6 +191,75 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why) 
 }
 
 void removeQuietly(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+Existing examine(const std::string& path, const Input* input) {
+    const std::wstring wide = widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Existing::Directory;
+    HANDLE existing = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) return Existing::Nothing;
+    Identity in, out;
+    const DWORD type = GetFileType(existing);
+    const bool same = input != nullptr && type == FILE_TYPE_DISK && identityOf(input->native(), in) &&
+                      identityOf(existing, out) && out == in;
+    CloseHandle(existing);
+    if (same) return Existing::TheInput;
+    return type == FILE_TYPE_DISK ? Existing::File : Existing::Device;  // a device: NUL, COM1
+}
+
+bool standardOutputIsInput(const Input* input) {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    Identity in, out;
+    return input != nullptr && GetFileType(h) == FILE_TYPE_DISK && identityOf(input->native(), in) &&
+           identityOf(h, out) && out == in;
+}
+
+NativeFile standardOutput() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+    return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+bool openDevice(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) why = lastErrorText();
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool setLength(NativeFile file, uint64_t size, std::string& why) {
+    LARGE_INTEGER end{}, start{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return true;
+    why = lastErrorText();
+    return false;
+}
+
+Renamed renameReplacing(const std::string& from, const std::string& to, std::string& why) {
+    return moved(from, to, MOVEFILE_REPLACE_EXISTING, why);
+}
+
+Renamed renameWithoutReplacing(const std::string& from, const std::string& to, std::string& why) {
+    return moved(from, to, 0, why);
+}
+
+// No hard links: the damaged file is renamed to the backup name, which the file being read
+// allows (it is open with delete sharing).
+Kept keepAsBackup(const std::string& path, const std::string& backup, std::string& why) {
+    switch (renameWithoutReplacing(path, backup, why)) {
+        case Renamed::Done: return Kept::Moved;
+        case Renamed::NameTaken: return Kept::NameTaken;
+        default: return Kept::Failed;
+    }
+}
+
+// The renames write through: nothing is left to flush.
+void flushDirectory(const std::string&, const std::string&) {}
+
+// The repaired file keeps the attributes it was made with.
+void takePermissions(const std::string&, NativeFile) {}
 
 }  // namespace files_detail
 
@@ -278,56 +350,6 @@ Output::Output(const std::string& path, const Input* input, const OutputOptions&
     open(input, options);
 }
 
-void Output::open(const Input* input, const OutputOptions& options) {
-    Identity in;
-    const bool haveIn = input != nullptr && identityOf(input->native(), in);
-    if (path_ == "-") {
-        HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-        Identity out;
-        if (haveIn && GetFileType(h) == FILE_TYPE_DISK && identityOf(h, out) && out == in)
-            throw ToolError(isTheInput(name_, *input));
-        if (options.size) throw ToolError(cannotSeek(name_));
-        std::fflush(stdout);
-        _setmode(_fileno(stdout), _O_BINARY);
-        file_ = h;
-        stdout_ = true;
-        return;
-    }
-    const std::wstring wide = widen(path_);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw ToolError(name_ + ": is a directory");
-    // An existing name: the input itself, a device (NUL, COM1) written in place, or a file.
-    HANDLE existing = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing != INVALID_HANDLE_VALUE) {
-        Identity out;
-        const DWORD type = GetFileType(existing);
-        const bool same = haveIn && type == FILE_TYPE_DISK && identityOf(existing, out) && out == in;
-        CloseHandle(existing);
-        if (same) throw ToolError(isTheInput(name_, *input));
-        if (type != FILE_TYPE_DISK) {
-            file_ = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file_ == INVALID_HANDLE_VALUE)
-                throw ToolError(name_ + ": cannot open: " + lastErrorText());
-            special_ = true;
-            return;
-        }
-        if (!force_) throw ToolError(alreadyExists(name_));
-    }
-    openTemporary();
-    if (options.size) {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(*options.size);
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_) ||
-            !SetFilePointerEx(file_, start, nullptr, FILE_BEGIN))
-            throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
-                            " bytes: " + lastErrorText());  // the destructor removes it
-    }
-}
-
 Output::~Output() {
     if (stdout_) return;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -364,56 +386,6 @@ void Output::syncAndClose() {
     HANDLE h = file_;
     file_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(h)) throw ToolError(name_ + ": write error: " + lastErrorText());
-}
-
-// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
-void Output::renamed() {
-    committed_ = true;
-    unwatchTemporary(tempSlot_);
-}
-
-void Output::commit() {
-    if (stdout_) return;
-    if (special_) {
-        committed_ = true;
-        return;
-    }
-    syncAndClose();
-    const std::wstring from = widen(temp_), to = widen(path_);
-    DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (force_) flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) {
-        const DWORD err = GetLastError();
-        if (!force_ && exists(err)) throw ToolError(alreadyExists(name_));
-        throw ToolError(name_ + ": cannot create: " + errorText(err));
-    }
-    renamed();
-}
-
-std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
-    const std::string name = displayName(path);
-    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
-        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
-    repaired.syncAndClose();
-    const std::wstring wide = widen(path), temp = widen(repaired.temp_);
-    for (unsigned n = 1; n <= 1000; ++n) {
-        const std::string backup = path + "." + std::to_string(n);
-        const std::wstring wideBackup = widen(backup);
-        DWORD err = 0;
-        if (!movedWithoutReplace(wide, wideBackup, err)) {
-            if (exists(err)) continue;
-            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
-                            errorText(err));
-        }
-        if (!MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            const std::string why = lastErrorText();
-            MoveFileExW(wideBackup.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH);  // as it was
-            throw ToolError(name + ": cannot replace: " + why);
-        }
-        repaired.renamed();
-        return backup;
-    }
-    throw ToolError(noFreeBackup(path));
 }
 
 }  // namespace ruxrs
