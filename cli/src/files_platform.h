@@ -17,10 +17,14 @@ namespace ruxrs::files_detail {
 // The directory part of a path ("." for a bare name), as messages and directory flushes
 // use it. Windows separators and drive letters count on Windows.
 std::string directoryOf(const std::string& path);
+// The length of path's directory part with its last separator (0 for a bare name).
+size_t directoryLength(const std::string& path);
 // A host name as temporary names carry it: letters, digits, '.', '_' and '-' kept, any
 // other byte made '_', at most kHostTagLength of them ("unnamed" for none).
 inline constexpr size_t kHostTagLength = 32;
 std::string hostTag(const std::string& hostName);
+// This host's tag, the same for every name this process makes.
+const std::string& thisHost();
 // A temporary file's name beside path: ".NAME.ruxrs-HOST-PID-XXXXXXXX" in path's directory,
 // HOST the tag of the host writing it, PID its process (in decimal), XXXXXXXX random
 // hexadecimal digits.
@@ -105,6 +109,17 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why);
 
 // Removes a file, quietly (what is left is the next run's to remove).
 void removeQuietly(const std::string& path);
+
+// Opens standard input, or the file path, for reading; false with why on failure.
+bool openStandardInput(NativeFile& file, std::string& why);
+bool openForReading(const std::string& path, NativeFile& file, std::string& why);
+// Of an open input: whether it is a regular file, and then its length and the offset it
+// is read from; false with why when it cannot be examined.
+struct OpenState {
+    bool regular = false;
+    uint64_t length = 0, position = 0;
+};
+bool examineOpen(NativeFile file, OpenState& state, std::string& why);
 
 // What an output's name holds before the output is written: nothing, a regular file, a
 // device or pipe (written in place), a directory, or the input file itself.

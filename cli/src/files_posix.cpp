@@ -95,6 +95,30 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why) 
 
 void removeQuietly(const std::string& path) { ::unlink(path.c_str()); }
 
+bool openStandardInput(NativeFile& file, std::string&) {
+    file = STDIN_FILENO;
+    return true;
+}
+
+bool openForReading(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) why = errnoText();
+    return file >= 0;
+}
+
+bool examineOpen(NativeFile file, OpenState& state, std::string& why) {
+    struct stat st {};
+    if (fstat(file, &st) != 0) {
+        why = errnoText();
+        return false;
+    }
+    state.regular = S_ISREG(st.st_mode);
+    const off_t here = lseek(file, 0, SEEK_CUR);
+    state.length = static_cast<uint64_t>(st.st_size);
+    state.position = here < 0 ? 0 : static_cast<uint64_t>(here);
+    return true;
+}
+
 Existing examine(const std::string& path, const Input* input) {
     struct stat out {}, in {};
     if (::stat(path.c_str(), &out) != 0) return Existing::Nothing;
@@ -176,26 +200,6 @@ void prepareStandardStreams() {}
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
-}
-
-Input::Input(const std::string& path) : file_(-1), name_(displayName(path)) {
-    if (path == "-") {
-        file_ = STDIN_FILENO;
-    } else {
-        file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-        owned_ = true;
-    }
-    struct stat st {};
-    if (fstat(file_, &st) != 0) throw ToolError(name_ + ": cannot examine: " + errnoText());
-    if (S_ISDIR(st.st_mode)) throw ToolError(name_ + ": is a directory");
-    regular_ = S_ISREG(st.st_mode);
-    if (regular_) {
-        // The size from the current offset on (standard input may be a file read halfway).
-        off_t here = lseek(file_, 0, SEEK_CUR);
-        size_ = static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(here < 0 ? 0 : here);
-        if (here != 0) regular_ = false;
-    }
 }
 
 Input::~Input() {

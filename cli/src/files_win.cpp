@@ -192,6 +192,35 @@ Creation createNew(const std::string& path, NativeFile& file, std::string& why) 
 
 void removeQuietly(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
+bool openStandardInput(NativeFile& file, std::string& why) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    file = GetStdHandle(STD_INPUT_HANDLE);
+    if (file != INVALID_HANDLE_VALUE && file != nullptr) return true;
+    why = "there is none";
+    return false;
+}
+
+// Open with every sharing mode, so that the file can be renamed to its backup while read.
+bool openForReading(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) why = lastErrorText();
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool examineOpen(NativeFile file, OpenState& state, std::string& why) {
+    state.regular = GetFileType(file) == FILE_TYPE_DISK;
+    if (!state.regular) return true;
+    LARGE_INTEGER total{}, here{}, zero{};
+    if (!GetFileSizeEx(file, &total) || !SetFilePointerEx(file, zero, &here, FILE_CURRENT)) {
+        why = lastErrorText();
+        return false;
+    }
+    state.length = static_cast<uint64_t>(total.QuadPart);
+    state.position = static_cast<uint64_t>(here.QuadPart);
+    return true;
+}
+
 Existing examine(const std::string& path, const Input* input) {
     const std::wstring wide = widen(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -282,33 +311,6 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
     LocalFree(wide);
     return args;
-}
-
-Input::Input(const std::string& path) : file_(INVALID_HANDLE_VALUE), name_(displayName(path)) {
-    if (path == "-") {
-        _setmode(_fileno(stdin), _O_BINARY);
-        file_ = GetStdHandle(STD_INPUT_HANDLE);
-        if (file_ == INVALID_HANDLE_VALUE || file_ == nullptr)
-            throw ToolError(name_ + ": cannot open: there is none");
-    } else {
-        const std::wstring wide = widen(path);
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            throw ToolError(name_ + ": is a directory");
-        file_ = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE) throw ToolError(name_ + ": cannot open: " + lastErrorText());
-        owned_ = true;
-    }
-    regular_ = GetFileType(file_) == FILE_TYPE_DISK;
-    if (regular_) {
-        // The size from the current offset on (standard input may be a file read halfway).
-        LARGE_INTEGER total{}, here{}, zero{};
-        if (!GetFileSizeEx(file_, &total) || !SetFilePointerEx(file_, zero, &here, FILE_CURRENT))
-            throw ToolError(name_ + ": cannot examine: " + lastErrorText());
-        size_ = static_cast<uint64_t>(total.QuadPart - here.QuadPart);
-        if (here.QuadPart != 0) regular_ = false;
-    }
 }
 
 Input::~Input() {
