@@ -2,8 +2,8 @@
 # Installs the Debian packages that building and testing need, if any are missing.
 # Usage: tools/setup.sh [group ...]
 #   groups: base (default; with the xxHash header that the command-line tool hashes with,
-#   nlohmann/json, which writes and the tests read its --json documents, and help2man,
-#   which makes its man page),
+#   nlohmann/json, which writes and the tests read its --json documents, CLI11, which
+#   reads its command line, and help2man, which makes its man page),
 #   i686, libfec, windows, aarch64 (clang 14 for ARM64 with Debian's arm64 cross libraries,
 #   tests under qemu), clang (clang 14), fuzz (clang and its sanitizer runtimes),
 #   bench (Google Benchmark, libfec, gf-complete, Jerasure, par2), callgrind (valgrind),
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 groups=("${@:-base}")
-pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev help2man nlohmann-json3-dev)
+pkgs=(cmake g++ make googletest libgtest-dev pkg-config libxxhash-dev help2man nlohmann-json3-dev libcli11-dev)
 needs_i386=0
 for g in "${groups[@]}"; do
     case "$g" in

@@ -1,10 +1,8 @@
-// The parts of files.h that are the same on every platform; files_posix.cpp and
-// files_win.cpp hold the system calls.
+// The parts of files.h that are the same on every platform (temporary names are in
+// temporary_names.cpp); files_posix.cpp and files_win.cpp hold the system calls.
 #include "files.h"
 
 #include <atomic>
-#include <chrono>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,24 +16,15 @@ namespace ruxrs {
 
 namespace files_detail {
 
-namespace {
-
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
-// The length of the directory part including its last separator (0 for a bare name).
 size_t directoryLength(const std::string& path) {
-    const size_t sep = path.find_last_of(kSeparators);
 #ifdef _WIN32
+    const size_t sep = path.find_last_of("/\\");
     if (sep == std::string::npos && path.size() >= 2 && path[1] == ':') return 2;  // "C:name"
+#else
+    const size_t sep = path.find_last_of('/');
 #endif
     return sep == std::string::npos ? 0 : sep + 1;
 }
-
-}  // namespace
 
 std::string directoryOf(const std::string& path) {
     const size_t len = directoryLength(path);
@@ -45,69 +34,6 @@ std::string directoryOf(const std::string& path) {
     if (path[len - 1] == ':' || (len == 3 && path[1] == ':')) return path.substr(0, len);
 #endif
     return path.substr(0, len - 1);
-}
-
-std::string temporaryPathFor(const std::string& path, uint64_t pid, uint32_t random) {
-    const size_t len = directoryLength(path);
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, "%llu-%08x", static_cast<unsigned long long>(pid),
-                  static_cast<unsigned>(random));
-    return path.substr(0, len) + "." + path.substr(len) + ".ruxrs-" + suffix;
-}
-
-namespace {
-
-// The process id in a temporary file's name of path's pattern, or 0 if it is not one.
-uint64_t temporaryOwner(const std::string& entry, const std::string& prefix) {
-    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
-    const std::string rest = entry.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 20 || rest.size() != dash + 9) return 0;
-    uint64_t pid = 0;
-    for (size_t i = 0; i < dash; ++i) {
-        if (rest[i] < '0' || rest[i] > '9') return 0;
-        pid = pid * 10 + static_cast<uint64_t>(rest[i] - '0');
-    }
-    for (size_t i = dash + 1; i < rest.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(rest[i]))) return 0;
-    return pid;
-}
-
-// Whether entry is a temporary file of path's pattern from before process ids were in the
-// names: ".NAME.ruxrs-XXXXXXXX".
-bool unnamedOwner(const std::string& entry, const std::string& prefix) {
-    if (entry.size() != prefix.size() + 8 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    for (size_t i = prefix.size(); i < entry.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
-    return true;
-}
-
-// A run writes its temporary file all along: one untouched for this long has no writer.
-constexpr std::chrono::hours kAbandoned{1};
-
-}  // namespace
-
-void removeStaleTemporaries(const std::string& path) {
-    const size_t len = directoryLength(path);
-    // Appended, not built with "." + ...: gcc 12 at -O3 draws a false -Wrestrict from that.
-    const std::string prefix = std::string(".").append(path, len).append(".ruxrs-");
-    const uint64_t self = currentProcess();
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::path(std::u8string(
-        reinterpret_cast<const char8_t*>(directoryOf(path).c_str())));
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::u8string name8 = e.path().filename().u8string();
-        const std::string name(name8.begin(), name8.end());
-        std::error_code ignored;
-        if (!e.is_regular_file(ignored)) continue;
-        const uint64_t pid = temporaryOwner(name, prefix);
-        bool stale = pid != 0 && pid != self && processGone(pid);
-        if (pid == 0 && unnamedOwner(name, prefix)) {
-            const auto written = std::filesystem::last_write_time(e.path(), ignored);
-            stale = !ignored && std::filesystem::file_time_type::clock::now() - written > kAbandoned;
-        }
-        if (stale) std::filesystem::remove(e.path(), ignored);
-    }
 }
 
 uint32_t randomValue() {
@@ -125,6 +51,19 @@ bool roomFor(size_t count) {
 
 std::string alreadyExists(const std::string& name) {
     return name + " already exists: refusing to overwrite it (use --force to replace it)";
+}
+
+std::string isTheInput(const std::string& name, const Input& input) {
+    return name + " is the input file " + input.name() + ": refusing to write over the input";
+}
+
+std::string cannotSeek(const std::string& name) {
+    return name + " cannot take an output written out of order: name a file";
+}
+
+std::string noFreeBackup(const std::string& path) {
+    return displayName(path) + ": no free backup name from " + displayName(path + ".1") + " to " +
+           displayName(path + ".1000");
 }
 
 }  // namespace files_detail
@@ -177,7 +116,135 @@ std::string makeScratchDirectory(const std::string& stem) {
     throw ToolError("cannot make a directory in " + displayName(utf8Of(base)));
 }
 
+Input::Input(const std::string& path) : file_(), name_(displayName(path)) {
+    using namespace files_detail;
+    std::string why;
+    if (path == "-") {
+        if (!openStandardInput(file_, why)) throw ToolError(name_ + ": cannot open: " + why);
+    } else {
+        std::error_code ec;
+        if (std::filesystem::is_directory(fsPath(path), ec)) throw ToolError(name_ + ": is a directory");
+        if (!openForReading(path, file_, why)) throw ToolError(name_ + ": cannot open: " + why);
+        owned_ = true;
+    }
+    OpenState state;
+    if (!examineOpen(file_, state, why)) throw ToolError(name_ + ": cannot examine: " + why);
+    // The size from the current offset on (standard input may be a file read halfway), which
+    // is read as a stream.
+    regular_ = state.regular && state.position == 0;
+    if (state.regular) size_ = state.length - std::min(state.length, state.position);
+}
+
 Output::Output(const std::string& path, const Input* input)
     : Output(path, input, OutputOptions{.force = true, .size = std::nullopt}) {}
+
+void Output::open(const Input* input, const OutputOptions& options) {
+    if (path_ == "-") return openStandardOutput(input, options);
+    if (openExisting(input)) return;
+    openTemporary();
+    std::string why;
+    if (options.size && !files_detail::setLength(file_, *options.size, why))
+        throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) + " bytes: " +
+                        why);  // the destructor removes it
+}
+
+void Output::openStandardOutput(const Input* input, const OutputOptions& options) {
+    if (files_detail::standardOutputIsInput(input)) throw ToolError(files_detail::isTheInput(name_, *input));
+    if (options.size) throw ToolError(files_detail::cannotSeek(name_));
+    file_ = files_detail::standardOutput();
+    stdout_ = true;
+}
+
+bool Output::openExisting(const Input* input) {
+    using namespace files_detail;
+    std::string why;
+    switch (examine(path_, input)) {
+        case Existing::Directory: throw ToolError(name_ + ": is a directory");
+        case Existing::TheInput: throw ToolError(isTheInput(name_, *input));
+        case Existing::Device:
+            if (!openDevice(path_, file_, why)) throw ToolError(name_ + ": cannot open: " + why);
+            special_ = true;
+            return true;
+        case Existing::File:
+            if (!force_) throw ToolError(alreadyExists(name_));
+            return false;
+        default: return false;
+    }
+}
+
+void Output::openTemporary() {
+    using namespace files_detail;
+    removeStaleTemporaries(path_);
+    // The name is watched before the file exists, so that a signal arriving just after it
+    // is created still removes it; a name taken already is unwatched untouched.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = temporaryPathFor(path_, thisHost(), currentProcess(), randomValue());
+        tempSlot_ = watchTemporary(temp_);
+        std::string why;
+        const Creation made = createNew(temp_, file_, why);
+        if (made == Creation::Created) return;
+        unwatchTemporary(tempSlot_);
+        if (made == Creation::Failed) {
+            temp_.clear();
+            throw ToolError(name_ + ": cannot create a file in " + displayName(directoryOf(path_)) + ": " + why);
+        }
+    }
+    temp_.clear();
+    throw ToolError(name_ + ": cannot create a temporary file");
+}
+
+void Output::discardTemporary() {
+    if (committed_ || special_ || temp_.empty()) return;
+    files_detail::removeQuietly(temp_);  // before the name is unwatched: a signal between still removes it
+    files_detail::unwatchTemporary(tempSlot_);
+}
+
+void Output::renamed() {
+    committed_ = true;
+    files_detail::unwatchTemporary(tempSlot_);
+    files_detail::flushDirectory(files_detail::directoryOf(path_), name_);
+}
+
+void Output::commit() {
+    using namespace files_detail;
+    if (stdout_) return;
+    if (special_) {
+        committed_ = true;
+        return;
+    }
+    syncAndClose();
+    std::string why;
+    const Renamed done = force_ ? renameReplacing(temp_, path_, why) : renameWithoutReplacing(temp_, path_, why);
+    if (done == Renamed::NameTaken) throw ToolError(alreadyExists(name_));
+    if (done == Renamed::Failed) throw ToolError(name_ + ": cannot create: " + why);
+    renamed();
+}
+
+std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
+    using namespace files_detail;
+    const std::string name = displayName(path);
+    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
+        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
+    takePermissions(path, repaired.file_);
+    repaired.syncAndClose();
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const std::string backup = std::string(path).append(".").append(std::to_string(n));
+        std::string why;
+        const Kept kept = keepAsBackup(path, backup, why);
+        if (kept == Kept::NameTaken) continue;
+        if (kept == Kept::Failed) throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " + why);
+        // Linked: the damaged file is under both names, and the rename replaces the first at
+        // once. Moved: for a moment only the backup and the temporary file exist.
+        if (renameReplacing(repaired.temp_, path, why) != Renamed::Done) {
+            std::string ignored;
+            if (kept == Kept::Linked) removeQuietly(backup);
+            else renameWithoutReplacing(backup, path, ignored);  // back as it was, if it can be
+            throw ToolError(name + ": cannot replace: " + why);
+        }
+        repaired.renamed();
+        return backup;
+    }
+    throw ToolError(noFreeBackup(path));
+}
 
 }  // namespace ruxrs

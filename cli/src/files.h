@@ -92,6 +92,10 @@ public:
 private:
     friend std::string replaceKeepingBackup(const std::string& path, Output& repaired);
     void open(const Input* input, const OutputOptions& options);
+    void openStandardOutput(const Input* input, const OutputOptions& options);
+    bool openExisting(const Input* input);  // true when the output is a device written in place
+    void openTemporary();     // creates the temporary file beside path_, watched
+    void discardTemporary();  // removes it unless it was committed
     void transfer(const uint8_t* src, size_t count, const uint64_t* offset);
     void syncAndClose();  // the temporary file, before it is renamed
     void renamed();       // the temporary file now has its final name

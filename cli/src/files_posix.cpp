@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,13 +21,11 @@ using namespace files_detail;
 namespace {
 
 // The temporary files of the open outputs, removed by the signal handler when the user
-// interrupts the run. A slot is claimed before its name is written and published after.
-char gTempPath[kTempSlots][4096];
-volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+// interrupts the run.
+TemporarySlots<char, 4096> gTemps;
 
 extern "C" void removeTempAndDie(int sig) {
-    for (int i = 0; i < kTempSlots; ++i)
-        if (gTempActive[i]) unlink(gTempPath[i]);
+    gTemps.removeEach([](const char* path) { unlink(path); });
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -40,39 +37,10 @@ void watchSignals() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, removeTempAndDie);
 }
 
-int watchTemp(const std::string& temp) {
-    if (temp.size() >= sizeof gTempPath[0]) return -1;
-    watchSignals();
-    for (int i = 0; i < kTempSlots; ++i) {
-        if (gTempActive[i]) continue;
-        std::memcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
-        gTempActive[i] = 1;
-        return i;
-    }
-    return -1;
-}
-
-void unwatchTemp(int& slot) {
-    if (slot >= 0) gTempActive[slot] = 0;
-    slot = -1;
-}
-
 std::string errnoText() { return std::strerror(errno); }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// After a rename the directory entry itself must reach the disk. Filesystems that cannot
-// flush a directory (EINVAL) have nothing more to do.
-void syncDirectory(const std::string& dir, const std::string& name) {
-    const int d = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
-    if (d < 0) return;
-    const bool failed = fsync(d) != 0 && errno == EIO;
-    ::close(d);
-    if (failed) throw ToolError(name + ": write error in " + displayName(dir) + ": " +
-                                std::strerror(EIO));
 }
 
 // Renames from to to unless to exists: 0, or an errno value (EEXIST when it exists).
@@ -97,11 +65,130 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 namespace files_detail {
 
+std::string hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
 uint64_t currentProcess() { return static_cast<uint64_t>(getpid()); }
 
 bool processGone(uint64_t pid) {
     if (pid == 0 || pid > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int watchTemporary(const std::string& path) {
+    watchSignals();
+    return gTemps.watch(path);
+}
+
+void unwatchTemporary(int& slot) { gTemps.unwatch(slot); }
+
+Creation createNew(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file >= 0) return Creation::Created;
+    if (errno == EEXIST) return Creation::NameTaken;
+    why = errnoText();
+    return Creation::Failed;
+}
+
+void removeQuietly(const std::string& path) { ::unlink(path.c_str()); }
+
+bool openStandardInput(NativeFile& file, std::string&) {
+    file = STDIN_FILENO;
+    return true;
+}
+
+bool openForReading(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) why = errnoText();
+    return file >= 0;
+}
+
+bool examineOpen(NativeFile file, OpenState& state, std::string& why) {
+    struct stat st {};
+    if (fstat(file, &st) != 0) {
+        why = errnoText();
+        return false;
+    }
+    state.regular = S_ISREG(st.st_mode);
+    const off_t here = lseek(file, 0, SEEK_CUR);
+    state.length = static_cast<uint64_t>(st.st_size);
+    state.position = here < 0 ? 0 : static_cast<uint64_t>(here);
+    return true;
+}
+
+Existing examine(const std::string& path, const Input* input) {
+    struct stat out {}, in {};
+    if (::stat(path.c_str(), &out) != 0) return Existing::Nothing;
+    if (S_ISDIR(out.st_mode)) return Existing::Directory;
+    if (input != nullptr && fstat(input->native(), &in) == 0 && sameFile(in, out)) return Existing::TheInput;
+    return S_ISREG(out.st_mode) ? Existing::File : Existing::Device;
+}
+
+bool standardOutputIsInput(const Input* input) {
+    struct stat in {}, out {};
+    return input != nullptr && fstat(input->native(), &in) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+           S_ISREG(out.st_mode) && sameFile(in, out);
+}
+
+NativeFile standardOutput() { return STDOUT_FILENO; }
+
+bool openDevice(const std::string& path, NativeFile& file, std::string& why) {
+    file = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) why = errnoText();
+    return file >= 0;
+}
+
+bool setLength(NativeFile file, uint64_t size, std::string& why) {
+    if (ftruncate(file, static_cast<off_t>(size)) == 0) return true;
+    why = errnoText();
+    return false;
+}
+
+Renamed renameReplacing(const std::string& from, const std::string& to, std::string& why) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return Renamed::Done;
+    why = errnoText();
+    return Renamed::Failed;
+}
+
+Renamed renameWithoutReplacing(const std::string& from, const std::string& to, std::string& why) {
+    const int err = renameNoReplace(from, to);
+    if (err == 0) return Renamed::Done;
+    if (err == EEXIST) return Renamed::NameTaken;
+    why = std::strerror(err);
+    return Renamed::Failed;
+}
+
+Kept keepAsBackup(const std::string& path, const std::string& backup, std::string& why) {
+    if (::link(path.c_str(), backup.c_str()) == 0) return Kept::Linked;
+    if (errno == EEXIST) return Kept::NameTaken;
+    // No hard links here: the damaged file is renamed away.
+    switch (renameWithoutReplacing(path, backup, why)) {
+        case Renamed::Done: return Kept::Moved;
+        case Renamed::NameTaken: return Kept::NameTaken;
+        default: return Kept::Failed;
+    }
+}
+
+// After a rename the directory entry itself must reach the disk. Filesystems that cannot
+// flush a directory (EINVAL) have nothing more to do.
+void flushDirectory(const std::string& dir, const std::string& name) {
+    const int d = ::open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    if (d < 0) return;
+    const bool failed = fsync(d) != 0 && errno == EIO;
+    ::close(d);
+    if (failed) throw ToolError(name + ": write error in " + displayName(dir) + ": " +
+                                std::strerror(EIO));
+}
+
+// The repaired file takes the damaged one's permissions.
+void takePermissions(const std::string& path, NativeFile file) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) throw ToolError(displayName(path) + ": cannot examine: " + errnoText());
+    if (fchmod(file, old.st_mode & 07777) != 0)
+        throw ToolError(displayName(path) + ": cannot set the repaired copy's permissions: " + errnoText());
 }
 
 }  // namespace files_detail
@@ -113,26 +200,6 @@ void prepareStandardStreams() {}
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
-}
-
-Input::Input(const std::string& path) : file_(-1), name_(displayName(path)) {
-    if (path == "-") {
-        file_ = STDIN_FILENO;
-    } else {
-        file_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-        owned_ = true;
-    }
-    struct stat st {};
-    if (fstat(file_, &st) != 0) throw ToolError(name_ + ": cannot examine: " + errnoText());
-    if (S_ISDIR(st.st_mode)) throw ToolError(name_ + ": is a directory");
-    regular_ = S_ISREG(st.st_mode);
-    if (regular_) {
-        // The size from the current offset on (standard input may be a file read halfway).
-        off_t here = lseek(file_, 0, SEEK_CUR);
-        size_ = static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(here < 0 ? 0 : here);
-        if (here != 0) regular_ = false;
-    }
 }
 
 Input::~Input() {
@@ -166,67 +233,10 @@ Output::Output(const std::string& path, const Input* input, const OutputOptions&
     open(input, options);
 }
 
-void Output::open(const Input* input, const OutputOptions& options) {
-    struct stat in {};
-    const bool haveIn = input != nullptr && fstat(input->native(), &in) == 0;
-    if (path_ == "-") {
-        struct stat out {};
-        if (haveIn && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (options.size)
-            throw ToolError(name_ + " cannot take an output written out of order: name a file");
-        file_ = STDOUT_FILENO;
-        stdout_ = true;
-        return;
-    }
-    struct stat out {};
-    if (::stat(path_.c_str(), &out) == 0) {
-        if (S_ISDIR(out.st_mode)) throw ToolError(name_ + ": is a directory");
-        if (haveIn && sameFile(in, out))
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (!S_ISREG(out.st_mode)) {  // a device or a pipe (/dev/null): written in place
-            file_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (file_ < 0) throw ToolError(name_ + ": cannot open: " + errnoText());
-            special_ = true;
-            return;
-        }
-        if (!force_) throw ToolError(alreadyExists(name_));
-    }
-    const std::string dir = directoryOf(path_);
-    removeStaleTemporaries(path_);
-    // The name is watched before the file exists, so that a signal arriving just after it
-    // is created still removes it; a name taken already (EEXIST) is unwatched untouched.
-    for (int attempt = 0; attempt < 100 && file_ < 0; ++attempt) {
-        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
-        tempSlot_ = watchTemp(temp_);
-        file_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file_ >= 0) break;
-        const int error = errno;
-        unwatchTemp(tempSlot_);
-        if (error != EEXIST) {
-            temp_.clear();
-            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            std::strerror(error));
-        }
-    }
-    if (file_ < 0) {
-        temp_.clear();
-        throw ToolError(name_ + ": cannot create a temporary file");
-    }
-    if (options.size && ftruncate(file_, static_cast<off_t>(*options.size)) != 0)
-        throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
-                        " bytes: " + errnoText());  // the destructor removes it
-}
-
 Output::~Output() {
     if (stdout_) return;
     if (file_ >= 0) ::close(file_);
-    if (!committed_ && !special_ && !temp_.empty()) {
-        unlink(temp_.c_str());  // before the name is unwatched: a signal between still removes it
-        unwatchTemp(tempSlot_);
-    }
+    discardTemporary();
 }
 
 void Output::write(const uint8_t* src, size_t count) { transfer(src, count, nullptr); }
@@ -255,70 +265,6 @@ void Output::syncAndClose() {
     const int fd = file_;
     file_ = -1;
     if (::close(fd) != 0) throw ToolError(name_ + ": write error: " + errnoText());
-}
-
-void Output::renamed() {
-    committed_ = true;
-    unwatchTemp(tempSlot_);
-    syncDirectory(directoryOf(path_), name_);
-}
-
-void Output::commit() {
-    if (stdout_) return;
-    if (special_) {
-        committed_ = true;
-        return;
-    }
-    syncAndClose();
-    if (force_) {
-        if (::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw ToolError(name_ + ": cannot create: " + errnoText());
-    } else if (const int err = renameNoReplace(temp_, path_); err != 0) {
-        if (err == EEXIST) throw ToolError(alreadyExists(name_));
-        throw ToolError(name_ + ": cannot create: " + std::strerror(err));
-    }
-    renamed();
-}
-
-std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
-    const std::string name = displayName(path);
-    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
-        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
-    // The repaired file takes the damaged one's permissions.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) != 0) throw ToolError(name + ": cannot examine: " + errnoText());
-    if (fchmod(repaired.file_, old.st_mode & 07777) != 0)
-        throw ToolError(name + ": cannot set the repaired copy's permissions: " + errnoText());
-    repaired.syncAndClose();
-    for (unsigned n = 1; n <= 1000; ++n) {
-        const std::string backup = path + "." + std::to_string(n);
-        if (::link(path.c_str(), backup.c_str()) == 0) {
-            // The damaged file is under both names; the rename replaces the first at once.
-            if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
-                const std::string why = errnoText();
-                ::unlink(backup.c_str());
-                throw ToolError(name + ": cannot replace: " + why);
-            }
-            repaired.renamed();
-            return backup;
-        }
-        if (errno == EEXIST) continue;
-        // No hard links here: the damaged file is renamed away, then the repaired one in.
-        const int err = renameNoReplace(path, backup);
-        if (err == EEXIST) continue;
-        if (err != 0)
-            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
-                            std::strerror(err));
-        if (::rename(repaired.temp_.c_str(), path.c_str()) != 0) {
-            const std::string why = errnoText();
-            (void)::rename(backup.c_str(), path.c_str());  // back as it was, if it can be
-            throw ToolError(name + ": cannot replace: " + why);
-        }
-        repaired.renamed();
-        return backup;
-    }
-    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
-                    displayName(path + ".1000"));
 }
 
 }  // namespace ruxrs

@@ -14,11 +14,9 @@
 #include <io.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <iterator>
 
 #include "errors.h"
@@ -88,12 +86,10 @@ std::string lastErrorText() { return errorText(GetLastError()); }
 
 // The temporary files of the open outputs, removed when the user interrupts the run.
 // They are open with delete sharing, so the removal takes effect as the process ends.
-wchar_t gTempPath[kTempSlots][MAX_PATH * 4];
-volatile std::sig_atomic_t gTempActive[kTempSlots] = {};
+TemporarySlots<wchar_t, MAX_PATH * 4> gTemps;
 
 void removeTemps() {
-    for (int i = 0; i < kTempSlots; ++i)
-        if (gTempActive[i]) DeleteFileW(gTempPath[i]);
+    gTemps.removeEach([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 extern "C" void removeTempAndDie(int sig) {
@@ -118,24 +114,6 @@ void watchSignals() {
     SetConsoleCtrlHandler(removeTempOnConsoleEvent, TRUE);
 }
 
-int watchTemp(const std::wstring& temp) {
-    if (temp.size() >= std::size(gTempPath[0])) return -1;
-    watchSignals();
-    for (int i = 0; i < kTempSlots; ++i) {
-        if (gTempActive[i]) continue;
-        std::wmemcpy(gTempPath[i], temp.c_str(), temp.size() + 1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);  // the name before the flag
-        gTempActive[i] = 1;
-        return i;
-    }
-    return -1;
-}
-
-void unwatchTemp(int& slot) {
-    if (slot >= 0) gTempActive[slot] = 0;
-    slot = -1;
-}
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 struct Identity {
@@ -157,20 +135,30 @@ OVERLAPPED at(uint64_t offset) {
     return ov;
 }
 
+bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
+
 // One system call moves at most this much.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
-bool movedWithoutReplace(const std::wstring& from, const std::wstring& to, DWORD& err) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    err = GetLastError();
-    return false;
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
+files_detail::Renamed moved(const std::string& from, const std::string& to, DWORD flags, std::string& why) {
+    using files_detail::Renamed;
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), flags | MOVEFILE_WRITE_THROUGH)) return Renamed::Done;
+    const DWORD err = GetLastError();
+    why = errorText(err);
+    return (flags & MOVEFILE_REPLACE_EXISTING) == 0 && exists(err) ? Renamed::NameTaken : Renamed::Failed;
 }
-
-bool exists(DWORD err) { return err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS; }
 
 }  // namespace
 
 namespace files_detail {
+
+std::string hostName() {
+    wchar_t name[256] = {};
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size)) return {};
+    return narrow(name);
+}
 
 uint64_t currentProcess() { return GetCurrentProcessId(); }
 
@@ -183,6 +171,124 @@ bool processGone(uint64_t pid) {
     CloseHandle(h);
     return ended;
 }
+
+int watchTemporary(const std::string& path) {
+    watchSignals();
+    return gTemps.watch(widen(path));
+}
+
+void unwatchTemporary(int& slot) { gTemps.unwatch(slot); }
+
+// Shared for reading only and deletion, so that an interruption can remove it while open.
+Creation createNew(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return Creation::Created;
+    const DWORD error = GetLastError();
+    if (exists(error)) return Creation::NameTaken;
+    why = errorText(error);
+    return Creation::Failed;
+}
+
+void removeQuietly(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+bool openStandardInput(NativeFile& file, std::string& why) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    file = GetStdHandle(STD_INPUT_HANDLE);
+    if (file != INVALID_HANDLE_VALUE && file != nullptr) return true;
+    why = "there is none";
+    return false;
+}
+
+// Open with every sharing mode, so that the file can be renamed to its backup while read.
+bool openForReading(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) why = lastErrorText();
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool examineOpen(NativeFile file, OpenState& state, std::string& why) {
+    state.regular = GetFileType(file) == FILE_TYPE_DISK;
+    if (!state.regular) return true;
+    LARGE_INTEGER total{}, here{}, zero{};
+    if (!GetFileSizeEx(file, &total) || !SetFilePointerEx(file, zero, &here, FILE_CURRENT)) {
+        why = lastErrorText();
+        return false;
+    }
+    state.length = static_cast<uint64_t>(total.QuadPart);
+    state.position = static_cast<uint64_t>(here.QuadPart);
+    return true;
+}
+
+Existing examine(const std::string& path, const Input* input) {
+    const std::wstring wide = widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Existing::Directory;
+    HANDLE existing = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) return Existing::Nothing;
+    Identity in, out;
+    const DWORD type = GetFileType(existing);
+    const bool same = input != nullptr && type == FILE_TYPE_DISK && identityOf(input->native(), in) &&
+                      identityOf(existing, out) && out == in;
+    CloseHandle(existing);
+    if (same) return Existing::TheInput;
+    return type == FILE_TYPE_DISK ? Existing::File : Existing::Device;  // a device: NUL, COM1
+}
+
+bool standardOutputIsInput(const Input* input) {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    Identity in, out;
+    return input != nullptr && GetFileType(h) == FILE_TYPE_DISK && identityOf(input->native(), in) &&
+           identityOf(h, out) && out == in;
+}
+
+NativeFile standardOutput() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+    return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+bool openDevice(const std::string& path, NativeFile& file, std::string& why) {
+    file = CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) why = lastErrorText();
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool setLength(NativeFile file, uint64_t size, std::string& why) {
+    LARGE_INTEGER end{}, start{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+        SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return true;
+    why = lastErrorText();
+    return false;
+}
+
+Renamed renameReplacing(const std::string& from, const std::string& to, std::string& why) {
+    return moved(from, to, MOVEFILE_REPLACE_EXISTING, why);
+}
+
+Renamed renameWithoutReplacing(const std::string& from, const std::string& to, std::string& why) {
+    return moved(from, to, 0, why);
+}
+
+// No hard links: the damaged file is renamed to the backup name, which the file being read
+// allows (it is open with delete sharing).
+Kept keepAsBackup(const std::string& path, const std::string& backup, std::string& why) {
+    switch (renameWithoutReplacing(path, backup, why)) {
+        case Renamed::Done: return Kept::Moved;
+        case Renamed::NameTaken: return Kept::NameTaken;
+        default: return Kept::Failed;
+    }
+}
+
+// The renames write through: nothing is left to flush.
+void flushDirectory(const std::string&, const std::string&) {}
+
+// The repaired file keeps the attributes it was made with.
+void takePermissions(const std::string&, NativeFile) {}
 
 }  // namespace files_detail
 
@@ -205,33 +311,6 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
     LocalFree(wide);
     return args;
-}
-
-Input::Input(const std::string& path) : file_(INVALID_HANDLE_VALUE), name_(displayName(path)) {
-    if (path == "-") {
-        _setmode(_fileno(stdin), _O_BINARY);
-        file_ = GetStdHandle(STD_INPUT_HANDLE);
-        if (file_ == INVALID_HANDLE_VALUE || file_ == nullptr)
-            throw ToolError(name_ + ": cannot open: there is none");
-    } else {
-        const std::wstring wide = widen(path);
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            throw ToolError(name_ + ": is a directory");
-        file_ = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE) throw ToolError(name_ + ": cannot open: " + lastErrorText());
-        owned_ = true;
-    }
-    regular_ = GetFileType(file_) == FILE_TYPE_DISK;
-    if (regular_) {
-        // The size from the current offset on (standard input may be a file read halfway).
-        LARGE_INTEGER total{}, here{}, zero{};
-        if (!GetFileSizeEx(file_, &total) || !SetFilePointerEx(file_, zero, &here, FILE_CURRENT))
-            throw ToolError(name_ + ": cannot examine: " + lastErrorText());
-        size_ = static_cast<uint64_t>(total.QuadPart - here.QuadPart);
-        if (here.QuadPart != 0) regular_ = false;
-    }
 }
 
 Input::~Input() {
@@ -273,91 +352,10 @@ Output::Output(const std::string& path, const Input* input, const OutputOptions&
     open(input, options);
 }
 
-void Output::open(const Input* input, const OutputOptions& options) {
-    Identity in;
-    const bool haveIn = input != nullptr && identityOf(input->native(), in);
-    if (path_ == "-") {
-        HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-        Identity out;
-        if (haveIn && GetFileType(h) == FILE_TYPE_DISK && identityOf(h, out) && out == in)
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (options.size)
-            throw ToolError(name_ + " cannot take an output written out of order: name a file");
-        std::fflush(stdout);
-        _setmode(_fileno(stdout), _O_BINARY);
-        file_ = h;
-        stdout_ = true;
-        return;
-    }
-    const std::wstring wide = widen(path_);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw ToolError(name_ + ": is a directory");
-    // An existing name: the input itself, a device (NUL, COM1) written in place, or a file.
-    HANDLE existing = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing != INVALID_HANDLE_VALUE) {
-        Identity out;
-        const DWORD type = GetFileType(existing);
-        const bool same = haveIn && type == FILE_TYPE_DISK && identityOf(existing, out) && out == in;
-        CloseHandle(existing);
-        if (same)
-            throw ToolError(name_ + " is the input file " + input->name() +
-                            ": refusing to write over the input");
-        if (type != FILE_TYPE_DISK) {
-            file_ = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file_ == INVALID_HANDLE_VALUE)
-                throw ToolError(name_ + ": cannot open: " + lastErrorText());
-            special_ = true;
-            return;
-        }
-        if (!force_) throw ToolError(alreadyExists(name_));
-    }
-    const std::string dir = directoryOf(path_);
-    removeStaleTemporaries(path_);
-    std::wstring tempWide;
-    for (int attempt = 0; attempt < 100 && file_ == INVALID_HANDLE_VALUE; ++attempt) {
-        temp_ = temporaryPathFor(path_, currentProcess(), randomValue());
-        tempWide = widen(temp_);
-        // Watched before the file exists, so that an interruption just after its creation
-        // still removes it; a name taken already is unwatched untouched.
-        tempSlot_ = watchTemp(tempWide);
-        file_ = CreateFileW(tempWide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ != INVALID_HANDLE_VALUE) break;
-        const DWORD error = GetLastError();
-        unwatchTemp(tempSlot_);
-        if (!exists(error)) {
-            temp_.clear();
-            throw ToolError(name_ + ": cannot create a file in " + displayName(dir) + ": " +
-                            errorText(error));
-        }
-    }
-    if (file_ == INVALID_HANDLE_VALUE) {
-        temp_.clear();
-        throw ToolError(name_ + ": cannot create a temporary file");
-    }
-    if (options.size) {
-        LARGE_INTEGER end{};
-        end.QuadPart = static_cast<LONGLONG>(*options.size);
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_) ||
-            !SetFilePointerEx(file_, start, nullptr, FILE_BEGIN))
-            throw ToolError(name_ + ": cannot make a file of " + std::to_string(*options.size) +
-                            " bytes: " + lastErrorText());  // the destructor removes it
-    }
-}
-
 Output::~Output() {
     if (stdout_) return;
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    if (!committed_ && !special_ && !temp_.empty()) {
-        DeleteFileW(widen(temp_).c_str());  // before the name is unwatched
-        unwatchTemp(tempSlot_);
-    }
+    discardTemporary();
 }
 
 void Output::write(const uint8_t* src, size_t count) {
@@ -390,57 +388,6 @@ void Output::syncAndClose() {
     HANDLE h = file_;
     file_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(h)) throw ToolError(name_ + ": write error: " + lastErrorText());
-}
-
-// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
-void Output::renamed() {
-    committed_ = true;
-    unwatchTemp(tempSlot_);
-}
-
-void Output::commit() {
-    if (stdout_) return;
-    if (special_) {
-        committed_ = true;
-        return;
-    }
-    syncAndClose();
-    const std::wstring from = widen(temp_), to = widen(path_);
-    DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (force_) flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) {
-        const DWORD err = GetLastError();
-        if (!force_ && exists(err)) throw ToolError(alreadyExists(name_));
-        throw ToolError(name_ + ": cannot create: " + errorText(err));
-    }
-    renamed();
-}
-
-std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
-    const std::string name = displayName(path);
-    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
-        throw ToolError(name + ": internal error: the repaired copy is not a new file of that name");
-    repaired.syncAndClose();
-    const std::wstring wide = widen(path), temp = widen(repaired.temp_);
-    for (unsigned n = 1; n <= 1000; ++n) {
-        const std::string backup = path + "." + std::to_string(n);
-        const std::wstring wideBackup = widen(backup);
-        DWORD err = 0;
-        if (!movedWithoutReplace(wide, wideBackup, err)) {
-            if (exists(err)) continue;
-            throw ToolError(name + ": cannot rename to " + displayName(backup) + ": " +
-                            errorText(err));
-        }
-        if (!MoveFileExW(temp.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            const std::string why = lastErrorText();
-            MoveFileExW(wideBackup.c_str(), wide.c_str(), MOVEFILE_WRITE_THROUGH);  // as it was
-            throw ToolError(name + ": cannot replace: " + why);
-        }
-        repaired.renamed();
-        return backup;
-    }
-    throw ToolError(name + ": no free backup name from " + displayName(path + ".1") + " to " +
-                    displayName(path + ".1000"));
 }
 
 }  // namespace ruxrs

@@ -57,10 +57,11 @@ const char* const kReport =
 
 // How outputs are written.
 const char* const kTemporaries =
-    "Outputs are written to a hidden temporary file beside them, .NAME.ruxrs-PID-X,\n"
-    "flushed to disk and renamed when complete. An interrupted run removes it; one\n"
-    "left by a run that was killed is removed by the next run for the same NAME\n"
-    "once process PID is gone (one of an earlier version, without PID, once\n"
+    "Outputs are written to a hidden temporary file beside them,\n"
+    ".NAME.ruxrs-HOST-PID-X, flushed to disk and renamed when complete. An\n"
+    "interrupted run removes it; one left by a run that was killed is removed by\n"
+    "the next run on the same HOST for the same NAME once process PID is gone\n"
+    "(another host's is left alone; one of an earlier version, without HOST, once\n"
     "untouched for an hour).\n";
 
 // The exit statuses.

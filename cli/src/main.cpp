@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "cli_args.h"
 #include "commands.h"
@@ -37,11 +36,7 @@ int main(int argc, char** argv) {
     try {
         prepareStandardStreams();
         // File names in UTF-8 on every platform (Windows passes argv in the ANSI code page).
-        std::vector<std::string> args = utf8Arguments(argc, argv);
-        std::vector<char*> pointers;
-        for (std::string& arg : args) pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        parseArguments(static_cast<int>(args.size()), pointers.data(), a);
+        parseArguments(utf8Arguments(argc, argv), a);
         switch (a.command) {
             case Command::Help:
                 std::fputs(helpText(a.helpFor).c_str(), stdout);

@@ -337,6 +337,17 @@ uint64_t currentProcessId() {
 #endif
 }
 
+std::string currentHostName() {
+    char name[256] = {};
+#ifdef _WIN32
+    DWORD size = sizeof name;
+    if (!GetComputerNameExA(ComputerNameDnsHostname, name, &size)) return {};
+#else
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+#endif
+    return name;
+}
+
 bool contains(const std::string& text, const std::string& needle) {
     return text.find(needle) != std::string::npos;
 }

@@ -76,6 +76,8 @@ struct Geometry {
 
 // The id of this process, as the system gives it.
 uint64_t currentProcessId();
+// The name of this host, as the system gives it ("" when it gives none).
+std::string currentHostName();
 
 // True when text contains needle; for readable assertions.
 bool contains(const std::string& text, const std::string& needle);

@@ -1,6 +1,7 @@
 // A run that is killed or interrupted: its temporary files are removed by the signal, or by
-// the next run for the same output once their process is gone; nothing else is touched, and
-// the original is never worse.
+// the next run on the same host for the same output once their process is gone; nothing
+// else is touched, and the original is never worse.
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +15,34 @@ namespace {
 // No process has this id: above Linux's largest, and none on Windows.
 constexpr uint64_t kGoneProcess = 2000000000;
 
-std::string temporaryName(const std::string& target, uint64_t pid) {
-    return "." + target + ".ruxrs-" + std::to_string(pid) + "-0badf00d";
+// The host as the names carry it: letters, digits, '.', '_' and '-' kept, other bytes
+// made '_', 32 at most.
+std::string thisHost() {
+    std::string tag = currentHostName().substr(0, 32);
+    for (char& c : tag)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') c = '_';
+    return tag.empty() ? "unnamed" : tag;
 }
 
-// A rerun removes what a killed run for the same output left, and only that: not the
-// temporary file of a live process, nor another output's, nor a name of another pattern.
+// A temporary file's name for target, written on host by process pid.
+std::string temporaryName(const std::string& target, uint64_t pid, const std::string& host = thisHost()) {
+    return std::string(".").append(target).append(".ruxrs-").append(host).append("-").append(std::to_string(pid))
+        .append("-0badf00d");
+}
+
+// The same as written by the version before the host was in the names.
+std::string processOnlyName(const std::string& target, uint64_t pid) {
+    return std::string(".").append(target).append(".ruxrs-").append(std::to_string(pid)).append("-0badf00d");
+}
+
+void makeOld(const std::string& path) {
+    fs::last_write_time(fs::path(path), fs::file_time_type::clock::now() - std::chrono::hours(2));
+}
+
+// A rerun removes what a killed run on this host for the same output left, and only that:
+// not the temporary file of a live process, nor another host's, whose process it cannot look
+// up, nor another output's, nor a name of another pattern; names of earlier versions, which
+// do not say the host, once untouched for an hour.
 TEST_F(CliTest, ARerunRemovesTheStaleTemporaryFilesOfItsOwnOutputOnly) {
     const Bytes data = randomBytes(200000, 81);
     writeFile(box.path("f"), data);
@@ -37,21 +60,29 @@ TEST_F(CliTest, ARerunRemovesTheStaleTemporaryFilesOfItsOwnOutputOnly) {
         if (c.damage) writeFile(box.path("f"), damaged);
         const std::string stale = temporaryName(c.target, kGoneProcess);
         const std::vector<std::string> kept = {
-            temporaryName(c.target, currentProcessId()),  // a live process's
-            temporaryName("other", kGoneProcess),    // another output's
+            temporaryName(c.target, currentProcessId()),                  // a live process's
+            temporaryName(c.target, kGoneProcess, thisHost() + "-other"),  // another host's
+            temporaryName(c.target, kGoneProcess, "other"),
+            temporaryName("other", kGoneProcess),  // another output's
             std::string(".").append(c.target).append(".ruxrs-123-0badf00dx"),  // not the pattern
-            std::string(".").append(c.target).append(".ruxrs-0badf00d"),     // an earlier version's, written just now
+            // Earlier versions', written just now.
+            processOnlyName(c.target, kGoneProcess),
+            std::string(".").append(c.target).append(".ruxrs-0badf00d"),
         };
         writeFile(box.path(stale), randomBytes(1000, 83));
         for (const std::string& k : kept) writeFile(box.path(k), randomBytes(1000, 84));
-        // Named by an earlier version, without its process: removed once untouched for long.
-        const std::string abandoned = std::string(".").append(c.target).append(".ruxrs-12345678");
-        writeFile(box.path(abandoned), randomBytes(1000, 85));
-        fs::last_write_time(fs::path(box.path(abandoned)), fs::file_time_type::clock::now() - std::chrono::hours(2));
+        // Named by earlier versions, without the host or without host and process: removed
+        // once untouched for long, whatever process they name.
+        const std::vector<std::string> abandoned = {processOnlyName(c.target, currentProcessId()),
+                                                    std::string(".").append(c.target).append(".ruxrs-12345678")};
+        for (const std::string& a : abandoned) {
+            writeFile(box.path(a), randomBytes(1000, 85));
+            makeOld(box.path(a));
+        }
         const RunResult r = box.ruxrs(c.command);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_FALSE(exists(box.path(stale)));
-        EXPECT_FALSE(exists(box.path(abandoned)));
+        for (const std::string& a : abandoned) EXPECT_FALSE(exists(box.path(a))) << a;
         for (const std::string& k : kept) {
             EXPECT_TRUE(exists(box.path(k))) << k;
             fs::remove(fs::path(box.path(k)));

@@ -2,7 +2,8 @@
 // files, publish only whole files and leave no temporary behind, outputs of a known size
 // written out of order from several threads, in-place replacement keeping a numbered
 // backup, and positional reads that leave sequential reading alone. File names include
-// non-ASCII characters, which Windows receives converted from UTF-8.
+// non-ASCII characters, which Windows receives converted from UTF-8; and the host tag that
+// temporary names carry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "errors.h"
 #include "files.h"
+#include "files_platform.h"
 
 namespace {
 
@@ -207,6 +209,24 @@ TEST_F(Files, ReadsAtOffsetsFromSeveralThreadsLeaveSequentialReadingWhereItWas) 
     std::vector<uint8_t> rest(data.size());
     EXPECT_EQ(in.readFull(rest.data(), rest.size()), data.size() - 1000);
     EXPECT_TRUE(std::equal(data.begin() + 1000, data.end(), rest.begin()));
+}
+
+// A host name goes into temporary names as a safe, bounded tag: any byte outside letters,
+// digits, '.', '_' and '-' (a separator, a space, UTF-8) is made '_', and a long name is cut.
+TEST(TemporaryNames, CarryTheHostAsASafeBoundedTag) {
+    using ruxrs::files_detail::hostTag;
+    const struct {
+        std::string name, tag;
+    } cases[] = {
+        {"build-7.example.org", "build-7.example.org"},
+        {"a/b\\c:d e*f", "a_b_c_d_e_f"},
+        {"h\xc3\xa9te", "h__te"},
+        {"", "unnamed"},
+        {std::string(40, 'x'), std::string(ruxrs::files_detail::kHostTagLength, 'x')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hostTag(c.name), c.tag) << c.name;
+    EXPECT_EQ(ruxrs::files_detail::temporaryPathFor("dir/out.rux", "h-1", 4242, 0xbadf00d),
+              "dir/.out.rux.ruxrs-h-1-4242-0badf00d");
 }
 
 }  // namespace
