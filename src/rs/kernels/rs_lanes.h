@@ -39,7 +39,7 @@
 //                                    0 < K < kWidth
 //   template <int I> uint32_t word32(V a)
 //                                    lanes 4I ... 4I + 3 as a word, lane 4I in its low
-//                                    byte (I = 0 or 1)
+//                                    byte (I = 0 ... 3)
 //
 // A lane type with an affine instruction (GFNI) adds two members, and its products with
 // a constant then take one instruction instead of two lookups (RsConstMul below):
