@@ -189,7 +189,7 @@ void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsR
                                int32_t count, const RsFastField* ff) noexcept {
     uint8_t* c = s->coeffs;
     if (rem == nullptr) {
-        for (int32_t i = 1; i <= count; ++i) c[i] = 0;
+        std::memset(c + 1, 0, static_cast<size_t>(count));
     } else {
         rsRemainderSyndromes(rem, count, ctx->roots, *ff, c + 1);
     }
