@@ -31,8 +31,33 @@ inline constexpr int32_t kRsSlices = 16;
 struct RsSliceTables {
     alignas(32) uint8_t rows[kRsSlices][16][32];  // rows[s][v] = v p_s
     alignas(32) uint8_t lastHigh[16][32];         // 16 v p_15, for building the slices below it
-    alignas(16) uint8_t x4[2][16];                // the nibble tables of x^4 (16)
 };
+
+// Lane v of row b is 0xFF where bit b of v is set, v = 0 ... 15.
+alignas(16) inline constexpr uint8_t kRsNibbleBits[4][16] = {
+    {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF},
+    {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF},
+    {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
+// The nibble tables of the constant c in every group of 16 lanes, as rsMulTable takes
+// them: lo[v] = c v and hi[v] = c 16v, the sums of c 2^b over the bits b of v (of 16v),
+// with c 2^b from lane-wise products with x rather than a walk over the table's entries.
+template <typename L, typename V = typename L::V>
+RUX_KERNEL_TARGET inline void rsConstTables(uint8_t c, const RsLanesField<L>& f, V& lo, V& hi) noexcept {
+    V p = L::set1(c);
+    lo = L::band(L::table(kRsNibbleBits[0]), p);
+    for (int32_t b = 1; b < 4; ++b) {
+        p = f.timesX(p);
+        lo = L::bxor(lo, L::band(L::table(kRsNibbleBits[b]), p));
+    }
+    p = f.timesX(p);
+    hi = L::band(L::table(kRsNibbleBits[0]), p);
+    for (int32_t b = 1; b < 4; ++b) {
+        p = f.timesX(p);
+        hi = L::bxor(hi, L::band(L::table(kRsNibbleBits[b]), p));
+    }
+}
 
 // rows[c] = the sum of b[k] over the bits k set in c, c = 0 ... 15, straight-line so that
 // every row is formed in registers and stored once, whatever the optimisation level.
@@ -84,27 +109,25 @@ RUX_KERNEL_TARGET inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t
                     R::bxor(R::load(t.rows[last][lead & 15u]), R::load(t.lastHigh[(lead >> 4) & 15u])));
         rsSliceRows<R>(t.rows[s], p, f);
     }
-    // Fields of at most 16 elements have no high nibbles; their sums B are zero, and so is
-    // any product of them.
-    rsNibbleTables(16, fp, t.x4[0], t.x4[1]);
 }
 
 // Keeps w in a register as it is, so that each index is taken from it by one byte move
 // rather than by a shift and a mask of its own that the compiler would fold the word's
 // mask into.
-inline void rsKeepWord(uint32_t& w) noexcept { __asm__("" : "+r"(w)); }
+inline void rsKeepWord(size_t& w) noexcept { __asm__("" : "+r"(w)); }
 
 // The sum of the rows of slices s ... s + 3 (rows = the first of them) selected by the
 // four bytes of `offsets`, each a nibble times 4: the row's offset in units of 8 bytes, so
 // that an address is one scaled index.
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline V rsWordRows(const uint8_t* rows, uint32_t offsets) noexcept {
+RUX_KERNEL_TARGET inline V rsWordRows(const uint8_t* rows, uint32_t word) noexcept {
     constexpr size_t kSlice = 16 * 32;
+    size_t offsets = word;
     rsKeepWord(offsets);
-    const V a = R::bxor(R::load(rows + 8 * size_t{offsets & 0xFFu}), R::load(rows + kSlice + 8 * size_t{(offsets >> 8) & 0xFFu}));
+    const V a = R::bxor(R::load(rows + 8 * (offsets & 0xFFu)), R::load(rows + kSlice + 8 * ((offsets >> 8) & 0xFFu)));
     offsets >>= 16;
     rsKeepWord(offsets);
-    const V b = R::bxor(R::load(rows + 2 * kSlice + 8 * size_t{offsets & 0xFFu}), R::load(rows + 3 * kSlice + 8 * size_t{offsets >> 8}));
+    const V b = R::bxor(R::load(rows + 2 * kSlice + 8 * (offsets & 0xFFu)), R::load(rows + 3 * kSlice + 8 * (offsets >> 8)));
     return R::bxor(a, b);
 }
 
@@ -113,14 +136,18 @@ RUX_KERNEL_TARGET inline V rsWordRows(const uint8_t* rows, uint32_t offsets) noe
 // multiple of sixteen is led by zero symbols, which leave the remainder zero, so that no
 // step takes fewer (each would wait on a round of loads of its own).
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline V rsDivideRows(const RsSliceTables& t, const uint8_t* head, int32_t count) noexcept {
+RUX_KERNEL_TARGET inline V rsDivideRows(const RsSliceTables& t, RsFieldPoly fp, const uint8_t* head,
+                                        int32_t count) noexcept {
     // The first step's symbols: as many zeros as the count lacks of a multiple of sixteen.
     const int32_t lead = (kRsSlices - count % kRsSlices) % kRsSlices;
     uint8_t first[kRsSlices] = {};
     const int32_t firstLen = count < kRsSlices - lead ? count : kRsSlices - lead;
     std::memcpy(first + lead, head, static_cast<size_t>(firstLen));
     const int32_t skew = firstLen - kRsSlices;  // head[i + skew ...]: step i's symbols from the second step on
-    const V x4lo = R::table(t.x4[0]), x4hi = R::table(t.x4[1]);
+    // Fields of at most 16 elements have no high nibbles: their sums B are zero, and so is
+    // any product of them.
+    V x4lo, x4hi;
+    rsConstTables<R>(16, RsLanesField<R>(fp), x4lo, x4hi);
     const uint8_t* rows = &t.rows[0][0][0];
     constexpr size_t kWord = 4 * 16 * 32;  // the slices of one word's four symbols
     V r = R::zero();
@@ -152,7 +179,7 @@ RUX_KERNEL_TARGET inline void rsRemainderSimd(const uint8_t* g, int32_t d, RsFie
     RsSliceTables t;
     rsBuildSliceTables<R>(t, gHigh, fp);
     alignas(32) uint8_t out[32];
-    R::store(out, rsDivideRows<R>(t, head, count));
+    R::store(out, rsDivideRows<R>(t, fp, head, count));
     std::memcpy(rem, out, static_cast<size_t>(d));
 }
 

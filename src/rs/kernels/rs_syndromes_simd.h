@@ -26,11 +26,10 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
     using H = RsLanesOf<R, 16>;
     // g lowest power first: lane j is the coefficient of x^j. The monic top coefficient
     // of a degree-32 generator leaves the row; the division needs only g[0 ... d-1].
-    alignas(16) uint8_t tables[4][16];
-    rsNibbleTables(roots[0], fp, tables[0], tables[1]);
-    rsNibbleTables(alpha, fp, tables[2], tables[3]);
-    typename H::V lo = H::load(tables[0]), hi = H::load(tables[1]);
-    const typename H::V alphaLo = H::load(tables[2]), alphaHi = H::load(tables[3]);
+    const RsLanesField<H> fh(fp);
+    typename H::V lo, hi, alphaLo, alphaHi;
+    rsConstTables<H>(roots[0], fh, lo, hi);
+    rsConstTables<H>(alpha, fh, alphaLo, alphaHi);
     alignas(32) uint8_t one[32] = {1};
     V g = R::load(one);
     for (int32_t i = 0; i < d; ++i) {
@@ -39,15 +38,17 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
         lo = rsMulTable<H>(lo, alphaLo, alphaHi);
         hi = rsMulTable<H>(hi, alphaLo, alphaHi);
     }
-    alignas(32) uint8_t gLow[32];
-    R::store(gLow, g);
-    alignas(32) uint8_t gHigh[32] = {};
-    for (int32_t i = 0; i < d; ++i) gHigh[i] = gLow[d - 1 - i];
+    // The division takes g highest power first: the lanes reversed (within each group of
+    // 16, then the groups swapped), then read from lane 32 - d on, zeros after them.
+    alignas(16) static constexpr uint8_t kReverse[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const V mirrored = R::lookup(g, R::table(kReverse));
+    alignas(32) uint8_t gHigh[64] = {};
+    R::store(gHigh, R::template alignDown<16>(mirrored, mirrored));
 
     // word mod g = ((first n - d symbols) x^d mod g) + the last d symbols.
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, gHigh, fp);
-    V r = rsDivideRows<R>(t, word, n - d);
+    rsBuildSliceTables<R>(t, gHigh + 32 - d, fp);
+    V r = rsDivideRows<R>(t, fp, word, n - d);
     alignas(32) uint8_t tail[32] = {};
     std::memcpy(tail, word + n - d, static_cast<size_t>(d));
     r = R::bxor(r, R::load(tail));
