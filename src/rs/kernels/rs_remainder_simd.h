@@ -171,13 +171,26 @@ RUX_KERNEL_TARGET inline V rsDivideRows(const RsSliceTables& t, RsFieldPoly fp, 
     return r;
 }
 
+// The tail g[d-1], ..., g[0] that rsBuildSliceTables takes, from gLow (lane j the
+// coefficient of x^j, j < d): the lanes reversed (within each group of 16, then the groups
+// swapped) into buffer, whose second half is zero, and read from lane 32 - d on.
+template <typename R, typename V = typename R::V>
+RUX_KERNEL_TARGET inline const uint8_t* rsHighFirst(V gLow, int32_t d, uint8_t (&buffer)[64]) noexcept {
+    alignas(16) static constexpr uint8_t kReverse[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const V mirrored = R::lookup(gLow, R::table(kReverse));
+    R::store(buffer, R::template alignDown<16>(mirrored, mirrored));
+    std::memset(buffer + 32, 0, 32);
+    return buffer + 32 - d;
+}
+
 template <typename R, typename V = typename R::V>
 RUX_KERNEL_TARGET inline void rsRemainderSimd(const uint8_t* g, int32_t d, RsFieldPoly fp, const uint8_t* head,
                                               int32_t count, uint8_t* rem) noexcept {
-    alignas(32) uint8_t gHigh[32] = {};
-    for (int32_t i = 0; i < d; ++i) gHigh[i] = g[d - 1 - i];
+    alignas(32) uint8_t gLow[32] = {};
+    std::memcpy(gLow, g, static_cast<size_t>(d));
+    alignas(32) uint8_t buffer[64];
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, gHigh, fp);
+    rsBuildSliceTables<R>(t, rsHighFirst<R>(R::load(gLow), d, buffer), fp);
     alignas(32) uint8_t out[32];
     R::store(out, rsDivideRows<R>(t, fp, head, count));
     std::memcpy(rem, out, static_cast<size_t>(d));

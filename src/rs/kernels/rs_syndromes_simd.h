@@ -38,16 +38,11 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
         lo = rsMulTable<H>(lo, alphaLo, alphaHi);
         hi = rsMulTable<H>(hi, alphaLo, alphaHi);
     }
-    // The division takes g highest power first: the lanes reversed (within each group of
-    // 16, then the groups swapped), then read from lane 32 - d on, zeros after them.
-    alignas(16) static constexpr uint8_t kReverse[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-    const V mirrored = R::lookup(g, R::table(kReverse));
-    alignas(32) uint8_t gHigh[64] = {};
-    R::store(gHigh, R::template alignDown<16>(mirrored, mirrored));
-
+    // For d < 32, the monic top coefficient in lane d is left out with the lanes above it.
     // word mod g = ((first n - d symbols) x^d mod g) + the last d symbols.
+    alignas(32) uint8_t buffer[64];
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, gHigh + 32 - d, fp);
+    rsBuildSliceTables<R>(t, rsHighFirst<R>(g, d, buffer), fp);
     V r = rsDivideRows<R>(t, fp, word, n - d);
     alignas(32) uint8_t tail[32] = {};
     std::memcpy(tail, word + n - d, static_cast<size_t>(d));
