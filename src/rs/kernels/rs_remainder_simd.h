@@ -111,23 +111,16 @@ RUX_KERNEL_TARGET inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t
     }
 }
 
-// Keeps w in a register as it is, so that each index is taken from it by one byte move
-// rather than by a shift and a mask of its own that the compiler would fold the word's
-// mask into.
-inline void rsKeepWord(size_t& w) noexcept { __asm__("" : "+r"(w)); }
-
 // The sum of the rows of slices s ... s + 3 (rows = the first of them) selected by the
-// four bytes of `offsets`, each a nibble times 4: the row's offset in units of 8 bytes, so
+// four bytes of `word`, each a nibble times 4: the row's offset in units of 8 bytes, so
 // that an address is one scaled index.
 template <typename R, typename V = typename R::V>
 RUX_KERNEL_TARGET inline V rsWordRows(const uint8_t* rows, uint32_t word) noexcept {
     constexpr size_t kSlice = 16 * 32;
-    size_t offsets = word;
-    rsKeepWord(offsets);
+    const size_t offsets = word;
     const V a = R::bxor(R::load(rows + 8 * (offsets & 0xFFu)), R::load(rows + kSlice + 8 * ((offsets >> 8) & 0xFFu)));
-    offsets >>= 16;
-    rsKeepWord(offsets);
-    const V b = R::bxor(R::load(rows + 2 * kSlice + 8 * (offsets & 0xFFu)), R::load(rows + 3 * kSlice + 8 * (offsets >> 8)));
+    const V b = R::bxor(R::load(rows + 2 * kSlice + 8 * ((offsets >> 16) & 0xFFu)),
+                        R::load(rows + 3 * kSlice + 8 * (offsets >> 24)));
     return R::bxor(a, b);
 }
 
