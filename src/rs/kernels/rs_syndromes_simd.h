@@ -1,10 +1,10 @@
 // The syndrome kernels for d <= 32 check symbols, written once over a lane type R of 32
 // lanes (rs_lanes.h; RsLanesOf<L, 32> of the instruction set's own):
 //  - the received word's remainder modulo the generator g = (x + roots[0]) ... (x + roots[d-1]):
-//    g is multiplied out in one row, each factor's root times g from the root's nibble
-//    tables; since roots[i + 1] = alpha roots[i], each root's tables are the previous
-//    ones times alpha, kept in 16 lanes. Then the word is divided eight symbols per step
-//    (rs_remainder_simd.h);
+//    g is multiplied out in one row, two factors at a time, the products with g from the
+//    nibble tables of the pair's sum and product; since roots[i + 1] = alpha roots[i],
+//    each pair's tables are the previous ones times alpha^2 and alpha^4, kept in 16
+//    lanes. Then the word is divided sixteen symbols per step (rs_remainder_simd.h);
 //  - the values of a non-zero remainder at all roots at once, one lane per root, by
 //    Horner's rule with lane-wise products (rsLanesMul: v x = sum of x 2^b over the bits b
 //    set in v, the rows x 2^b following from one another by products with x), in four
