@@ -91,6 +91,13 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     const bool byDivision = !small && rsSyndromesByDivision(n, d);
     uint8_t rem[kRsMaxLength];
     const bool damaged = !byDivision || rsWordRemainder(isa, codeword, n, ctx->roots, d, ctx->field, rem);
+    // A codeword found by the division is handed back before the load, which it does not
+    // need (S = 1 all the same), so that the word is never reversed.
+    if (!damaged) {
+        rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
+        if constexpr (kPositions) rsReportErrata(w.erasures, w.e, nullptr, 0, n, positions, corrected);
+        return ruxStatusOk;
+    }
 
     // Load R: R[j] = codeword[n - 1 - j], reversed in place when the word is the buffer.
     if (codeword == buffer) {
@@ -99,10 +106,6 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsCopyReversed(buffer, codeword, n);
     }
     w.received.degree = n - 1;
-    if (!damaged) {
-        rsSyndromesOfRemainder_8u(&w.syndromes, nullptr, ctx, d, nullptr);
-        return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
-    }
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
         if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);

@@ -188,12 +188,13 @@ void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const uint8_t* gamma, int32_t e, i
 void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,
                                int32_t count, const RsFastField* ff) noexcept {
     uint8_t* c = s->coeffs;
-    if (rem == nullptr) {
-        for (int32_t i = 1; i <= count; ++i) c[i] = 0;
-    } else {
-        rsRemainderSyndromes(rem, count, ctx->roots, *ff, c + 1);
-    }
     c[0] = 1;
+    if (rem == nullptr) {
+        std::memset(c + 1, 0, static_cast<size_t>(count));
+        s->degree = 0;
+        return;
+    }
+    rsRemainderSyndromes(rem, count, ctx->roots, *ff, c + 1);
     s->degree = lowerDegree(c, count);
 }
 

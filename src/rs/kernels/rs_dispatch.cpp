@@ -14,7 +14,7 @@ constinit const RsKernelSet kRsKernelsPortable = {
 namespace {
 
 // Short dividends cost less with the portable division, whose tables are smaller than
-// the SIMD versions' eight slices.
+// the SIMD versions' sixteen slices.
 constexpr int32_t kSimdMinDividend = 16;
 // The SIMD divisions and syndromes keep a divisor's tail in one row of 32 elements.
 constexpr int32_t kSimdMaxDivisor = 32;

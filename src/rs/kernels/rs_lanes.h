@@ -39,7 +39,7 @@
 //                                    0 < K < kWidth
 //   template <int I> uint32_t word32(V a)
 //                                    lanes 4I ... 4I + 3 as a word, lane 4I in its low
-//                                    byte (I = 0 or 1)
+//                                    byte (I = 0 ... 3)
 //
 // A lane type with an affine instruction (GFNI) adds two members, and its products with
 // a constant then take one instruction instead of two lookups (RsConstMul below):
@@ -218,21 +218,6 @@ RUX_LANE_OP typename L::V rsLanesMul(typename L::V v, const typename L::V* px) n
         acc = L::addIfTop(acc, v, px[b]);
     }
     return acc;
-}
-
-// The nibble tables of the constant c in the field fp: lo[v] = c v and hi[v] = c 16v for
-// v < 16, from the products c x^b by shifts alone.
-RUX_KERNEL_TARGET inline void rsNibbleTables(uint8_t c, RsFieldPoly fp, uint8_t* lo, uint8_t* hi) noexcept {
-    uint8_t p[8];
-    p[0] = c;
-    for (int32_t b = 1; b < 8; ++b) p[b] = rsTimesX(p[b - 1], fp);
-    lo[0] = 0;
-    hi[0] = 0;
-    for (int32_t v = 1; v < 16; ++v) {
-        const int32_t low = __builtin_ctz(static_cast<unsigned>(v));
-        lo[v] = static_cast<uint8_t>(lo[v & (v - 1)] ^ p[low]);
-        hi[v] = static_cast<uint8_t>(hi[v & (v - 1)] ^ p[low + 4]);
-    }
 }
 
 }  // namespace

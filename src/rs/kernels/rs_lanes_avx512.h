@@ -72,9 +72,8 @@ struct RsLanesAvx512 {
     }
     template <int I>
     RUX_AVX512_OP uint32_t word32(V a) noexcept {
-        static_assert(I == 0 || I == 1, "lanes 0 ... 7");
-        return static_cast<uint32_t>(
-            _mm512_cvtsi512_si32(I == 0 ? a : _mm512_maskz_srli_epi64(static_cast<__mmask8>(0xFF), a, 32)));
+        static_assert(I >= 0 && I <= 3, "lanes 0 ... 15");
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm512_castsi512_si128(a), 4 * I)));
     }
 };
 

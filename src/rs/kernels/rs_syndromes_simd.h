@@ -1,10 +1,10 @@
 // The syndrome kernels for d <= 32 check symbols, written once over a lane type R of 32
 // lanes (rs_lanes.h; RsLanesOf<L, 32> of the instruction set's own):
 //  - the received word's remainder modulo the generator g = (x + roots[0]) ... (x + roots[d-1]):
-//    g is multiplied out in one row, each factor's root times g from the root's nibble
-//    tables; since roots[i + 1] = alpha roots[i], each root's tables are the previous
-//    ones times alpha, kept in 16 lanes. Then the word is divided eight symbols per step
-//    (rs_remainder_simd.h);
+//    g is multiplied out in one row, two factors at a time, the products with g from the
+//    nibble tables of the pair's sum and product; since roots[i + 1] = alpha roots[i],
+//    each pair's tables are the previous ones times alpha^2 and alpha^4, kept in 16
+//    lanes. Then the word is divided sixteen symbols per step (rs_remainder_simd.h);
 //  - the values of a non-zero remainder at all roots at once, one lane per root, by
 //    Horner's rule with lane-wise products (rsLanesMul: v x = sum of x 2^b over the bits b
 //    set in v, the rows x 2^b following from one another by products with x), in four
@@ -26,28 +26,47 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
     using H = RsLanesOf<R, 16>;
     // g lowest power first: lane j is the coefficient of x^j. The monic top coefficient
     // of a degree-32 generator leaves the row; the division needs only g[0 ... d-1].
-    alignas(16) uint8_t tables[4][16];
-    rsNibbleTables(roots[0], fp, tables[0], tables[1]);
-    rsNibbleTables(alpha, fp, tables[2], tables[3]);
-    typename H::V lo = H::load(tables[0]), hi = H::load(tables[1]);
-    const typename H::V alphaLo = H::load(tables[2]), alphaHi = H::load(tables[3]);
+    // The factors two at a time: (x + a)(x + a alpha) = x^2 + s x + p with s = a + a alpha
+    // and p = a (a alpha), so that the products of g with s and p and the moves of x g
+    // and x^2 g all start from the same g; the next pair's s and p are these times
+    // alpha^2 and alpha^4. An odd count takes roots[0] alone first. Every table is a
+    // constant's nibble tables (lo[v] = c v, hi[v] = c 16v), and the tables of a product
+    // of constants are one constant's tables multiplied by the other.
+    using HV = typename H::V;
+    const RsLanesField<H> fh(fp);
+    HV lo, hi, alphaLo, alphaHi;
+    rsConstTables<H>(roots[0], fh, lo, hi);
+    rsConstTables<H>(alpha, fh, alphaLo, alphaHi);
     alignas(32) uint8_t one[32] = {1};
     V g = R::load(one);
-    for (int32_t i = 0; i < d; ++i) {
+    if (d % 2 != 0) {
         g = R::bxor(R::template alignDown<31>(R::zero(), g), rsMulTable<R>(g, R::spread(lo), R::spread(hi)));
-        // The next root's tables: every entry times alpha.
         lo = rsMulTable<H>(lo, alphaLo, alphaHi);
         hi = rsMulTable<H>(hi, alphaLo, alphaHi);
     }
-    alignas(32) uint8_t gLow[32];
-    R::store(gLow, g);
-    alignas(32) uint8_t gHigh[32] = {};
-    for (int32_t i = 0; i < d; ++i) gHigh[i] = gLow[d - 1 - i];
-
+    if (d >= 2) {
+        // a = the pair's first root (lo, hi); its second a alpha.
+        const HV nextLo = rsMulTable<H>(lo, alphaLo, alphaHi), nextHi = rsMulTable<H>(hi, alphaLo, alphaHi);
+        HV sLo = H::bxor(lo, nextLo), sHi = H::bxor(hi, nextHi);
+        HV pLo = rsMulTable<H>(nextLo, lo, hi), pHi = rsMulTable<H>(nextHi, lo, hi);
+        const HV a2Lo = rsMulTable<H>(alphaLo, alphaLo, alphaHi), a2Hi = rsMulTable<H>(alphaHi, alphaLo, alphaHi);
+        const HV a4Lo = rsMulTable<H>(a2Lo, a2Lo, a2Hi), a4Hi = rsMulTable<H>(a2Hi, a2Lo, a2Hi);
+        for (int32_t i = d % 2; i < d; i += 2) {
+            const V sg = rsMulTable<R>(g, R::spread(sLo), R::spread(sHi));
+            const V pg = rsMulTable<R>(g, R::spread(pLo), R::spread(pHi));
+            g = R::bxor(R::bxor(R::template alignDown<30>(R::zero(), g), R::template alignDown<31>(R::zero(), sg)), pg);
+            sLo = rsMulTable<H>(sLo, a2Lo, a2Hi);
+            sHi = rsMulTable<H>(sHi, a2Lo, a2Hi);
+            pLo = rsMulTable<H>(pLo, a4Lo, a4Hi);
+            pHi = rsMulTable<H>(pHi, a4Lo, a4Hi);
+        }
+    }
+    // For d < 32, the monic top coefficient in lane d is left out with the lanes above it.
     // word mod g = ((first n - d symbols) x^d mod g) + the last d symbols.
+    alignas(32) uint8_t buffer[64];
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, gHigh, fp);
-    V r = rsDivideRows<R>(t, word, n - d);
+    rsBuildSliceTables<R>(t, rsHighFirst<R>(g, d, buffer), fp);
+    V r = rsDivideRows<R>(t, fp, word, n - d);
     alignas(32) uint8_t tail[32] = {};
     std::memcpy(tail, word + n - d, static_cast<size_t>(d));
     r = R::bxor(r, R::load(tail));
