@@ -63,6 +63,33 @@ bool inDistinctRun(const std::vector<int64_t>& pos, const std::vector<SliceId>& 
     return false;
 }
 
+uint32_t storedOf(const Region& reg, int k, size_t i) {
+    return i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : reg.slice;
+}
+
+// The bytes of slice i that fail their sector checks, whole sectors merged into ranges; the
+// whole slice when the record has no sector table. sectors: gets the number that fail.
+std::vector<ByteRange> failingBytes(const RegionResult& r, size_t i, const uint8_t* slice, uint32_t stored,
+                                    uint64_t& sectors) {
+    const RegionRecord& rec = r.record;
+    std::vector<ByteRange> out;
+    if (rec.sectors.empty()) {
+        if (stored > 0) out.push_back({0, stored});
+        return out;
+    }
+    const uint32_t* checks = rec.sectors.data() + i * rec.sectorsPerSlice;
+    const uint32_t phase = r.phase[i];
+    const uint32_t count = std::min(rec.sectorsPerSlice, sectorsOf(stored, phase));
+    for (uint32_t m = 0; m < count; ++m) {
+        const uint32_t at = sectorStart(m, phase), len = sectorLength(m, phase, stored);
+        if (sectorCheck(slice + at, len) == checks[m]) continue;
+        ++sectors;
+        if (!out.empty() && out.back().first + out.back().count == at) out.back().count += len;
+        else out.push_back({at, len});
+    }
+    return out;
+}
+
 }  // namespace
 
 RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool)
@@ -113,7 +140,7 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
         r.record = rec;
         return true;
     };
-    if (accept(decodeRegionRecord(a.data(), b.data(), layout.n()))) return true;
+    if (accept(decodeRegionRecord(a.data(), b.data(), layout.recordShape()))) return true;
     // Moved: look for the record's magic around where the region should be.
     int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
     int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
@@ -123,13 +150,13 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     readOrZero(*place.store, window.data(), window.size(), from);
     for (size_t at : magicAt(window, kRegionMagic)) {
         if (at + bytes > window.size()) break;
-        const Decoded<RegionRecord> d = decodeRegionRecord(window.data() + at, nullptr, layout.n());
+        const Decoded<RegionRecord> d = decodeRegionRecord(window.data() + at, nullptr, layout.recordShape());
         if (!accept(d)) continue;
         r.recordRepaired = true;
         // Which copy it is: the nearer of the two expected places, as the record now says.
         const int64_t p = from + static_cast<int64_t>(at);
         const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
-        const int64_t eB = eA + static_cast<int64_t>(bytes) +
+        const int64_t eB = eA + static_cast<int64_t>(bytes + layout.headerCopyBytes()) +
                            static_cast<int64_t>(layout.n() - layout.k()) * d.record.slice;
         const int64_t shiftA = p - eA, shiftB = p - eB;
         place.storeShift = std::llabs(shiftA - place.storeShift) <= std::llabs(shiftB - place.storeShift) ? shiftA : shiftB;
@@ -150,6 +177,7 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     }
     const Region& reg = r.region;
     const size_t s = reg.slice;
+    r.phase = layout.sectorPhases(reg);
     buf.resize(static_cast<size_t>(n) * s);
     std::vector<uint8_t*> slices(static_cast<size_t>(n));
     for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
@@ -174,42 +202,81 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     });
     std::vector<bool> foundNow(found.begin(), found.end());
     if (r.recordFound && std::find(found.begin(), found.end(), 0) != found.end())
-        search(layout, g, place, r, buf, foundNow);
-
-    std::vector<int> erased;
-    for (int i = 0; i < n; ++i)
-        if (!foundNow[static_cast<size_t>(i)]) erased.push_back(i);
+        findMissing(layout, g, place, r, buf, foundNow);
 
     RegionDecodeResult dec;
     if (!r.recordFound) {
         // Nothing tells where the damage is, nor checks the result: decode errors only.
         dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
-    } else if (!erased.empty()) {
-        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, erased, decoder_, pool_);
+    } else if (std::find(foundNow.begin(), foundNow.end(), false) != foundNow.end()) {
+        DamageMap damage(static_cast<size_t>(n));
+        for (size_t i = 0; i < damage.size(); ++i)
+            if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, k, i), r.sectorsErased);
+        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, damage, decoder_, pool_);
     }
     r.symbolsCorrected = dec.symbolsCorrected;
-
+    r.mostErased = dec.mostErased;
     r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
-    if (r.recordFound) {
-        std::vector<char> exact(static_cast<size_t>(n), 0);
-        pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
-            for (size_t i = begin; i < end; ++i) {
-                const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
-                if (foundNow[i] && !changed) {
-                    exact[i] = 1;
-                    continue;
-                }
-                const size_t bytes = i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : s;
-                exact[i] = identify(slices[i], bytes) == r.record.slices[i];
-            }
-        });
-        for (size_t i = 0; i < exact.size(); ++i)
-            r.state[i] = exact[i] == 0 ? SliceState::Unrestored
-                         : found[i] != 0 ? SliceState::InPlace
-                         : foundNow[i]   ? SliceState::Moved
-                                         : SliceState::Rebuilt;
-    }
+    r.unrestored.assign(static_cast<size_t>(n), {});
+    if (r.recordFound) checkSlices(r, slices.data(), found, foundNow, dec);
     return r;
+}
+
+std::vector<bool> RegionReader::damagedInPlace(const RegionResult& r, uint8_t* const* slices,
+                                               const std::vector<bool>& found) const {
+    std::vector<bool> inPlace(found.size(), false);
+    if (r.record.sectors.empty()) return inPlace;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (found[i]) continue;
+        const uint32_t stored = storedOf(r.region, codec_.k(), i);
+        uint64_t failing = 0;
+        failingBytes(r, i, slices[i], stored, failing);
+        inPlace[i] = 2 * failing < sectorsOf(stored, r.phase[i]);
+    }
+    return inPlace;
+}
+
+// The slices not found where expected and not merely damaged there, looked for around the
+// region.
+void RegionReader::findMissing(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                              std::vector<uint8_t>& buf, std::vector<bool>& found) {
+    const size_t s = r.region.slice;
+    std::vector<uint8_t*> slices(found.size());
+    for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
+    const std::vector<bool> inPlace = damagedInPlace(r, slices.data(), found);
+    std::vector<bool> settled(found.size());
+    for (size_t i = 0; i < found.size(); ++i) settled[i] = found[i] || inPlace[i];
+    search(layout, g, place, r, buf, settled);
+    for (size_t i = 0; i < found.size(); ++i) found[i] = settled[i] && !inPlace[i];
+}
+
+// Every slice decoding touched, or not found, checked against its hash; what is not exact
+// then is given by the bytes that still fail their sector checks.
+void RegionReader::checkSlices(RegionResult& r, uint8_t* const* slices, const std::vector<char>& found,
+                               const std::vector<bool>& foundNow, const RegionDecodeResult& dec) {
+    const int k = codec_.k();
+    const size_t n = found.size();
+    std::vector<char> exact(n, 0);
+    pool_.run(n, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
+            if (foundNow[i] && !changed) {
+                exact[i] = 1;
+                continue;
+            }
+            const uint32_t stored = storedOf(r.region, k, i);
+            exact[i] = identify(slices[i], stored) == r.record.slices[i];
+            if (exact[i] != 0) continue;
+            uint64_t failing = 0;
+            r.unrestored[i] = failingBytes(r, i, slices[i], stored, failing);
+            if (r.unrestored[i].empty()) r.unrestored[i].push_back({0, stored});
+        }
+    });
+    for (size_t i = 0; i < n; ++i)
+        r.state[i] = exact[i] == 0 ? SliceState::Unrestored
+                     : found[i] != 0 ? SliceState::InPlace
+                     : foundNow[i]   ? SliceState::Moved
+                                     : SliceState::Rebuilt;
 }
 
 // Looks for the slices `which` (of the region's size s) in [from, to) of src, each near

@@ -11,6 +11,7 @@
 #include "codec.h"
 #include "format.h"
 #include "records.h"
+#include "erasure_bands.h"
 #include "region_codec.h"
 #include "worker_pool.h"
 
@@ -52,6 +53,12 @@ struct RegionResult {
     RegionRecord record;
     uint64_t symbolsCorrected = 0;
     std::vector<SliceState> state;  // per slice, data and parity
+    std::vector<uint32_t> phase;    // version 3: each slice's sector phase
+    uint64_t sectorsErased = 0;     // version 3: sectors that failed their checks, erased
+    uint64_t mostErased = 0;        // the most slices erased in one column: the parity it took
+    // Per slice not restored: the bytes of it that may differ from the original (the sectors
+    // that still fail their checks; the whole slice where there is no sector table).
+    std::vector<std::vector<ByteRange>> unrestored;
 };
 
 class RegionReader {
@@ -64,6 +71,14 @@ public:
                       std::vector<uint8_t>& buf);
 
 private:
+    // The slices not found whose sectors mostly pass their checks where expected: damaged in
+    // place rather than moved, they are not looked for elsewhere.
+    std::vector<bool> damagedInPlace(const RegionResult& r, uint8_t* const* slices,
+                                     const std::vector<bool>& found) const;
+    void findMissing(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                    std::vector<uint8_t>& buf, std::vector<bool>& found);
+    void checkSlices(RegionResult& r, uint8_t* const* slices, const std::vector<char>& found,
+                     const std::vector<bool>& foundNow, const RegionDecodeResult& dec);
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;

@@ -21,8 +21,6 @@ namespace ruxrs {
 
 namespace {
 
-// A length no stream reaches, for the layout of a stream whose length comes at its end.
-constexpr uint64_t kUnknownLength = uint64_t{1} << 62;
 constexpr uint64_t kRecordScan = 1u << 20;  // bytes searched for a lost header or trailer
 
 struct Description {
@@ -37,16 +35,35 @@ Decoded<HeaderRecord> headerAt(ByteSource& src, uint64_t offset) {
     return decodeHeader(bytes);
 }
 
-// Looks for a header or a trailer by its magic in [from, from + count).
-Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, size_t count, bool wantLength) {
-    std::vector<uint8_t> window(count);
-    window.resize(src.readAt(window.data(), count, from));
-    for (size_t at = 0; at + kHeaderBytes <= window.size(); ++at) {
-        if (std::memcmp(window.data() + at, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
-        Decoded<HeaderRecord> d = decodeHeader(window.data() + at);
-        if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+// Looks for a header, a trailer or a copy of the header by its magic in [from, to), a piece
+// at a time; wantLength: only one that records the length.
+Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, uint64_t to, bool wantLength) {
+    constexpr size_t kPiece = size_t{4} << 20;
+    std::vector<uint8_t> window(kPiece + kHeaderBytes);
+    for (uint64_t at = from; at < to; at += kPiece) {
+        const size_t got = src.readAt(window.data(), window.size(), at);
+        for (size_t i = 0; i + kHeaderBytes <= got && i < kPiece; ++i) {
+            const void* p = std::memchr(window.data() + i, kHeaderMagic[0], std::min(kPiece, got) - i);
+            if (p == nullptr) break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(p) - window.data());
+            if (i + kHeaderBytes > got) break;
+            if (std::memcmp(window.data() + i, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
+            Decoded<HeaderRecord> d = decodeHeader(window.data() + i);
+            if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+        }
+        if (got < window.size()) break;
     }
     return {};
+}
+
+// A header lost with the trailer: a copy of it (version 3 keeps one before every region
+// record), one that records the length if any does, found by its magic.
+Decoded<HeaderRecord> findHeaderCopy(ByteSource& src) {
+    if (!src.sizeKnown()) return scanForHeader(src, 0, kRecordScan, false);
+    const uint64_t size = src.size();
+    Decoded<HeaderRecord> found = scanForHeader(src, 0, size, true);
+    if (found.outcome != RecordOutcome::Ok) found = scanForHeader(src, 0, std::min(size, kRecordScan), false);
+    return found;
 }
 
 // The description of a container or recovery file, from the first of its header and trailer
@@ -66,11 +83,7 @@ Description describe(ByteSource& src, const std::string& name) {
     } else if (ok(h)) {
         d.header = h.record;
     } else {
-        Decoded<HeaderRecord> found = scanForHeader(src, 0, kRecordScan, false);
-        if (sized && found.outcome != RecordOutcome::Ok && size > 0) {
-            const uint64_t from = size > kRecordScan ? size - kRecordScan : 0;
-            found = scanForHeader(src, from, static_cast<size_t>(size - from), true);
-        }
+        const Decoded<HeaderRecord> found = findHeaderCopy(src);
         if (found.outcome != RecordOutcome::Ok) {
             for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
                 if (x->outcome == RecordOutcome::Unsupported || x->outcome == RecordOutcome::Invalid)
@@ -126,6 +139,7 @@ void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
     d.recordFound = r.recordFound;
     d.recordRepaired = r.recordRepaired;
     d.symbolsCorrected = r.symbolsCorrected;
+    d.sectorsErased = r.sectorsErased;
     for (size_t i = 0; i < r.state.size(); ++i) {
         const SliceState st = r.state[i];
         const bool data = i < static_cast<size_t>(k);
@@ -135,6 +149,7 @@ void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
         d.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
     d.erased = d.dataRebuilt + d.dataUnrestored + d.parityRebuilt + d.parityUnrestored;
+    d.parityUsed = r.mostErased;
     const bool damaged = !d.recordFound || d.recordRepaired || d.symbolsCorrected > 0 || d.erased > 0 ||
                          d.dataMoved + d.parityMoved > 0;
     if (damaged) report.regionDamage.push_back(d);
@@ -153,6 +168,7 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
         c.unrestored += st == SliceState::Unrestored ? 1 : 0;
         c.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
+    c.sectorsErased += r.sectorsErased;
     tallyRegion(report, r, k);
     (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
     ++report.regions;
@@ -229,7 +245,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     WorkerPool pool(workersFor(o));
     RegionReader reader(codec, o.decoder, pool);
     bool lengthKnown = h.lengthKnown;
-    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kUnknownLength, true, 0);
+    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kMaxStreamLength, true, 0, h.version);
     Placement place;
     place.store = place.data = src;
     // The output of one region is written while the next is read and decoded.
@@ -265,7 +281,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             }
             if (r.record.last) {
                 lengthKnown = true;
-                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0);
+                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0, h.version);
                 // The shift was measured against the full region's geometry.
                 place.storeShift += static_cast<int64_t>(layout.recordStart(g, 0)) -
                                     static_cast<int64_t>(exact.recordStart(g, 0));
@@ -277,7 +293,9 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             const SliceState st = r.state[static_cast<size_t>(i)];
-            if (!restored(st)) addBad(report.bad, "", first, reg.storedBytes(i));
+            if (st == SliceState::Unchecked) addBad(report.bad, "", first, reg.storedBytes(i));
+            for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                addBad(report.bad, "", first + b.first, b.count);
             addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
         }
         if (out) {
@@ -326,24 +344,47 @@ bool isRecoveryFile(const std::string& path) {
 
 namespace {
 
+// The set record from its copies where the layout puts them, each codeword taken from
+// whichever of two copies repairs it, pair after pair.
+Decoded<SetRecord> setFromCopies(ByteSource& src, const Layout& layout, uint32_t payload) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    std::vector<std::vector<uint8_t>> copies;
+    for (int c = 0; c < layout.setCopies(); ++c) {
+        std::vector<uint8_t> b(bytes);
+        b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(c)));
+        b.resize(bytes, 0);
+        copies.push_back(std::move(b));
+    }
+    Decoded<SetRecord> d;
+    for (size_t a = 0; a < copies.size() && d.outcome != RecordOutcome::Ok; ++a)
+        d = decodeSetRecord(copies[a].data(), copies[(a + 1) % copies.size()].data(), payload, layout.version());
+    return d;
+}
+
+// A copy of the set record found by its magic in [from, from + count).
+Decoded<SetRecord> scanForSet(ByteSource& src, uint64_t from, uint64_t count, uint32_t payload, const Layout& layout) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    Decoded<SetRecord> d;
+    std::vector<uint8_t> w(static_cast<size_t>(count) + bytes);
+    w.resize(src.readAt(w.data(), w.size(), from));
+    for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
+        if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
+            d = decodeSetRecord(w.data() + at, nullptr, payload, layout.version());
+    return d;
+}
+
 // The set record, from whichever copy can be repaired, found by its magic if need be.
 SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const std::string& name,
                   RestoreReport& report) {
     const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
-    std::vector<uint8_t> a(bytes), b(bytes);
-    a.resize(src.readAt(a.data(), bytes, layout.setRecordStart(0)));
-    b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(1)));
-    a.resize(bytes, 0);
-    b.resize(bytes, 0);
-    Decoded<SetRecord> d = decodeSetRecord(a.data(), b.data(), payload);
+    Decoded<SetRecord> d = setFromCopies(src, layout, payload);
     if (d.outcome != RecordOutcome::Ok) {
-        // Moved: the first copy near the start, the second near the end.
-        for (uint64_t from : {uint64_t{0}, src.size() > kRecordScan + bytes ? src.size() - kRecordScan - bytes : 0}) {
-            std::vector<uint8_t> w(kRecordScan + bytes);
-            w.resize(src.readAt(w.data(), w.size(), from));
-            for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
-                if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
-                    d = decodeSetRecord(w.data() + at, nullptr, payload);
+        // Moved: copies near the start, the middle and the end.
+        const uint64_t size = src.size();
+        const uint64_t middle = layout.setRecordStart(1);
+        for (uint64_t from : {uint64_t{0}, middle > kRecordScan / 2 ? middle - kRecordScan / 2 : 0,
+                              size > kRecordScan + bytes ? size - kRecordScan - bytes : 0}) {
+            d = scanForSet(src, from, kRecordScan, payload, layout);
             if (d.outcome == RecordOutcome::Ok) break;
         }
         if (d.outcome != RecordOutcome::Ok)
@@ -449,7 +490,7 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     report.length = h.length;
     report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
-    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload);
+    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version);
     c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
 }
 
@@ -513,11 +554,10 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                                if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
                                if (st != SliceState::InPlace) file.damaged = true;
                                addDamage(report.damage, file.name, at, count, reg.index, st);
-                               if (!restored(st)) {
-                                   c.fileBad[f] = 1;
-                                   addBad(report.bad, file.name, at, count);
-                               }
                            });
+                if (st == SliceState::Unchecked) markUnrestored(c, x, reg.storedBytes(i));
+                for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                    markUnrestored(c, x + b.first, b.count);
             }
         });
     const uint64_t length = c.layout->length();
