@@ -76,6 +76,10 @@ Description describe(ByteSource& src, const std::string& name) {
     const uint64_t size = src.size();
     if (sized && size >= 2 * kHeaderBytes) t = headerAt(src, size - kHeaderBytes);
     const auto ok = [](const Decoded<HeaderRecord>& x) { return x.outcome == RecordOutcome::Ok; };
+    // An intact header or trailer of another version: the file is of that version, whatever
+    // the copies inside say.
+    for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
+        if (x->outcome == RecordOutcome::Unsupported && !ok(h) && !ok(t)) throw ToolError(name + ": " + x->problem);
     if (ok(h) && h.record.lengthKnown) {
         d.header = h.record;
     } else if (ok(t) && t.record.kind == HeaderKind::Trailer) {

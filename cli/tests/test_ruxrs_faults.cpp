@@ -36,8 +36,9 @@ TEST_F(CliTest, RegionsSplicedInFromOtherDataAreNeverCalledExact) {
     writeFile(box.path("ca"), mixed);
     // The recovery file: region 1's records and parity from b's, and the file's region 1 from b.
     Bytes rux = file("a.rux");
-    const uint64_t regionBytes = 2 * data.regionRecord() + data.parity() * data.fullSlice;
-    const uint64_t region1 = kHeaderBytes + recordBytes(24 + 8 + 2 + 1) + regionBytes;
+    const uint64_t regionBytes = data.protection(data.fullSlice);
+    // After the header, the set record, region 0 and the set record's middle copy.
+    const uint64_t region1 = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes;
     splice(rux, file("b.rux"), region1, region1 + regionBytes);
     writeFile(box.path("a.rux"), rux);
     Bytes a2 = a;
@@ -76,7 +77,7 @@ TEST_F(CliTest, TheParityWrittenIsTheDocumentedRotatedCodewords) {
         const Layout l = layoutOf(length, n, k, true);
         ASSERT_EQ(l.regions.size(), 1u);
         ASSERT_EQ(l.fullSlice, s);
-        const uint64_t parity = kHeaderBytes + length + l.regionRecord();
+        const uint64_t parity = kHeaderBytes + length + kHeaderCopy + l.regionRecord();
         ASSERT_LE(parity + l.parity() * s, c.size());
         std::vector<uint8_t> message(static_cast<size_t>(k)), word(static_cast<size_t>(n));
         uint64_t wrong = 0;
@@ -146,8 +147,8 @@ TEST_P(MovedRecord, CountsExactlyTheSlicesThatMoved) {
     const Layout l = layoutOf(kThreeRegions, 20, 16, true);
     const Region& r1 = l.regions[1];
     Bytes container = file("c");
-    const uint64_t copy0 = r1.begin + r1.length;
-    const uint64_t copy = c.lostCopy == 0 ? copy0 : copy0 + l.regionRecord() + l.parity() * r1.slice;
+    const uint64_t copy0 = r1.begin + r1.length + kHeaderCopy;
+    const uint64_t copy = c.lostCopy == 0 ? copy0 : copy0 + l.regionRecord() + l.parity() * r1.slice + kHeaderCopy;
     burst(container, copy, l.regionRecord(), 106);
     const size_t at = z(r1.begin + 5 * r1.slice + 100);
     if (c.insert) insertAt(container, at, 0x42);

@@ -101,11 +101,12 @@ TEST_F(CliTest, CutShortOnlyTheDataOfTheLostRegionsIsListed) {
     ASSERT_EQ(run(std::string("encode ") + kSmallCode + " f c").status, 0);
     const Layout side = layoutOf(kThreeRegions, 20, 16, false);
     const Layout container = layoutOf(kThreeRegions, 20, 16, true);
-    const uint64_t regionBytes = 2 * side.regionRecord() + side.parity() * side.fullSlice;
-    // Half of region 1's parity kept: its first record copy and two of its parity slices.
-    const uint64_t ruxCut = kHeaderBytes + recordBytes(24 + 8 + 2 + 1) + regionBytes + side.regionRecord() +
-                            2 * side.fullSlice;
-    const uint64_t containerCut = container.regions[1].begin + container.regions[1].length +
+    const uint64_t regionBytes = side.protection(side.fullSlice);
+    // Half of region 1's parity kept: its first record copy and two of its parity slices
+    // (in the recovery file after the set record's middle copy).
+    const uint64_t ruxCut = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes + kHeaderCopy +
+                            side.regionRecord() + 2 * side.fullSlice;
+    const uint64_t containerCut = container.regions[1].begin + container.regions[1].length + kHeaderCopy +
                                   container.regionRecord() + 2 * container.fullSlice;
     for (const auto& [name, cut] : {std::pair<std::string, uint64_t>{"f.rux", ruxCut}, {"c", containerCut}}) {
         SCOPED_TRACE(name);
