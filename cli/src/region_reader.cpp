@@ -219,7 +219,32 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
     r.unrestored.assign(static_cast<size_t>(n), {});
     if (r.recordFound) checkSlices(r, slices.data(), found, foundNow, dec);
+    else hashData(r, buf);
     return r;
+}
+
+RegionResult RegionReader::readUnprotected(const Layout& layout, uint64_t g, Placement& place,
+                                           std::vector<uint8_t>& buf) {
+    const size_t n = static_cast<size_t>(layout.n()), k = static_cast<size_t>(layout.k());
+    RegionResult r;
+    r.region = layout.region(g);
+    const Region& reg = r.region;
+    buf.assign(n * reg.slice, 0);
+    for (size_t i = 0; i < k; ++i)
+        readData(place, buf.data() + i * reg.slice, reg.dataOffset + i * reg.slice, reg.storedBytes(static_cast<int>(i)));
+    r.state.assign(n, SliceState::Unchecked);
+    r.unrestored.assign(n, {});
+    hashData(r, buf);
+    return r;
+}
+
+void RegionReader::hashData(RegionResult& r, const std::vector<uint8_t>& buf) {
+    const Region& reg = r.region;
+    r.dataHashes.resize(static_cast<size_t>(codec_.k()));
+    pool_.run(r.dataHashes.size(), [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i)
+            r.dataHashes[i] = hashBytes(buf.data() + i * reg.slice, reg.storedBytes(static_cast<int>(i)));
+    });
 }
 
 std::vector<bool> RegionReader::damagedInPlace(const RegionResult& r, uint8_t* const* slices,

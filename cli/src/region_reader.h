@@ -59,6 +59,9 @@ struct RegionResult {
     // Per slice not restored: the bytes of it that may differ from the original (the sectors
     // that still fail their checks; the whole slice where there is no sector table).
     std::vector<std::vector<ByteRange>> unrestored;
+    // The record lost: the hashes of the data slices as restored, which the data hash can
+    // still check.
+    std::vector<Hash128> dataHashes;
 };
 
 class RegionReader {
@@ -69,8 +72,12 @@ public:
     // region full, and the region is taken as full unless its record says it is the last.
     RegionResult read(const Layout& layout, uint64_t g, Placement& place,
                       std::vector<uint8_t>& buf);
+    // Region g's data alone, where its protection is gone (a recovery file cut short): its
+    // slices as they are, unchecked, hashed for the data hash.
+    RegionResult readUnprotected(const Layout& layout, uint64_t g, Placement& place, std::vector<uint8_t>& buf);
 
 private:
+    void hashData(RegionResult& r, const std::vector<uint8_t>& buf);
     // The slices not found whose sectors mostly pass their checks where expected: damaged in
     // place rather than moved, they are not looked for elsewhere.
     std::vector<bool> damagedInPlace(const RegionResult& r, uint8_t* const* slices,

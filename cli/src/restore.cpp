@@ -178,21 +178,48 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
     ++report.regions;
     if (r.recordFound)
         for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
+    else
+        for (const Hash128& x : r.dataHashes) hashes.add(x);
 }
 
-// Whether the regions' records add up to the data hash the header recorded: regions spliced
-// in from other data of the same shape pass their own checks, and only this tells. Without
-// every region and its record there is nothing to add up, and what is missing is reported
-// unrestored anyway.
-bool dataHashMatches(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
+// What the data hash says of the data read: the hashes of the regions' records, and of the
+// data as restored where a record is lost, against the one the header recorded. Regions
+// spliced in from other data of the same shape pass their own checks, and only this tells;
+// the data of regions whose record is lost is checked by nothing else. Without every region
+// there is nothing to add up.
+enum class HashVerdict { Unknown, Matches, Wrong };
+
+HashVerdict checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
     report.dataHash = h.dataHash;
-    if (!h.lengthKnown || report.regions == 0 || report.regions != regions || report.regionsWithoutRecord > 0)
-        return true;
-    if (hashes.digest() == h.dataHash) return true;
+    if (!h.lengthKnown || report.regions == 0 || report.regions != regions) return HashVerdict::Unknown;
+    if (hashes.digest() == h.dataHash) {
+        if (report.regionsWithoutRecord > 0)
+            report.notes.push_back("the data of the " + std::to_string(report.regionsWithoutRecord) +
+                                   " regions whose records are lost matches the recorded data hash: it is exact");
+        return HashVerdict::Matches;
+    }
+    // With a record lost, the data without one is what the hash finds wrong.
+    if (report.regionsWithoutRecord > 0) return HashVerdict::Wrong;
     report.dataHashWrong = true;
     report.notes.push_back("the regions' records do not add up to the recorded data hash: some "
                            "regions belong to other data, and nothing can be called exact");
-    return false;
+    return HashVerdict::Wrong;
+}
+
+// Sorts ranges by file, in the order given, then offset, merging those that touch.
+void sortBad(std::vector<BadRange>& bad, const std::vector<std::string>& order) {
+    const auto rank = [&](const std::string& f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
+    std::sort(bad.begin(), bad.end(), [&](const BadRange& a, const BadRange& b) {
+        return rank(a.file) != rank(b.file) ? rank(a.file) < rank(b.file) : a.first < b.first;
+    });
+    std::vector<BadRange> merged;
+    for (const BadRange& b : bad) {
+        if (!merged.empty() && merged.back().file == b.file && merged.back().last + 1 >= b.first)
+            merged.back().last = std::max(merged.back().last, b.last);
+        else
+            merged.push_back(b);
+    }
+    bad = std::move(merged);
 }
 
 void countBadBytes(RestoreReport& report) {
@@ -256,6 +283,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     std::vector<uint8_t> bufs[2];
     std::future<void> writing;
     DataHasher hashes;
+    std::vector<BadRange> unchecked;  // the data of regions whose record is lost
     Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
@@ -297,7 +325,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             const SliceState st = r.state[static_cast<size_t>(i)];
-            if (st == SliceState::Unchecked) addBad(report.bad, "", first, reg.storedBytes(i));
+            if (st == SliceState::Unchecked) addBad(unchecked, "", first, reg.storedBytes(i));
             for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
                 addBad(report.bad, "", first + b.first, b.count);
             addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
@@ -315,9 +343,13 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     if (writing.valid()) writing.get();
     progress.finish();
     report.length = lengthKnown ? layout.length() : report.length;
-    if (!dataHashMatches(report, h, hashes, layout.regionCount())) {
+    const HashVerdict verdict = checkDataHash(report, h, hashes, layout.regionCount());
+    if (report.dataHashWrong) {
         report.bad.clear();
         addBad(report.bad, "", 0, report.length);
+    } else if (verdict != HashVerdict::Matches) {
+        report.bad.insert(report.bad.end(), unchecked.begin(), unchecked.end());
+        sortBad(report.bad, {""});
     }
     countBadBytes(report);
 
@@ -404,9 +436,9 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
 }
 
 // The regions of a recovery file read against the files as they are now; sink gets each
-// region's restored data.
-// Returns the data offset where the regions stopped: the data's length, or less when the
-// recovery file ends before a region.
+// region's restored data. Regions past the recovery file's end give their data unchecked.
+// Returns the data offset where the protection stopped: the data's length, or less when
+// the recovery file ends before a region.
 template <typename Sink>
 uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
                  const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
@@ -428,13 +460,11 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
     Progress progress(o.progress, label, layout.length());
     uint64_t reached = layout.length();
     for (uint64_t g = 0; g < layout.regionCount(); ++g) {
-        if (static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
-            static_cast<int64_t>(store.size() + kMaxSlice)) {
-            reached = layout.region(g).dataOffset;
-            break;
-        }
+        const bool gone = static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+                          static_cast<int64_t>(store.size() + kMaxSlice);
+        if (gone) reached = std::min(reached, layout.region(g).dataOffset);
         std::vector<uint8_t>& buf = bufs[g % 2];
-        RegionResult r = reader.read(layout, g, place, buf);
+        RegionResult r = gone ? reader.readUnprotected(layout, g, place, buf) : reader.read(layout, g, place, buf);
         tally(report, hashes, r, h.k);
         if (pending.valid()) pending.get();
         pending = std::async(std::launch::async,
@@ -473,6 +503,8 @@ struct RecoveryCheck {
     std::unique_ptr<ConcatSource> data;
     RestoreReport report;
     std::vector<char> fileBad;  // some of the file cannot be restored exactly
+    std::vector<BadRange> unchecked;  // data of regions whose record is lost, by file
+    bool uncheckedExact = false;      // which the data hash showed exact
 };
 
 void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
@@ -539,6 +571,18 @@ void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
     });
 }
 
+// The data no record checks, and the data hash did not show exact: not restored.
+void markUncheckedUnrestored(RecoveryCheck& c) {
+    std::vector<std::string> order;
+    for (size_t f = 0; f < c.set.files.size(); ++f) {
+        order.push_back(c.set.files[f].name);
+        for (const BadRange& b : c.unchecked)
+            if (b.file == order.back()) c.fileBad[f] = c.report.files[f].damaged = true;
+    }
+    c.report.bad.insert(c.report.bad.end(), c.unchecked.begin(), c.unchecked.end());
+    sortBad(c.report.bad, order);
+}
+
 // The first pass: every region read against the files, nothing written.
 void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     const int k = c.header.k;
@@ -556,23 +600,28 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                                RestoreReport::FileState& file = report.files[f];
                                ++file.slices;
                                if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
-                               if (st != SliceState::InPlace) file.damaged = true;
+                               if (st != SliceState::InPlace && st != SliceState::Unchecked) file.damaged = true;
                                addDamage(report.damage, file.name, at, count, reg.index, st);
                            });
-                if (st == SliceState::Unchecked) markUnrestored(c, x, reg.storedBytes(i));
+                if (st == SliceState::Unchecked)
+                    forFilesOf(c.starts, c.set, x, reg.storedBytes(i), [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                        addBad(c.unchecked, c.set.files[f].name, at, count);
+                    });
                 for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
                     markUnrestored(c, x + b.first, b.count);
             }
         });
     const uint64_t length = c.layout->length();
-    if (reached < length) {
+    if (reached < length)
         report.notes.push_back("the recovery file ends before the protection of byte " +
                                std::to_string(reached) + " of the data");
-        markUnrestored(c, reached, length - reached);
-    }
-    if (!dataHashMatches(report, c.header, hashes, c.layout->regionCount())) {
+    const HashVerdict verdict = checkDataHash(report, c.header, hashes, c.layout->regionCount());
+    c.uncheckedExact = verdict == HashVerdict::Matches;
+    if (report.dataHashWrong) {
         report.bad.clear();
         markUnrestored(c, 0, length);
+    } else if (!c.uncheckedExact) {
+        markUncheckedUnrestored(c);
     }
 }
 
@@ -629,7 +678,8 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
                     [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
                         const Region& reg = r.region;
                         for (int i = 0; i < k; ++i) {
-                            const bool exact = restored(r.state[static_cast<size_t>(i)]);
+                            const SliceState st = r.state[static_cast<size_t>(i)];
+                            const bool exact = restored(st) || (st == SliceState::Unchecked && c.uncheckedExact);
                             const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
                             forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
                                        [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
