@@ -92,8 +92,8 @@ std::vector<ByteRange> failingBytes(const RegionResult& r, size_t i, const uint8
 
 }  // namespace
 
-RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool)
-    : codec_(codec), decoder_(decoder), pool_(pool) {}
+RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool, WithoutRecord lost)
+    : codec_(codec), decoder_(decoder), pool_(pool), lost_(lost) {}
 
 uint64_t RegionReader::dataExpected(const Placement& place, uint64_t x) const {
     for (const DataSegment& s : place.segments)
@@ -205,10 +205,10 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
         findMissing(layout, g, place, r, buf, foundNow);
 
     RegionDecodeResult dec;
-    if (!r.recordFound) {
+    if (!r.recordFound && lost_ == WithoutRecord::DecodeErrors) {
         // Nothing tells where the damage is, nor checks the result: decode errors only.
         dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
-    } else if (std::find(foundNow.begin(), foundNow.end(), false) != foundNow.end()) {
+    } else if (r.recordFound && std::find(foundNow.begin(), foundNow.end(), false) != foundNow.end()) {
         DamageMap damage(static_cast<size_t>(n));
         for (size_t i = 0; i < damage.size(); ++i)
             if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, k, i), r.sectorsErased);

@@ -64,9 +64,14 @@ struct RegionResult {
     std::vector<Hash128> dataHashes;
 };
 
+// What becomes of a region whose record is lost: decoded for errors alone (a container,
+// whose data lies with its protection), or kept as read (a recovery file: a decoding that
+// nothing checks could only change the files' bytes, which the data hash then checks).
+enum class WithoutRecord { DecodeErrors, KeepAsRead };
+
 class RegionReader {
 public:
-    RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool);
+    RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool, WithoutRecord lost);
     // Reads region g into buf (n slices of the region's slice size, back to back) and
     // restores it. The data's length may be unknown yet (a stream): layout then has every
     // region full, and the region is taken as full unless its record says it is the last.
@@ -108,6 +113,7 @@ private:
     const RegionCodec& codec_;
     DecoderKind decoder_;
     WorkerPool& pool_;
+    WithoutRecord lost_;
 };
 
 // Bytes searched on either side of a region's expected extent for moved pieces.

@@ -274,7 +274,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
-    RegionReader reader(codec, o.decoder, pool);
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::DecodeErrors);
     bool lengthKnown = h.lengthKnown;
     Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kMaxStreamLength, true, 0, h.version);
     Placement place;
@@ -445,7 +445,7 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
                  DataHasher& hashes, const char* label, Sink&& sink) {
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
-    RegionReader reader(codec, o.decoder, pool);
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::KeepAsRead);
     Placement place;
     place.store = &store;
     place.data = &data;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_harness.h"
 #include "ruxdi.h"
 
@@ -224,6 +226,14 @@ inline bool inRanges(const Ranges& ranges, uint64_t at) {
 }
 
 inline bool exists(const std::string& path) { return fs::exists(fs::path(path)); }
+
+// Every range a command's --json document lists as not restored.
+inline Ranges unrestoredRanges(Sandbox& box, const std::string& args) {
+    const nlohmann::json doc = nlohmann::json::parse(box.ruxrs(args + " --json").out);
+    Ranges ranges;
+    for (const auto& x : doc["unrestored"]) ranges.emplace_back(x["first"].get<uint64_t>(), x["last"].get<uint64_t>());
+    return ranges;
+}
 
 class CliTest : public ::testing::Test {
 protected:

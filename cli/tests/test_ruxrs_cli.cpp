@@ -13,21 +13,11 @@
 #include <set>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "cli_test.h"
 
 using namespace clitest;
 
 namespace {
-
-// Every range a command's --json document lists as not restored.
-Ranges unrestoredRanges(Sandbox& box, const std::string& args) {
-    const nlohmann::json doc = nlohmann::json::parse(box.ruxrs(args + " --json").out);
-    Ranges ranges;
-    for (const auto& x : doc["unrestored"]) ranges.emplace_back(x["first"].get<uint64_t>(), x["last"].get<uint64_t>());
-    return ranges;
-}
 
 struct DamageCase {
     const char* label;
