@@ -95,6 +95,23 @@ TEST_P(SectorRecovery, RepairsExactlyOrListsEveryByteNotRestored) {
         c.rux(rux, l);
         writeFile(box.path("f.rux"), rux);
     }
+    // Sectors are aligned on the file's offsets and cut at the slices' ends: each damaged
+    // piece of a sector within one slice costs one.
+    if (c.rux == nullptr && c.exact) {
+        uint64_t differing = 0;
+        for (const Region& g : l.regions)
+            for (uint64_t a = g.data; a < g.data + g.length; a += g.slice) {
+                const uint64_t b = std::min(a + g.slice, g.data + g.length);
+                for (uint64_t at = a; at < b; at = (at / 512 + 1) * 512) {
+                    const auto from = static_cast<std::ptrdiff_t>(at);
+                    const auto to = static_cast<std::ptrdiff_t>(std::min(b, (at / 512 + 1) * 512));
+                    differing += !std::equal(data.begin() + from, data.begin() + to, damaged.begin() + from) ? 1u : 0u;
+                }
+            }
+        const nlohmann::json doc = nlohmann::json::parse(box.ruxrs("verify f.rux --json").out);
+        EXPECT_EQ(doc["counts"]["sectors_erased"], differing) << doc.dump();
+        for (const auto& g : doc["damage_map"]["regions"]) EXPECT_TRUE(g["within_reach"].get<bool>()) << g.dump();
+    }
     const RunResult v = run("verify f.rux");
     const RunResult r = run("repair f.rux", "f", &data);
     expectConsistentReport(v.out);
