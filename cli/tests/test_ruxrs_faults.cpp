@@ -119,6 +119,40 @@ TEST_F(CliTest, FilesWrittenByAnEarlierVersionStillRepair) {
     EXPECT_EQ(file("out"), original);
 }
 
+// Format 3 files checked in (tests/data/v3): 20000 bytes in slices of 1250 with RS(20,16).
+// Five sectors in five data slices, more than the four parity slices, with the header or
+// both ends of the container damaged: only the sectors' checks, at the offsets the format
+// defines, and the header's copies repair that.
+TEST_F(CliTest, FormatThreeFilesCheckedInStillRepair) {
+    const std::string dir = std::string(RUXRS_TEST_DATA) + "/v3";
+    const Bytes original = readFile(dir + "/sample");
+    ASSERT_EQ(original.size(), 20000u);
+    const auto damageSectors = [](Bytes& b, uint64_t dataStart, uint32_t seed) {
+        for (const uint64_t m : {3u, 11u, 19u, 27u, 35u}) {
+            const uint64_t at = (dataStart + m * 512 + 511) / 512 * 512;  // a sector of the file
+            burst(b, at, 512, seed++);
+        }
+    };
+    Bytes damaged = original;
+    damageSectors(damaged, 0, 110);
+    writeFile(box.path("sample"), damaged);
+    Bytes rux = readFile(dir + "/sample.rux");
+    burst(rux, 0, kHeaderBytes, 120);
+    writeFile(box.path("sample.rux"), rux);
+    const RunResult r = run("repair sample.rux", "sample", &original);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(file("sample"), original);
+
+    Bytes container = readFile(dir + "/sample.container");
+    damageSectors(container, kHeaderBytes, 130);
+    burst(container, 0, 300, 140);
+    burst(container, container.size() - 100, 100, 150);
+    writeFile(box.path("c"), container);
+    const RunResult d = run("decode c out", "out", &original);
+    EXPECT_EQ(d.status, 0) << d.out << d.err;
+    EXPECT_EQ(file("out"), original);
+}
+
 // ---------------------------------------------------------------------------------------
 // A moved region whose record has one copy left
 // ---------------------------------------------------------------------------------------
