@@ -167,7 +167,7 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
 
 RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& place,
                                 std::vector<uint8_t>& buf) {
-    const int n = layout.n(), k = layout.k();
+    const int n = layout.n();
     RegionResult r;
     r.region = layout.region(g);
     if (findRecord(layout, g, place, r) && r.record.last) {
@@ -182,38 +182,11 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     std::vector<uint8_t*> slices(static_cast<size_t>(n));
     for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
 
-    // The region's parity slices follow its record's first copy.
-    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
-                            static_cast<int64_t>(layout.regionRecordBytes());
-    std::vector<char> found(static_cast<size_t>(n), 0);
-    pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
-        for (size_t i = begin; i < end; ++i) {
-            size_t bytes = s;
-            if (i < static_cast<size_t>(k)) {
-                bytes = reg.storedBytes(static_cast<int>(i));
-                readData(place, slices[i], reg.dataOffset + i * s, bytes);
-                std::memset(slices[i] + bytes, 0, s - bytes);
-            } else {
-                readOrZero(*place.store, slices[i], s,
-                           parity0 + static_cast<int64_t>((i - static_cast<size_t>(k)) * s));
-            }
-            found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
-        }
-    });
+    const std::vector<char> found = readSlices(layout, g, place, r, slices.data());
     std::vector<bool> foundNow(found.begin(), found.end());
     if (r.recordFound && std::find(found.begin(), found.end(), 0) != found.end())
         findMissing(layout, g, place, r, buf, foundNow);
-
-    RegionDecodeResult dec;
-    if (!r.recordFound && lost_ == WithoutRecord::DecodeErrors) {
-        // Nothing tells where the damage is, nor checks the result: decode errors only.
-        dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
-    } else if (r.recordFound && std::find(foundNow.begin(), foundNow.end(), false) != foundNow.end()) {
-        DamageMap damage(static_cast<size_t>(n));
-        for (size_t i = 0; i < damage.size(); ++i)
-            if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, k, i), r.sectorsErased);
-        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, damage, decoder_, pool_);
-    }
+    const RegionDecodeResult dec = decodeDamage(r, slices.data(), foundNow);
     r.symbolsCorrected = dec.symbolsCorrected;
     r.mostErased = dec.mostErased;
     r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
@@ -221,6 +194,49 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     if (r.recordFound) checkSlices(r, slices.data(), found, foundNow, dec);
     else hashData(r, buf);
     return r;
+}
+
+// Every slice read from where it is expected, and whether its hash matches there.
+std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                                           uint8_t* const* slices) {
+    const size_t n = static_cast<size_t>(layout.n()), k = static_cast<size_t>(layout.k());
+    const Region& reg = r.region;
+    const size_t s = reg.slice;
+    // The region's parity slices follow its record's first copy.
+    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
+                            static_cast<int64_t>(layout.regionRecordBytes());
+    std::vector<char> found(n, 0);
+    pool_.run(n, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            size_t bytes = s;
+            if (i < k) {
+                bytes = reg.storedBytes(static_cast<int>(i));
+                readData(place, slices[i], reg.dataOffset + i * s, bytes);
+                std::memset(slices[i] + bytes, 0, s - bytes);
+            } else {
+                readOrZero(*place.store, slices[i], s, parity0 + static_cast<int64_t>((i - k) * s));
+            }
+            found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
+        }
+    });
+    return found;
+}
+
+// The slices not found erased where their sectors fail their checks, and decoded; without a
+// record, decoded for errors alone or left as they are.
+RegionDecodeResult RegionReader::decodeDamage(RegionResult& r, uint8_t* const* slices,
+                                              const std::vector<bool>& foundNow) {
+    const Region& reg = r.region;
+    if (!r.recordFound) {
+        // Nothing tells where the damage is, nor checks the result.
+        if (lost_ == WithoutRecord::DecodeErrors) return codec_.decode(slices, reg.slice, {}, decoder_, pool_);
+        return {};
+    }
+    if (std::find(foundNow.begin(), foundNow.end(), false) == foundNow.end()) return {};
+    DamageMap damage(foundNow.size());
+    for (size_t i = 0; i < damage.size(); ++i)
+        if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, codec_.k(), i), r.sectorsErased);
+    return codec_.decodeOthersIntact(slices, reg.slice, damage, decoder_, pool_);
 }
 
 RegionResult RegionReader::readUnprotected(const Layout& layout, uint64_t g, Placement& place,

@@ -82,6 +82,9 @@ public:
     RegionResult readUnprotected(const Layout& layout, uint64_t g, Placement& place, std::vector<uint8_t>& buf);
 
 private:
+    std::vector<char> readSlices(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                                 uint8_t* const* slices);
+    RegionDecodeResult decodeDamage(RegionResult& r, uint8_t* const* slices, const std::vector<bool>& foundNow);
     void hashData(RegionResult& r, const std::vector<uint8_t>& buf);
     // The slices not found whose sectors mostly pass their checks where expected: damaged in
     // place rather than moved, they are not looked for elsewhere.
