@@ -150,6 +150,24 @@ bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, co
     return count <= kRecordN - kRecordK && decodeWord(code, s, check, corrected, erased, count);
 }
 
+// Whether every codeword of a copy is one, checked by one shard call: the protected bytes are
+// n shards of depth bytes, symbol i of codeword j at byte i*depth + j. The common case, an
+// intact record, then needs no decoding.
+bool allCodewords(const Code& code, const RecordCopy& copy, size_t depth) {
+    if (std::find(copy.trusted.begin(), copy.trusted.end(), 0) != copy.trusted.end()) return false;
+    int32_t size = 0;
+    checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code.decoderContext(), &size), "ruxsRSCheckShardsGetBufferSize_8u");
+    std::vector<uint8_t> work(static_cast<size_t>(size));
+    std::vector<const uint8_t*> shards;
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) shards.push_back(copy.bytes.data() + i * depth);
+    std::vector<uint8_t> map((depth + 7) / 8);
+    int32_t bad = 0, first = -1;
+    checkStatus(ruxsRSCheckShards_8u(shards.data(), static_cast<int32_t>(depth), &bad, &first, map.data(),
+                                     code.decoderContext(), work.data()),
+                "ruxsRSCheckShards_8u");
+    return bad == 0;
+}
+
 // Codeword j from one copy alone, for errors only.
 bool decodeAlone(const Code& code, Scratch& s, std::vector<uint8_t>& check, const RecordCopy& copy, size_t depth,
                  size_t j, int& corrected) {
@@ -168,10 +186,14 @@ bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payloa
     for (const uint8_t* copy : {first, second})
         if (copy != nullptr) copies.push_back(unchunked(copy, size, version));
     const Code& code = codes().record;
-    Scratch s = code.makeScratch();
-    std::vector<uint8_t> check(kRecordN);
     out.assign(kRecordK * depth, 0);
     corrected = 0;
+    if (allCodewords(code, copies[0], depth)) {
+        std::copy_n(copies[0].bytes.begin(), out.size(), out.begin());
+        return true;
+    }
+    Scratch s = code.makeScratch();
+    std::vector<uint8_t> check(kRecordN);
     for (size_t j = 0; j < depth; ++j) {
         int fixed = 0;
         bool repaired = version >= 3 && decodeTrusted(code, s, check, copies, depth, j, fixed);
