@@ -135,19 +135,23 @@ RecordCopy unchunked(const uint8_t* stored, size_t protectedSize, uint8_t versio
 }
 
 // Codeword j from the copies: each symbol from the first copy that trusts it, erased where
-// none does; decoded with those erasures.
+// none does; decoded with those erasures. corrected counts the symbols the first copy could
+// not give as well as those decoding changed.
 bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, const std::vector<RecordCopy>& copies,
                    size_t depth, size_t j, int& corrected) {
     int32_t erased[kRecordN];
-    int32_t count = 0;
+    int32_t count = 0, fromOthers = 0;
     for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) {
         const RecordCopy* from = nullptr;
         for (const RecordCopy& c : copies)
             if (from == nullptr && c.trusted[i * depth + j] != 0) from = &c;
         s.received[i] = (from != nullptr ? from : &copies[0])->bytes[i * depth + j];
         if (from == nullptr) erased[count++] = static_cast<int32_t>(i);
+        else if (from != &copies[0]) ++fromOthers;
     }
-    return count <= kRecordN - kRecordK && decodeWord(code, s, check, corrected, erased, count);
+    if (count > kRecordN - kRecordK || !decodeWord(code, s, check, corrected, erased, count)) return false;
+    corrected += fromOthers;
+    return true;
 }
 
 // Whether every codeword of a copy is one, checked by one shard call: the protected bytes are
@@ -182,16 +186,15 @@ bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payloa
                     std::vector<uint8_t>& out, int& corrected) {
     const size_t depth = interleaveDepth(payload);
     const size_t size = static_cast<size_t>(protectedBytes(payload));
-    std::vector<RecordCopy> copies;
-    for (const uint8_t* copy : {first, second})
-        if (copy != nullptr) copies.push_back(unchunked(copy, size, version));
     const Code& code = codes().record;
     out.assign(kRecordK * depth, 0);
     corrected = 0;
+    std::vector<RecordCopy> copies{unchunked(first, size, version)};
     if (allCodewords(code, copies[0], depth)) {
         std::copy_n(copies[0].bytes.begin(), out.size(), out.begin());
         return true;
     }
+    if (second != nullptr) copies.push_back(unchunked(second, size, version));
     Scratch s = code.makeScratch();
     std::vector<uint8_t> check(kRecordN);
     for (size_t j = 0; j < depth; ++j) {

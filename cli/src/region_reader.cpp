@@ -124,7 +124,6 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     const int64_t posA = shifted(layout.recordStart(g, 0), place.storeShift);
     const int64_t posB = shifted(layout.recordStart(g, 1), place.storeShift);
     readOrZero(*place.store, a.data(), bytes, posA);
-    readOrZero(*place.store, b.data(), bytes, posB);
     const auto accept = [&](const Decoded<RegionRecord>& d) {
         if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
         const RegionRecord& rec = d.record;
@@ -140,6 +139,10 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
         r.record = rec;
         return true;
     };
+    // The first copy alone, as a rule intact; else each codeword from whichever copy has it.
+    const Decoded<RegionRecord> first = decodeRegionRecord(a.data(), nullptr, layout.recordShape());
+    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && accept(first)) return true;
+    readOrZero(*place.store, b.data(), bytes, posB);
     if (accept(decodeRegionRecord(a.data(), b.data(), layout.recordShape()))) return true;
     // Moved: look for the record's magic around where the region should be.
     int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);

@@ -469,6 +469,9 @@ TEST(RegionRecordVersion3, ChunksFailingTheirChecksAreErasures) {
     d = decodeRegionRecord(a.data(), b.data(), v3(255));
     ASSERT_EQ(d.outcome, RecordOutcome::Ok);
     EXPECT_EQ(d.record, r);
+    // What the first copy could not give counts as repaired, taken from the second or not.
+    EXPECT_GT(d.corrected, 0);
+    EXPECT_EQ(decodeRegionRecord(clean.data(), b.data(), v3(255)).corrected, 0);
 }
 
 uint64_t get(const Bytes& b, size_t at, int bytes) {
