@@ -154,11 +154,14 @@ bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, co
     return true;
 }
 
-// Whether every codeword of a copy is one, checked by one shard call: the protected bytes are
-// n shards of depth bytes, symbol i of codeword j at byte i*depth + j. The common case, an
-// intact record, then needs no decoding.
-bool allCodewords(const Code& code, const RecordCopy& copy, size_t depth) {
+// Whether a copy is intact, so that the common case needs no decoding: in version 3, every
+// chunk passes its check (a damaged chunk passes with a chance of about 2^-32, and what a
+// record says is checked again by the slices' hashes); in version 2, every codeword is one,
+// checked by one shard call, the protected bytes being n shards of depth bytes (symbol i of
+// codeword j at byte i*depth + j).
+bool intact(const Code& code, const RecordCopy& copy, size_t depth, uint8_t version) {
     if (std::find(copy.trusted.begin(), copy.trusted.end(), 0) != copy.trusted.end()) return false;
+    if (version >= 3) return true;
     int32_t size = 0;
     checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code.decoderContext(), &size), "ruxsRSCheckShardsGetBufferSize_8u");
     std::vector<uint8_t> work(static_cast<size_t>(size));
@@ -190,7 +193,7 @@ bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payloa
     out.assign(kRecordK * depth, 0);
     corrected = 0;
     std::vector<RecordCopy> copies{unchunked(first, size, version)};
-    if (allCodewords(code, copies[0], depth)) {
+    if (intact(code, copies[0], depth, version)) {
         std::copy_n(copies[0].bytes.begin(), out.size(), out.begin());
         return true;
     }

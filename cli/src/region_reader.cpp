@@ -120,7 +120,7 @@ void RegionReader::readData(Placement& place, uint8_t* dst, uint64_t x, size_t l
 bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
                               RegionResult& r) {
     const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
-    std::vector<uint8_t> a(bytes), b(bytes);
+    std::vector<uint8_t> a(bytes);
     const int64_t posA = shifted(layout.recordStart(g, 0), place.storeShift);
     const int64_t posB = shifted(layout.recordStart(g, 1), place.storeShift);
     readOrZero(*place.store, a.data(), bytes, posA);
@@ -142,6 +142,7 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     // The first copy alone, as a rule intact; else each codeword from whichever copy has it.
     const Decoded<RegionRecord> first = decodeRegionRecord(a.data(), nullptr, layout.recordShape());
     if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && accept(first)) return true;
+    std::vector<uint8_t> b(bytes);
     readOrZero(*place.store, b.data(), bytes, posB);
     if (accept(decodeRegionRecord(a.data(), b.data(), layout.recordShape()))) return true;
     // Moved: look for the record's magic around where the region should be.
