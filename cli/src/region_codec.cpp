@@ -3,6 +3,8 @@
 // most two runs), codes the block with one shard call, and writes back only what changed.
 // Gathering keeps the shard calls wide: passing rotated pointers instead would cut each
 // block at every slice's wrap point, and each shard call builds its product tables anew.
+// Decoding cuts the columns first into bands over which the same slices are erased
+// (erasure_bands.h), then each band into blocks, each coded with its band's erasure list.
 #include "region_codec.h"
 
 #include <algorithm>

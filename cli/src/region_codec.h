@@ -1,7 +1,7 @@
 // The coding of one region held in memory (cli/FORMAT.md "The code"): n slices of s bytes,
 // codeword c taking byte (c + rho_i) mod s of slice i. Encoding computes the parity slices;
-// decoding repairs erased slices (rebuilt from the others, many codewords per library call)
-// and unlocated errors (per codeword). Columns are split between the workers of a pool.
+// decoding repairs erased symbols (whole slices, or the damaged sectors of slices: rebuilt
+// from the others, many codewords per library call) and unlocated errors (per codeword). Columns are split between the workers of a pool.
 #pragma once
 
 #include <cstdint>
