@@ -40,6 +40,12 @@ elif name == 'flips100k': flips(100000)
 elif name == 'flips1M': flips(1000000)
 elif name == 'sectors20':
     for s in rng.sample(range(len(d) // 4096), 20): d[s * 4096:(s + 1) * 4096] = bytes(4096)
+elif name == 'sectors512':  # 512-byte sectors scattered everywhere, half the parity's worth
+    count = int(len(d) * 0.1435 / 2 / 512)
+    for s in rng.sample(range(len(d) // 512), count):
+        d[s * 512:(s + 1) * 512] = bytes(rng.randrange(256) for _ in range(512))
+elif name == 'ends64k':  # the first and the last 64 KiB
+    for at in (0, len(d) - 65536): d[at:at + 65536] = bytes(rng.randrange(256) for _ in range(65536))
 elif name == 'burst64k': d[mid:mid + 65536] = bytes(65536)
 elif name == 'burst1M': d[mid:mid + (1 << 20)] = bytes(1 << 20)
 elif name == 'cut10000': del d[-10000:]
@@ -62,8 +68,8 @@ open(path, 'wb').write(d)
 PY
 }
 
-rows=(flips1000 sectors20 burst64k burst1M cut10000 cut1 insert1 delete1 insdel flip4k flip512
-      first512 junk flips100k flips1M beyond)
+rows=(flips1000 sectors20 sectors512 ends64k burst64k burst1M cut10000 cut1 insert1 delete1 insdel
+      flip4k flip512 first512 junk flips100k flips1M beyond)
 "$ruxrs" create -q original >/dev/null
 "$ruxrs" encode -q original container >/dev/null
 printf 'file: %s bytes; recovery file +%.2f %%, container +%.2f %%\n' "$size" \
