@@ -24,11 +24,12 @@ ranges() {
     echo "${n:-0}"
 }
 
-# damage NAME FILE: applies the damage called NAME to FILE in place.
+# damage NAME FILE: applies the damage called NAME to FILE in place (the data's length
+# sizing what is proportional to the parity).
 damage() {
-    python3 - "$1" "$2" <<'PY'
+    python3 - "$1" "$2" "$size" <<'PY'
 import random, sys
-name, path = sys.argv[1], sys.argv[2]
+name, path, data_length = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = bytearray(open(path, 'rb').read())
 rng = random.Random(12345)
 mid = len(d) // 2
@@ -41,7 +42,7 @@ elif name == 'flips1M': flips(1000000)
 elif name == 'sectors20':
     for s in rng.sample(range(len(d) // 4096), 20): d[s * 4096:(s + 1) * 4096] = bytes(4096)
 elif name == 'sectors512':  # 512-byte sectors scattered everywhere, half the parity's worth
-    count = int(len(d) * 0.1435 / 2 / 512)
+    count = int(data_length * 0.1435 / 2 / 512)
     for s in rng.sample(range(len(d) // 512), count):
         d[s * 512:(s + 1) * 512] = bytes(rng.randrange(256) for _ in range(512))
 elif name == 'ends64k':  # the first and the last 64 KiB
