@@ -41,8 +41,8 @@ elif name == 'flips100k': flips(100000)
 elif name == 'flips1M': flips(1000000)
 elif name == 'sectors20':
     for s in rng.sample(range(len(d) // 4096), 20): d[s * 4096:(s + 1) * 4096] = bytes(4096)
-elif name == 'sectors512':  # 512-byte sectors scattered everywhere, half the parity's worth
-    count = int(data_length * 0.1435 / 2 / 512)
+elif name in ('sect40pct', 'sect50pct'):  # 512-byte sectors anywhere, 40 or 50 % of the parity
+    count = int(data_length * 0.1435 * int(name[4:6]) / 100 / 512)
     for s in rng.sample(range(len(d) // 512), count):
         d[s * 512:(s + 1) * 512] = bytes(rng.randrange(256) for _ in range(512))
 elif name == 'ends64k':  # the first and the last 64 KiB
@@ -69,7 +69,7 @@ open(path, 'wb').write(d)
 PY
 }
 
-rows=(flips1000 sectors20 sectors512 ends64k burst64k burst1M cut10000 cut1 insert1 delete1 insdel
+rows=(flips1000 sectors20 sect40pct sect50pct ends64k burst64k burst1M cut10000 cut1 insert1 delete1 insdel
       flip4k flip512 first512 junk flips100k flips1M beyond)
 "$ruxrs" create -q original >/dev/null
 "$ruxrs" encode -q original container >/dev/null
