@@ -109,30 +109,32 @@ std::vector<uint8_t> chunked(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-// One copy of a record as read: its protected bytes, and whether each is trusted (its chunk
-// passed its check; version 2, which has no chunks: every byte).
+// One copy of a record as read, its protected bytes seen through its chunks: whether each
+// byte is trusted (its chunk passed its check; version 2, which has no chunks: every byte).
 struct RecordCopy {
-    std::vector<uint8_t> bytes, trusted;
+    RecordCopy(const uint8_t* bytes, size_t protectedSize, uint8_t v) : stored(bytes), version(v) {
+        if (version < 3) return;
+        for (size_t at = 0; at < protectedSize; at += kChunkData) {
+            const uint8_t* chunk = stored + at / kChunkData * kChunkBytes;
+            chunkOk.push_back(sectorCheck(chunk, kChunkData) == static_cast<uint32_t>(get(chunk + kChunkData, 4)) ? 1 : 0);
+        }
+    }
+    uint8_t at(size_t p) const { return version < 3 ? stored[p] : stored[p / kChunkData * kChunkBytes + p % kChunkData]; }
+    bool trusted(size_t p) const { return version < 3 || chunkOk[p / kChunkData] != 0; }
+    bool allTrusted() const { return std::find(chunkOk.begin(), chunkOk.end(), 0) == chunkOk.end(); }
+    // The first count protected bytes into out.
+    void copyTo(uint8_t* out, size_t count) const {
+        if (version < 3) {
+            std::copy_n(stored, count, out);
+            return;
+        }
+        for (size_t p = 0; p < count; p += kChunkData)
+            std::copy_n(stored + p / kChunkData * kChunkBytes, std::min<size_t>(kChunkData, count - p), out + p);
+    }
+    const uint8_t* stored;
+    uint8_t version;
+    std::vector<uint8_t> chunkOk;
 };
-
-RecordCopy unchunked(const uint8_t* stored, size_t protectedSize, uint8_t version) {
-    RecordCopy c;
-    if (version < 3) {
-        c.bytes.assign(stored, stored + protectedSize);
-        c.trusted.assign(protectedSize, 1);
-        return c;
-    }
-    c.bytes.resize(protectedSize);
-    c.trusted.resize(protectedSize);
-    for (size_t at = 0; at < protectedSize; at += kChunkData) {
-        const uint8_t* chunk = stored + at / kChunkData * kChunkBytes;
-        const size_t len = std::min<size_t>(kChunkData, protectedSize - at);
-        const uint8_t ok = sectorCheck(chunk, kChunkData) == static_cast<uint32_t>(get(chunk + kChunkData, 4)) ? 1 : 0;
-        std::copy_n(chunk, len, c.bytes.data() + at);
-        std::fill_n(c.trusted.data() + at, len, ok);
-    }
-    return c;
-}
 
 // Codeword j from the copies: each symbol from the first copy that trusts it, erased where
 // none does; decoded with those erasures. corrected counts the symbols the first copy could
@@ -144,8 +146,8 @@ bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, co
     for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) {
         const RecordCopy* from = nullptr;
         for (const RecordCopy& c : copies)
-            if (from == nullptr && c.trusted[i * depth + j] != 0) from = &c;
-        s.received[i] = (from != nullptr ? from : &copies[0])->bytes[i * depth + j];
+            if (from == nullptr && c.trusted(i * depth + j)) from = &c;
+        s.received[i] = (from != nullptr ? from : &copies[0])->at(i * depth + j);
         if (from == nullptr) erased[count++] = static_cast<int32_t>(i);
         else if (from != &copies[0]) ++fromOthers;
     }
@@ -159,14 +161,13 @@ bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, co
 // record says is checked again by the slices' hashes); in version 2, every codeword is one,
 // checked by one shard call, the protected bytes being n shards of depth bytes (symbol i of
 // codeword j at byte i*depth + j).
-bool intact(const Code& code, const RecordCopy& copy, size_t depth, uint8_t version) {
-    if (std::find(copy.trusted.begin(), copy.trusted.end(), 0) != copy.trusted.end()) return false;
-    if (version >= 3) return true;
+bool intact(const Code& code, const RecordCopy& copy, size_t depth) {
+    if (copy.version >= 3) return copy.allTrusted();
     int32_t size = 0;
     checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code.decoderContext(), &size), "ruxsRSCheckShardsGetBufferSize_8u");
     std::vector<uint8_t> work(static_cast<size_t>(size));
     std::vector<const uint8_t*> shards;
-    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) shards.push_back(copy.bytes.data() + i * depth);
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) shards.push_back(copy.stored + i * depth);
     std::vector<uint8_t> map((depth + 7) / 8);
     int32_t bad = 0, first = -1;
     checkStatus(ruxsRSCheckShards_8u(shards.data(), static_cast<int32_t>(depth), &bad, &first, map.data(),
@@ -178,7 +179,7 @@ bool intact(const Code& code, const RecordCopy& copy, size_t depth, uint8_t vers
 // Codeword j from one copy alone, for errors only.
 bool decodeAlone(const Code& code, Scratch& s, std::vector<uint8_t>& check, const RecordCopy& copy, size_t depth,
                  size_t j, int& corrected) {
-    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) s.received[i] = copy.bytes[i * depth + j];
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) s.received[i] = copy.at(i * depth + j);
     return decodeWord(code, s, check, corrected);
 }
 
@@ -192,12 +193,12 @@ bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payloa
     const Code& code = codes().record;
     out.assign(kRecordK * depth, 0);
     corrected = 0;
-    std::vector<RecordCopy> copies{unchunked(first, size, version)};
-    if (intact(code, copies[0], depth, version)) {
-        std::copy_n(copies[0].bytes.begin(), out.size(), out.begin());
+    std::vector<RecordCopy> copies{RecordCopy(first, size, version)};
+    if (intact(code, copies[0], depth)) {
+        copies[0].copyTo(out.data(), out.size());
         return true;
     }
-    if (second != nullptr) copies.push_back(unchunked(second, size, version));
+    if (second != nullptr) copies.emplace_back(second, size, version);
     Scratch s = code.makeScratch();
     std::vector<uint8_t> check(kRecordN);
     for (size_t j = 0; j < depth; ++j) {

@@ -117,35 +117,45 @@ void RegionReader::readData(Placement& place, uint8_t* dst, uint64_t x, size_t l
     std::memset(dst + done, 0, len - done);
 }
 
+namespace {
+
+// Takes a decoded record as region g's when it is one and fits the layout: only the last
+// region may differ from the full geometry, and it is never larger.
+bool acceptRecord(const Layout& layout, uint64_t g, Decoded<RegionRecord>&& d, RegionResult& r) {
+    if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
+    const RegionRecord& rec = d.record;
+    const Region full = layout.region(g);
+    if (rec.dataOffset != full.dataOffset || rec.slice > layout.fullSlice()) return false;
+    if (static_cast<uint64_t>(rec.dataBytes) > static_cast<uint64_t>(layout.k()) * rec.slice) return false;
+    if (!rec.last && (rec.slice != layout.fullSlice() ||
+                      rec.dataBytes != static_cast<uint64_t>(layout.k()) * layout.fullSlice()))
+        return false;
+    r.recordFound = true;
+    r.recordRepaired = d.corrected > 0;
+    r.record = std::move(d.record);
+    return true;
+}
+
+}  // namespace
+
 bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
                               RegionResult& r) {
     const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
-    std::vector<uint8_t> a(bytes);
-    const int64_t posA = shifted(layout.recordStart(g, 0), place.storeShift);
-    const int64_t posB = shifted(layout.recordStart(g, 1), place.storeShift);
-    readOrZero(*place.store, a.data(), bytes, posA);
-    const auto accept = [&](const Decoded<RegionRecord>& d) {
-        if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
-        const RegionRecord& rec = d.record;
-        const Region full = layout.region(g);
-        // Only the last region may differ from the full geometry; it is never larger.
-        if (rec.dataOffset != full.dataOffset || rec.slice > layout.fullSlice()) return false;
-        if (static_cast<uint64_t>(rec.dataBytes) > static_cast<uint64_t>(layout.k()) * rec.slice) return false;
-        if (!rec.last && (rec.slice != layout.fullSlice() ||
-                          rec.dataBytes != static_cast<uint64_t>(layout.k()) * layout.fullSlice()))
-            return false;
-        r.recordFound = true;
-        r.recordRepaired = d.corrected > 0;
-        r.record = rec;
-        return true;
-    };
+    recordA_.resize(bytes);
+    readOrZero(*place.store, recordA_.data(), bytes, shifted(layout.recordStart(g, 0), place.storeShift));
     // The first copy alone, as a rule intact; else each codeword from whichever copy has it.
-    const Decoded<RegionRecord> first = decodeRegionRecord(a.data(), nullptr, layout.recordShape());
-    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && accept(first)) return true;
+    Decoded<RegionRecord> first = decodeRegionRecord(recordA_.data(), nullptr, layout.recordShape());
+    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && acceptRecord(layout, g, std::move(first), r))
+        return true;
     std::vector<uint8_t> b(bytes);
-    readOrZero(*place.store, b.data(), bytes, posB);
-    if (accept(decodeRegionRecord(a.data(), b.data(), layout.recordShape()))) return true;
-    // Moved: look for the record's magic around where the region should be.
+    readOrZero(*place.store, b.data(), bytes, shifted(layout.recordStart(g, 1), place.storeShift));
+    if (acceptRecord(layout, g, decodeRegionRecord(recordA_.data(), b.data(), layout.recordShape()), r)) return true;
+    return findMovedRecord(layout, g, place, r);
+}
+
+// A record moved: looked for by its magic around where the region should be.
+bool RegionReader::findMovedRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r) {
+    const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
     int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
     int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
                        static_cast<int64_t>(kSearchMargin);
@@ -154,14 +164,14 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     readOrZero(*place.store, window.data(), window.size(), from);
     for (size_t at : magicAt(window, kRegionMagic)) {
         if (at + bytes > window.size()) break;
-        const Decoded<RegionRecord> d = decodeRegionRecord(window.data() + at, nullptr, layout.recordShape());
-        if (!accept(d)) continue;
+        if (!acceptRecord(layout, g, decodeRegionRecord(window.data() + at, nullptr, layout.recordShape()), r))
+            continue;
         r.recordRepaired = true;
         // Which copy it is: the nearer of the two expected places, as the record now says.
         const int64_t p = from + static_cast<int64_t>(at);
         const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
         const int64_t eB = eA + static_cast<int64_t>(bytes + layout.headerCopyBytes()) +
-                           static_cast<int64_t>(layout.n() - layout.k()) * d.record.slice;
+                           static_cast<int64_t>(layout.n() - layout.k()) * r.record.slice;
         const int64_t shiftA = p - eA, shiftB = p - eB;
         place.storeShift = std::llabs(shiftA - place.storeShift) <= std::llabs(shiftB - place.storeShift) ? shiftA : shiftB;
         return true;

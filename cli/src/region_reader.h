@@ -95,6 +95,7 @@ private:
     void checkSlices(RegionResult& r, uint8_t* const* slices, const std::vector<char>& found,
                      const std::vector<bool>& foundNow, const RegionDecodeResult& dec);
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
+    bool findMovedRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;
     // The slices not found where expected, looked for around the region; found ones are
@@ -117,6 +118,7 @@ private:
     DecoderKind decoder_;
     WorkerPool& pool_;
     WithoutRecord lost_;
+    std::vector<uint8_t> recordA_;  // the first copy of the record being read, kept between regions
 };
 
 // Bytes searched on either side of a region's expected extent for moved pieces.
