@@ -24,11 +24,12 @@ ranges() {
     echo "${n:-0}"
 }
 
-# damage NAME FILE: applies the damage called NAME to FILE in place.
+# damage NAME FILE: applies the damage called NAME to FILE in place (the data's length
+# sizing what is proportional to the parity).
 damage() {
-    python3 - "$1" "$2" <<'PY'
+    python3 - "$1" "$2" "$size" <<'PY'
 import random, sys
-name, path = sys.argv[1], sys.argv[2]
+name, path, data_length = sys.argv[1], sys.argv[2], int(sys.argv[3])
 d = bytearray(open(path, 'rb').read())
 rng = random.Random(12345)
 mid = len(d) // 2
@@ -40,6 +41,12 @@ elif name == 'flips100k': flips(100000)
 elif name == 'flips1M': flips(1000000)
 elif name == 'sectors20':
     for s in rng.sample(range(len(d) // 4096), 20): d[s * 4096:(s + 1) * 4096] = bytes(4096)
+elif name in ('sect40pct', 'sect50pct'):  # 512-byte sectors anywhere, 40 or 50 % of the parity
+    count = int(data_length * 0.1435 * int(name[4:6]) / 100 / 512)
+    for s in rng.sample(range(len(d) // 512), count):
+        d[s * 512:(s + 1) * 512] = bytes(rng.randrange(256) for _ in range(512))
+elif name == 'ends64k':  # the first and the last 64 KiB
+    for at in (0, len(d) - 65536): d[at:at + 65536] = bytes(rng.randrange(256) for _ in range(65536))
 elif name == 'burst64k': d[mid:mid + 65536] = bytes(65536)
 elif name == 'burst1M': d[mid:mid + (1 << 20)] = bytes(1 << 20)
 elif name == 'cut10000': del d[-10000:]
@@ -62,8 +69,8 @@ open(path, 'wb').write(d)
 PY
 }
 
-rows=(flips1000 sectors20 burst64k burst1M cut10000 cut1 insert1 delete1 insdel flip4k flip512
-      first512 junk flips100k flips1M beyond)
+rows=(flips1000 sectors20 sect40pct sect50pct ends64k burst64k burst1M cut10000 cut1 insert1 delete1 insdel
+      flip4k flip512 first512 junk flips100k flips1M beyond)
 "$ruxrs" create -q original >/dev/null
 "$ruxrs" encode -q original container >/dev/null
 printf 'file: %s bytes; recovery file +%.2f %%, container +%.2f %%\n' "$size" \

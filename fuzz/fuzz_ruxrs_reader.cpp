@@ -77,6 +77,9 @@ const RecordCodes& codes() {
 // own), protected in depth interleaved codewords of code (symbol i of codeword j at byte
 // i*depth + j), then damaged at distinct bytes the input picks; damaged counts them per
 // codeword, so that what the decoder must repair is known.
+// The version whose records are sealed as makeCopy seals them (version 3 adds chunks).
+constexpr uint8_t kSealedVersion = 2;
+
 struct Copy {
     std::vector<uint8_t> bytes, clean;
     std::vector<int> damaged;
@@ -94,7 +97,7 @@ Copy makeCopy(Reader& in, bool encode, bool ownMagic, const Code& code,
     std::vector<uint8_t> msg = in.bytes(message);
     if (!ownMagic) {
         std::copy(magic.begin(), magic.end(), msg.begin());
-        msg[magic.size()] = ruxrs::kFormatVersion;
+        msg[magic.size()] = kSealedVersion;
     }
     msg.resize(k * depth, 0);
     c.clean.assign(stored, 0);
@@ -164,22 +167,24 @@ void fuzzRegionRecord(Reader& in, bool encode, bool ownMagic) {
     const int n = nb >= 248 ? kOutside[nb - 248] : 2 + nb % 254;
     const bool two = (in.byte() & 1u) != 0;
     const bool valid = n >= 2 && n <= ruxrs::kRecordN;
-    const uint32_t payload = valid ? ruxrs::regionRecordPayload(n) : 1;
+    // Version 2's shape: records sealed as makeCopy seals them, without version 3's chunks.
+    const ruxrs::RecordShape shape{2, n, 1};
+    const uint32_t payload = valid ? ruxrs::regionRecordPayload(shape) : 1;
     const size_t bytes = valid ? static_cast<size_t>(ruxrs::protectedBytes(payload)) : 1;
     const Code& code = codes().record;
     const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
     const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
-    const auto d = ruxrs::decodeRegionRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, n);
+    const auto d = ruxrs::decodeRegionRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, shape);
     checkOutcome(d.outcome, d.problem);
     if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
-    checkRepair(first, code, ownMagic, d, [](const ruxrs::RegionRecord& r) { return ruxrs::encodeRegionRecord(r); });
+    checkRepair(first, code, ownMagic, d, [](const ruxrs::RegionRecord& r) { return ruxrs::encodeRegionRecord(r, 1); });
     if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::RegionRecord& r = d.record;
     FUZZ_CHECK(r.n == n && r.slices.size() == static_cast<size_t>(n));
     FUZZ_CHECK(r.slice >= 1 && r.slice <= ruxrs::kMaxSlice && r.dataBytes >= 1);
-    const std::vector<uint8_t> enc = ruxrs::encodeRegionRecord(r);
+    const std::vector<uint8_t> enc = ruxrs::encodeRegionRecord(r, 1);
     FUZZ_CHECK(enc.size() == bytes);
-    const auto again = ruxrs::decodeRegionRecord(enc.data(), nullptr, n);
+    const auto again = ruxrs::decodeRegionRecord(enc.data(), nullptr, shape);
     FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
@@ -200,17 +205,19 @@ void fuzzSetRecord(Reader& in, bool encode, bool ownMagic) {
     const Code& code = codes().record;
     const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
     const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
-    const auto d = ruxrs::decodeSetRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, payload);
+    const auto d = ruxrs::decodeSetRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, payload,
+                                          kSealedVersion);
     checkOutcome(d.outcome, d.problem);
     if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
-    checkRepair(first, code, ownMagic, d, [](const ruxrs::SetRecord& r) { return ruxrs::encodeSetRecord(r); });
+    checkRepair(first, code, ownMagic, d,
+                [](const ruxrs::SetRecord& r) { return ruxrs::encodeSetRecord(r, kSealedVersion); });
     if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::SetRecord& r = d.record;
     FUZZ_CHECK(!r.files.empty() && ruxrs::setRecordPayload(r) == payload);
     for (const ruxrs::SetFile& f : r.files) FUZZ_CHECK(ruxrs::unsafeNameProblem(f.name).empty());
-    const std::vector<uint8_t> enc = ruxrs::encodeSetRecord(r);
+    const std::vector<uint8_t> enc = ruxrs::encodeSetRecord(r, kSealedVersion);
     FUZZ_CHECK(enc.size() == bytes);
-    const auto again = ruxrs::decodeSetRecord(enc.data(), nullptr, payload);
+    const auto again = ruxrs::decodeSetRecord(enc.data(), nullptr, payload, kSealedVersion);
     FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 

@@ -40,9 +40,9 @@ void printProtected(std::FILE* to, const std::string& what, const ProtectSummary
                  what.c_str(), bytesText(s.outputBytes).c_str(),
                  container ? " with the data" : " of recovery data", codeText(a.n, a.k, s.slice).c_str());
     const uint64_t reach = static_cast<uint64_t>(a.n - a.k - 1) * s.slice;
-    std::fprintf(to, "repairs per region: %d damaged slices (a burst of %s), or %d unlocated damaged "
-                     "bytes per codeword\n",
-                 a.n - a.k, bytesText(reach).c_str(), (a.n - a.k) / 2);
+    std::fprintf(to, "repairs per region: %d damaged slices (a burst of %s), or damaged 512-byte sectors "
+                     "of %d slices in every column, or %d unlocated damaged bytes per codeword\n",
+                 a.n - a.k, bytesText(reach).c_str(), a.n - a.k, (a.n - a.k) / 2);
 }
 
 }  // namespace

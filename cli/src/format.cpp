@@ -48,10 +48,10 @@ uint32_t Region::storedBytes(int i) const {
 }
 
 Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-               uint32_t setPayload)
-    : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container),
-      setBytes_(container ? 0 : protectedBytes(setPayload)),
-      recordBytes_(protectedBytes(regionRecordPayload(n))),
+               uint32_t setPayload, uint8_t version)
+    : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version),
+      setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
+      recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
 }
@@ -68,14 +68,29 @@ Region Layout::region(uint64_t g) const {
     return r;
 }
 
+std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
+    std::vector<uint32_t> phase(static_cast<size_t>(n_));
+    const uint64_t start = regionStart(r.index);
+    const uint64_t dataBase = container_ ? start : r.dataOffset;
+    const uint64_t parityBase = start + (container_ ? r.dataBytes : 0) + headerCopyBytes() + recordBytes_;
+    for (int i = 0; i < n_; ++i) {
+        const uint64_t at = i < k_ ? dataBase + static_cast<uint64_t>(i) * r.slice
+                                   : parityBase + static_cast<uint64_t>(i - k_) * r.slice;
+        phase[static_cast<size_t>(i)] = static_cast<uint32_t>(at % kSectorBytes);
+    }
+    return phase;
+}
+
 uint64_t Layout::regionBytes(uint64_t g) const {
     const Region r = region(g);
-    return (container_ ? r.dataBytes : 0) + 2 * recordBytes_ +
+    return (container_ ? r.dataBytes : 0) + 2 * (headerCopyBytes() + recordBytes_) +
            static_cast<uint64_t>(n_ - k_) * r.slice;
 }
 
 uint64_t Layout::regionStart(uint64_t g) const {
-    const uint64_t first = kHeaderBytes + setBytes_;
+    uint64_t first = kHeaderBytes + setBytes_;
+    // A version 3 recovery file's middle copy of the set record.
+    if (setCopies() == 3 && g >= middleSetBefore()) first += setBytes_;
     if (g == 0) return first;
     // Every region before g is full.
     return first + g * regionBytes(0);
@@ -85,10 +100,12 @@ uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
 
 uint64_t Layout::recordStart(uint64_t g, int copy) const {
     const Region r = region(g);
-    const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0);
+    const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0) + headerCopyBytes();
     return copy == 0 ? first
-                     : first + recordBytes_ + static_cast<uint64_t>(n_ - k_) * r.slice;
+                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(n_ - k_) * r.slice;
 }
+
+uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }
 
 uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
     return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(j) * region(g).slice;
@@ -96,11 +113,12 @@ uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
 
 uint64_t Layout::setRecordStart(int copy) const {
     if (copy == 0) return kHeaderBytes;
+    if (copy == 1 && setCopies() == 3) return regionStart(middleSetBefore()) - setBytes_;
     return trailerStart() - setBytes_;
 }
 
 uint64_t Layout::trailerStart() const {
-    uint64_t end = kHeaderBytes + setBytes_;
+    uint64_t end = kHeaderBytes + setBytes_ * static_cast<uint64_t>(setCopies() - 1);
     if (regions_ > 0) end = regionStart(regions_ - 1) + regionBytes(regions_ - 1);
     return end + setBytes_;
 }

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ruxrs {
 
-inline constexpr uint8_t kFormatVersion = 2;
+// The version written; version 2 is still read (FORMAT.md "Version 2").
+inline constexpr uint8_t kFormatVersion = 3;
+inline constexpr uint8_t kOldestVersion = 2;
 inline constexpr std::array<uint8_t, 8> kHeaderMagic = {0x89, 'R', 'U', 'X', 'R', 'S', 0x0D, 0x0A};
 inline constexpr std::array<uint8_t, 8> kRegionMagic = {0x89, 'R', 'U', 'X', 'R', 'G', 0x0D, 0x0A};
 inline constexpr std::array<uint8_t, 8> kSetMagic = {0x89, 'R', 'U', 'X', 'S', 'T', 0x0D, 0x0A};
@@ -28,9 +31,14 @@ inline constexpr int kRecordK = 223;
 inline constexpr int kDefaultN = 255;
 inline constexpr int kDefaultK = 223;
 inline constexpr uint32_t kMaxSlice = 65536;
+// A length no stream reaches, for the layout of a stream whose length comes at its end.
+inline constexpr uint64_t kMaxStreamLength = uint64_t{1} << 62;
 inline constexpr int kHashBytes = 16;
 inline constexpr int kSliceEntryBytes = kHashBytes + 4;  // hash, then fingerprint
 inline constexpr int kRegionRecordFixed = 48;
+// Version 3: every slice is checked sector by sector, kSectorBytes each, by a 4-byte check.
+inline constexpr uint32_t kSectorBytes = 512;
+inline constexpr int kSectorCheckBytes = 4;
 inline constexpr uint32_t kMaxFiles = 65536;
 inline constexpr int kMaxNameBytes = 4096;
 
@@ -38,8 +46,41 @@ inline constexpr int kMaxNameBytes = 4096;
 inline uint64_t protectedBytes(uint64_t payload) {
     return (payload + kRecordK - 1) / kRecordK * kRecordN;
 }
-inline uint32_t regionRecordPayload(int n) {
-    return static_cast<uint32_t>(kRegionRecordFixed + kSliceEntryBytes * n);
+// Version 3 stores the protected bytes of a record in chunks of kChunkBytes, each the next
+// kChunkData of them (the last zero-padded) and a 4-byte check of those, so that a reader
+// knows which bytes of each copy are damaged.
+inline constexpr uint32_t kChunkBytes = 128;
+inline constexpr uint32_t kChunkData = kChunkBytes - 4;
+inline uint64_t storedRecordBytes(uint64_t payload, uint8_t version) {
+    const uint64_t bytes = protectedBytes(payload);
+    return version >= 3 ? (bytes + kChunkData - 1) / kChunkData * kChunkBytes : bytes;
+}
+// Version 3 checks a slice in sectors aligned on the offsets of the file it lies in: a slice
+// whose byte 0 lies at an offset of phase (mod 512) there has its sector boundaries at its
+// bytes 512 m - phase. Sectors of a slice of stored bytes, and the table entries per slice
+// for slices of up to s bytes at any phase.
+inline uint32_t sectorsOf(uint32_t stored, uint32_t phase) {
+    return (stored + phase + kSectorBytes - 1) / kSectorBytes;
+}
+inline uint32_t sectorEntries(uint32_t s) { return (s + kSectorBytes - 1) / kSectorBytes + 1; }
+// Sector m of a slice: its first byte, and its bytes, of stored.
+inline uint32_t sectorStart(uint32_t m, uint32_t phase) { return m == 0 ? 0 : m * kSectorBytes - phase; }
+inline uint32_t sectorLength(uint32_t m, uint32_t phase, uint32_t stored) {
+    const uint32_t end = (m + 1) * kSectorBytes - phase;
+    return (end < stored ? end : stored) - sectorStart(m, phase);
+}
+// What sizes a region record: the version, n, and (version 3) the header's full slice size,
+// which sizes the table of sector checks in every region's record alike.
+struct RecordShape {
+    uint8_t version = kFormatVersion;
+    int n = kDefaultN;
+    uint32_t fullSlice = 1;
+    uint32_t sectorsPerSlice() const { return version >= 3 ? sectorEntries(fullSlice) : 0; }
+};
+inline uint32_t regionRecordPayload(const RecordShape& r) {
+    const auto n = static_cast<uint64_t>(r.n);
+    return static_cast<uint32_t>(uint64_t{kRegionRecordFixed} + uint64_t{kSliceEntryBytes} * n +
+                                 uint64_t{kSectorCheckBytes} * n * r.sectorsPerSlice());
 }
 
 // The rotation r of slices of s bytes: the symbol at position i of codeword c is byte
@@ -67,13 +108,13 @@ struct Region {
     uint32_t storedBytes(int i) const;
 };
 
-// Where everything lies, given the code, the full slice size, the data's length and
+// Where everything lies, given the code, the full slice size, the data's length,
 // whether it is a container (data inside) or a recovery file (set record of setPayload
-// bytes, no data).
+// bytes, no data), and the format version.
 class Layout {
 public:
     Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-           uint32_t setPayload);
+           uint32_t setPayload, uint8_t version = kFormatVersion);
 
     int n() const { return n_; }
     int k() const { return k_; }
@@ -82,16 +123,27 @@ public:
     bool container() const { return container_; }
     uint64_t regionCount() const { return regions_; }
     Region region(uint64_t g) const;
+    // Version 3: the phase of every slice of region r (n entries): where its byte 0 lies in
+    // its file, mod 512 (the container; or the data, for a recovery file's data slices).
+    std::vector<uint32_t> sectorPhases(const Region& r) const;
+    uint8_t version() const { return version_; }
+    RecordShape recordShape() const { return {version_, n_, fullSlice_}; }
     uint64_t regionRecordBytes() const { return recordBytes_; }
     uint64_t setRecordBytes() const { return setBytes_; }
+    // Copies of the set record (recovery files) and of the header in each region.
+    int setCopies() const { return version_ >= 3 ? 3 : 2; }
+    uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
+    // Version 3 recovery files: the middle copy of the set record lies before this region.
+    uint64_t middleSetBefore() const { return regions_ / 2; }
 
     // Offsets in the container or recovery file.
     uint64_t regionStart(uint64_t g) const;
     uint64_t regionBytes(uint64_t g) const;             // the whole region as stored
     uint64_t dataStart(uint64_t g) const;                // container only
     uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 or 1
+    uint64_t headerCopyStart(uint64_t g, int copy) const;  // version 3: before each record
     uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j
-    uint64_t setRecordStart(int copy) const;             // recovery files only
+    uint64_t setRecordStart(int copy) const;             // recovery files only, 0 ... setCopies() - 1
     uint64_t trailerStart() const;
     uint64_t totalBytes() const { return trailerStart() + kHeaderBytes; }
 
@@ -100,7 +152,9 @@ private:
     uint32_t fullSlice_;
     uint64_t length_;
     bool container_;
+    uint8_t version_;
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
+
 };
 
 }  // namespace ruxrs

@@ -62,6 +62,7 @@ Json countsOf(const RestoreReport& r) {
             {"slices_rebuilt", c.rebuilt},
             {"slices_unrestored", c.unrestored},
             {"slices_unchecked", c.unchecked},
+            {"sectors_erased", c.sectorsErased},
             {"bytes_corrected", r.symbolsCorrected},
             {"bytes_changed_unchecked", r.symbolsUnchecked},
             {"records_damaged", r.recordsDamaged},
@@ -111,9 +112,10 @@ Json damageMapOf(const RestoreReport& r) {
              {"data_slices", sliceStates(g.dataMoved, g.dataRebuilt, g.dataUnrestored)},
              {"parity_slices", sliceStates(g.parityMoved, g.parityRebuilt, g.parityUnrestored)},
              {"slices_unchecked", g.unchecked},
-             {"parity_used", g.recordFound ? Json(g.erased) : Json(nullptr)},
+             {"sectors_erased", g.sectorsErased},
+             {"parity_used", g.recordFound ? Json(g.parityUsed) : Json(nullptr)},
              {"parity_available", parity},
-             {"within_reach", g.recordFound && g.erased <= parity},
+             {"within_reach", g.recordFound && g.parityUsed <= parity},
              {"bytes_corrected", g.symbolsCorrected}});
     }
     return {{"files", files}, {"regions", regions}};

@@ -46,10 +46,22 @@ struct RegionWork {
     std::vector<uint8_t> record;         // the region record as stored
 };
 
+// What the regions are written between: the output, where it stands, the header copied
+// before every region record, and (recovery files) the set record's middle copy.
+struct ProtectTarget {
+    Output& out;
+    uint64_t offset = 0;             // of the first region in the output
+    HeaderRecord header;             // as known before the data is read
+    const std::vector<uint8_t>* set = nullptr;
+    uint64_t middleSetBefore = 0;    // the region the set's middle copy precedes
+    Layout layout;                   // where every region before the last lies
+};
+
 class Protector {
 public:
-    Protector(const ProtectOptions& o, bool container, uint32_t fullSlice, Output& out)
-        : o_(o), container_(container), fullSlice_(fullSlice), out_(out), codec_(o.n, o.k),
+    Protector(const ProtectOptions& o, bool container, uint32_t fullSlice, ProtectTarget target)
+        : o_(o), container_(container), fullSlice_(fullSlice), out_(target.out), target_(target),
+          headerCopy_(encodeHeader(target.header)), layout_(target.layout), codec_(o.n, o.k),
           pool_(o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads) {}
 
     // Reads, codes and writes every region; returns the data's length. Three regions are
@@ -97,7 +109,9 @@ public:
             rec.dataBytes = w.region.dataBytes;
             rec.length = rec.last ? total : 0;
             rec.slices = std::move(ids);
-            w.record = encodeRegionRecord(rec);
+            rec.sectorsPerSlice = sectorEntries(fullSlice_);
+            rec.sectors = std::move(sectors_);
+            w.record = encodeRegionRecord(rec, fullSlice_);
             for (size_t i = 0; i < k; ++i) dataHasher_.add(rec.slices[i].hash);
             progress.update(total);
             pending = &w;
@@ -108,6 +122,8 @@ public:
 
     uint64_t written() const { return written_; }
     Hash128 dataHashNow() const { return dataHasher_.digest(); }
+    // Where the header's copies were written, to be given the length and the data hash.
+    const std::vector<uint64_t>& headerCopies() const { return headerCopies_; }
 
 private:
     // Hashes the data slices, computes the parity slices and hashes them.
@@ -120,31 +136,51 @@ private:
         for (size_t j = 0; j < n - k; ++j) slices[k + j] = w.parity.data() + j * s;
         codec_.encode(slices.data(), s, pool_);
         std::vector<SliceId> ids(n);
+        const uint32_t per = sectorEntries(fullSlice_);
+        const std::vector<uint32_t> phase = layout_.sectorPhases(w.region);
+        sectors_.assign(n * per, 0);
         pool_.run(n, [&](size_t begin, size_t end, unsigned) {
             for (size_t i = begin; i < end; ++i) {
-                const size_t bytes = i < k ? w.region.storedBytes(static_cast<int>(i)) : s;
+                const uint32_t bytes = i < k ? w.region.storedBytes(static_cast<int>(i)) : s;
                 ids[i] = identify(slices[i], bytes);
+                sectorChecks(slices[i], bytes, phase[i], per, sectors_.data() + i * per);
             }
         });
         return ids;
     }
 
+    void put(const uint8_t* p, size_t count) {
+        out_.write(p, count);
+        written_ += count;
+    }
+
+    // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
+    // after the set record's middle copy when this is the region it precedes.
     void write(const RegionWork& w) {
+        if (target_.set != nullptr && w.region.index == target_.middleSetBefore)
+            put(target_.set->data(), target_.set->size());
         const size_t parityBytes = static_cast<size_t>(o_.n - o_.k) * w.region.slice;
-        if (container_) out_.write(w.data.data(), static_cast<size_t>(w.got));
-        out_.write(w.record.data(), w.record.size());
-        out_.write(w.parity.data(), parityBytes);
-        out_.write(w.record.data(), w.record.size());
-        written_ += (container_ ? w.got : 0) + 2 * w.record.size() + parityBytes;
+        if (container_) put(w.data.data(), static_cast<size_t>(w.got));
+        for (int copy = 0; copy < 2; ++copy) {
+            headerCopies_.push_back(target_.offset + written_);
+            put(headerCopy_.data(), headerCopy_.size());
+            put(w.record.data(), w.record.size());
+            if (copy == 0) put(w.parity.data(), parityBytes);
+        }
     }
 
     const ProtectOptions& o_;
     bool container_;
     uint32_t fullSlice_;
     Output& out_;
+    ProtectTarget target_;
+    std::array<uint8_t, kHeaderBytes> headerCopy_;
+    Layout layout_;
     RegionCodec codec_;
     WorkerPool pool_;
     DataHasher dataHasher_;
+    std::vector<uint32_t> sectors_;  // of the region being coded
+    std::vector<uint64_t> headerCopies_;
     uint64_t written_ = 0;
 };
 
@@ -164,16 +200,20 @@ HeaderRecord headerFor(const ProtectOptions& o, uint32_t slice, bool recoveryFil
     return h;
 }
 
-// Ends the output: the trailer with the length and the data hash, the header given them
-// too where the output can be rewritten, and the output under its name.
-void finish(Output& out, HeaderRecord h, uint64_t length, const Hash128& hash) {
+// Ends the output: the trailer with the length and the data hash, the header and its copies
+// given them too where the output can be rewritten, and the output under its name.
+void finish(Output& out, HeaderRecord h, const Protector& p, uint64_t length) {
     h.lengthKnown = true;
     h.length = length;
-    h.dataHash = hash;
+    h.dataHash = p.dataHashNow();
     HeaderRecord t = h;
     t.kind = HeaderKind::Trailer;
     out.write(encodeHeader(t).data(), kHeaderBytes);
-    if (!out.isStdout()) out.writeAt(encodeHeader(h).data(), kHeaderBytes, 0);
+    if (!out.isStdout()) {
+        const std::array<uint8_t, kHeaderBytes> header = encodeHeader(h);
+        out.writeAt(header.data(), kHeaderBytes, 0);
+        for (uint64_t at : p.headerCopies()) out.writeAt(header.data(), kHeaderBytes, at);
+    }
     out.commit();
 }
 
@@ -193,7 +233,9 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
     h.lengthKnown = false;
     out.write(encodeHeader(h).data(), kHeaderBytes);
 
-    Protector p(o, true, slice, out);
+    // A stream's length comes at its end; every region but the last is full.
+    const Layout layout(o.n, o.k, slice, sizeKnown ? announced : kMaxStreamLength, true, 0);
+    Protector p(o, true, slice, {out, kHeaderBytes, h, nullptr, 0, layout});
     DataReader data({&in});
     Progress progress(o.progress, "encoding", announced);
     const uint64_t total = p.run(data, progress);
@@ -202,7 +244,7 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
         throw ToolError(in.name() + ": changed size while being read (" +
                         std::to_string(announced) + " bytes at the start, " +
                         std::to_string(total) + " read)");
-    finish(out, h, total, p.dataHashNow());
+    finish(out, h, p, total);
     return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}};
 }
 
@@ -249,7 +291,8 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
     out.write(encodeHeader(h).data(), kHeaderBytes);
     out.write(setBytes.data(), setBytes.size());
 
-    Protector p(o, false, slice, out);
+    const Layout layout(o.n, o.k, slice, announced, false, payload);
+    Protector p(o, false, slice, {out, kHeaderBytes + setBytes.size(), h, &setBytes, layout.middleSetBefore(), layout});
     DataReader data(raw);
     Progress progress(o.progress, "creating", announced);
     const uint64_t total = p.run(data, progress);
@@ -257,10 +300,11 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
     if (total != announced)
         throw ToolError("the files changed size while being read (" + std::to_string(announced) +
                         " bytes at the start, " + std::to_string(total) + " read)");
+    // No region precedes the middle copy of the set record of an empty data.
+    if (layout.regionCount() == 0) out.write(setBytes.data(), setBytes.size());
     out.write(setBytes.data(), setBytes.size());
-    finish(out, h, total, p.dataHashNow());
-    return {total, p.written() + 2 * kHeaderBytes + 2 * setBytes.size(),
-            Layout(o.n, o.k, slice, total, false, payload).regionCount(), slice, set.files};
+    finish(out, h, p, total);
+    return {total, layout.totalBytes(), layout.regionCount(), slice, set.files};
 }
 
 }  // namespace ruxrs

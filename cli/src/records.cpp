@@ -63,9 +63,10 @@ const RecordCodes& codes() {
 // Decodes s.received into s.codeword with the Berlekamp-Massey decoder and accepts the
 // result only when it is a codeword: Code::decode takes an unchanged word as one without
 // checking, and a record is decoded rarely enough to afford the check. corrected: the
-// symbols changed.
-bool decodeWord(const Code& code, Scratch& s, std::vector<uint8_t>& check, int& corrected) {
-    const WordResult w = code.decode(DecoderKind::BerlekampMassey, s);
+// symbols changed. erased: count positions known to be damaged, or null.
+bool decodeWord(const Code& code, Scratch& s, std::vector<uint8_t>& check, int& corrected,
+                const int32_t* erased = nullptr, int32_t count = 0) {
+    const WordResult w = code.decode(DecoderKind::BerlekampMassey, erased, count, s);
     if (!w.repaired) return false;
     if (w.corrected == 0) {
         code.encode(s.codeword.data(), check.data(), s);
@@ -79,8 +80,8 @@ size_t interleaveDepth(uint64_t payload) {
     return static_cast<size_t>((payload + kRecordK - 1) / kRecordK);
 }
 
-// The stored bytes of a payload: D interleaved RS(255, 223) codewords, symbol i of codeword
-// j at byte i*D + j, so that the zero-padded payload comes first and unchanged.
+// The protected bytes of a payload: D interleaved RS(255, 223) codewords, symbol i of
+// codeword j at byte i*D + j, so that the zero-padded payload comes first and unchanged.
 std::vector<uint8_t> protectPayload(const std::vector<uint8_t>& payload) {
     const size_t depth = interleaveDepth(payload.size());
     const size_t n = kRecordN, k = kRecordK;
@@ -96,39 +97,131 @@ std::vector<uint8_t> protectPayload(const std::vector<uint8_t>& payload) {
     return out;
 }
 
+// Version 3's chunks: kChunkData bytes, then their check.
+std::vector<uint8_t> chunked(const std::vector<uint8_t>& bytes) {
+    const size_t chunks = (bytes.size() + kChunkData - 1) / kChunkData;
+    std::vector<uint8_t> out(chunks * kChunkBytes, 0);
+    for (size_t c = 0; c < chunks; ++c) {
+        uint8_t* chunk = out.data() + c * kChunkBytes;
+        std::copy_n(bytes.data() + c * kChunkData, std::min<size_t>(kChunkData, bytes.size() - c * kChunkData), chunk);
+        put(chunk + kChunkData, sectorCheck(chunk, kChunkData), 4);
+    }
+    return out;
+}
+
+// One copy of a record as read, its protected bytes seen through its chunks: whether each
+// byte is trusted (its chunk passed its check; version 2, which has no chunks: every byte).
+struct RecordCopy {
+    RecordCopy(const uint8_t* bytes, size_t protectedSize, uint8_t v) : stored(bytes), version(v) {
+        if (version < 3) return;
+        for (size_t at = 0; at < protectedSize; at += kChunkData) {
+            const uint8_t* chunk = stored + at / kChunkData * kChunkBytes;
+            chunkOk.push_back(sectorCheck(chunk, kChunkData) == static_cast<uint32_t>(get(chunk + kChunkData, 4)) ? 1 : 0);
+        }
+    }
+    uint8_t at(size_t p) const { return version < 3 ? stored[p] : stored[p / kChunkData * kChunkBytes + p % kChunkData]; }
+    bool trusted(size_t p) const { return version < 3 || chunkOk[p / kChunkData] != 0; }
+    bool allTrusted() const { return std::find(chunkOk.begin(), chunkOk.end(), 0) == chunkOk.end(); }
+    // The first count protected bytes into out.
+    void copyTo(uint8_t* out, size_t count) const {
+        if (version < 3) {
+            std::copy_n(stored, count, out);
+            return;
+        }
+        for (size_t p = 0; p < count; p += kChunkData)
+            std::copy_n(stored + p / kChunkData * kChunkBytes, std::min<size_t>(kChunkData, count - p), out + p);
+    }
+    const uint8_t* stored;
+    uint8_t version;
+    std::vector<uint8_t> chunkOk;
+};
+
+// Codeword j from the copies: each symbol from the first copy that trusts it, erased where
+// none does; decoded with those erasures. corrected counts the symbols the first copy could
+// not give as well as those decoding changed.
+bool decodeTrusted(const Code& code, Scratch& s, std::vector<uint8_t>& check, const std::vector<RecordCopy>& copies,
+                   size_t depth, size_t j, int& corrected) {
+    int32_t erased[kRecordN];
+    int32_t count = 0, fromOthers = 0;
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) {
+        const RecordCopy* from = nullptr;
+        for (const RecordCopy& c : copies)
+            if (from == nullptr && c.trusted(i * depth + j)) from = &c;
+        s.received[i] = (from != nullptr ? from : &copies[0])->at(i * depth + j);
+        if (from == nullptr) erased[count++] = static_cast<int32_t>(i);
+        else if (from != &copies[0]) ++fromOthers;
+    }
+    if (count > kRecordN - kRecordK || !decodeWord(code, s, check, corrected, erased, count)) return false;
+    corrected += fromOthers;
+    return true;
+}
+
+// Whether a copy is intact, so that the common case needs no decoding: in version 3, every
+// chunk passes its check (a damaged chunk passes with a chance of about 2^-32, and what a
+// record says is checked again by the slices' hashes); in version 2, every codeword is one,
+// checked by one shard call, the protected bytes being n shards of depth bytes (symbol i of
+// codeword j at byte i*depth + j).
+bool intact(const Code& code, const RecordCopy& copy, size_t depth) {
+    if (copy.version >= 3) return copy.allTrusted();
+    int32_t size = 0;
+    checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code.decoderContext(), &size), "ruxsRSCheckShardsGetBufferSize_8u");
+    std::vector<uint8_t> work(static_cast<size_t>(size));
+    std::vector<const uint8_t*> shards;
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) shards.push_back(copy.stored + i * depth);
+    std::vector<uint8_t> map((depth + 7) / 8);
+    int32_t bad = 0, first = -1;
+    checkStatus(ruxsRSCheckShards_8u(shards.data(), static_cast<int32_t>(depth), &bad, &first, map.data(),
+                                     code.decoderContext(), work.data()),
+                "ruxsRSCheckShards_8u");
+    return bad == 0;
+}
+
+// Codeword j from one copy alone, for errors only.
+bool decodeAlone(const Code& code, Scratch& s, std::vector<uint8_t>& check, const RecordCopy& copy, size_t depth,
+                 size_t j, int& corrected) {
+    for (size_t i = 0; i < static_cast<size_t>(kRecordN); ++i) s.received[i] = copy.at(i * depth + j);
+    return decodeWord(code, s, check, corrected);
+}
+
 // The zero-padded payload (D*223 bytes) of a record of payload bytes, each codeword taken
-// from the first copy, or from the second where the first cannot be repaired. False when
-// some codeword is repaired from neither.
-bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payload,
+// from the symbols the copies trust, or from either copy alone where that fails. False when
+// some codeword is repaired by none of these.
+bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payload, uint8_t version,
                     std::vector<uint8_t>& out, int& corrected) {
     const size_t depth = interleaveDepth(payload);
-    const size_t n = kRecordN, k = kRecordK;
+    const size_t size = static_cast<size_t>(protectedBytes(payload));
     const Code& code = codes().record;
-    Scratch s = code.makeScratch();
-    std::vector<uint8_t> check(n);
-    out.assign(k * depth, 0);
+    out.assign(kRecordK * depth, 0);
     corrected = 0;
+    std::vector<RecordCopy> copies{RecordCopy(first, size, version)};
+    if (intact(code, copies[0], depth)) {
+        copies[0].copyTo(out.data(), out.size());
+        return true;
+    }
+    if (second != nullptr) copies.emplace_back(second, size, version);
+    Scratch s = code.makeScratch();
+    std::vector<uint8_t> check(kRecordN);
     for (size_t j = 0; j < depth; ++j) {
-        bool repaired = false;
         int fixed = 0;
-        for (const uint8_t* copy : {first, second}) {
-            if (copy == nullptr) continue;
-            for (size_t i = 0; i < n; ++i) s.received[i] = copy[i * depth + j];
-            if (decodeWord(code, s, check, fixed)) {
-                repaired = true;
-                break;
-            }
-        }
+        bool repaired = version >= 3 && decodeTrusted(code, s, check, copies, depth, j, fixed);
+        for (size_t c = 0; c < copies.size() && !repaired; ++c)
+            repaired = decodeAlone(code, s, check, copies[c], depth, j, fixed);
         if (!repaired) return false;
         corrected += fixed;
-        for (size_t i = 0; i < k; ++i) out[i * depth + j] = s.codeword[i];
+        for (size_t i = 0; i < static_cast<size_t>(kRecordK); ++i) out[i * depth + j] = s.codeword[i];
     }
     return true;
 }
 
+// The stored bytes of a record of this version.
+std::vector<uint8_t> sealPayload(const std::vector<uint8_t>& payload) { return chunked(protectPayload(payload)); }
+
+bool readable(uint8_t version) { return version >= kOldestVersion && version <= kFormatVersion; }
+
 std::string unsupported(const char* what, uint8_t version) {
     return std::string("unsupported ") + what + " of format version " + std::to_string(version) +
-           " (this ruxrs reads version " + std::to_string(kFormatVersion) + ")";
+           " (this ruxrs reads versions " + std::to_string(kOldestVersion) + " to " +
+           std::to_string(kFormatVersion) + ")";
 }
 
 // A name as a message shows it: printable ASCII as is, other bytes as \xNN, at most 80.
@@ -196,8 +289,20 @@ std::string headerProblem(const uint8_t* rec, HeaderRecord& r) {
     return {};
 }
 
-std::string regionProblem(const uint8_t* rec, int n, RegionRecord& r) {
+// The table of sector checks of a version 3 record, after the slices' entries.
+void readSectors(const uint8_t* table, const RecordShape& shape, RegionRecord& r) {
+    r.sectorsPerSlice = shape.sectorsPerSlice();
+    r.sectors.resize(static_cast<size_t>(r.sectorsPerSlice) * static_cast<size_t>(shape.n));
+    for (size_t i = 0; i < r.sectors.size(); ++i) r.sectors[i] = get32(table + i * kSectorCheckBytes);
+}
+
+std::string regionProblem(const uint8_t* rec, const RecordShape& shape, RegionRecord& r) {
+    const int n = shape.n;
     const std::string what = "invalid region record: ";
+    if (rec[kRVersion] != shape.version)
+        return what + "format version " + std::to_string(rec[kRVersion]) + " where the header has " +
+               std::to_string(shape.version);
+    r.version = shape.version;
     if (rec[kRKind] != kRegionKind)
         return what + "kind " + std::to_string(rec[kRKind]) + " is not 3";
     const uint8_t flags = rec[kRFlags];
@@ -214,6 +319,9 @@ std::string regionProblem(const uint8_t* rec, int n, RegionRecord& r) {
     r.length = get(rec + kRLength, 8);
     if (r.slice < 1 || r.slice > kMaxSlice)
         return what + "slice size " + std::to_string(r.slice) + " is not in 1..65536";
+    if (shape.version >= 3 && r.slice > shape.fullSlice)
+        return what + "slice size " + std::to_string(r.slice) + " is above the header's " +
+               std::to_string(shape.fullSlice);
     // k < n, so a region holds at most (n - 1)*s data bytes.
     const uint64_t most = static_cast<uint64_t>(n - 1) * r.slice;
     if (r.dataBytes < 1 || r.dataBytes > most)
@@ -241,6 +349,7 @@ std::string regionProblem(const uint8_t* rec, int n, RegionRecord& r) {
         id.fingerprint = get32(e + kHashBytes);
         r.slices.push_back(id);
     }
+    readSectors(e, shape, r);
     return {};
 }
 
@@ -290,7 +399,7 @@ std::string setProblem(const uint8_t* rec, uint32_t payload, SetRecord& r) {
 std::array<uint8_t, kHeaderBytes> encodeHeader(const HeaderRecord& r) {
     uint8_t rec[kHeaderRecordBytes] = {};
     std::copy(kHeaderMagic.begin(), kHeaderMagic.end(), rec);
-    rec[kHVersion] = kFormatVersion;
+    rec[kHVersion] = r.version;
     rec[kHKind] = static_cast<uint8_t>(r.kind);
     rec[kHFlags] = static_cast<uint8_t>((r.lengthKnown ? kFlagLengthKnown : 0) |
                                         (r.recoveryFile ? kFlagRecoveryFile : 0));
@@ -324,12 +433,13 @@ Decoded<HeaderRecord> decodeHeader(const uint8_t* bytes) {
     const uint8_t* rec = s.codeword.data();
     if (!hasMagic(rec, kHeaderMagic)) return d;
     d.corrected = corrected;
-    if (rec[kHVersion] != kFormatVersion) {
+    if (!readable(rec[kHVersion])) {
         d.outcome = RecordOutcome::Unsupported;
         d.problem = unsupported("header", rec[kHVersion]);
         return d;
     }
     HeaderRecord r;
+    r.version = rec[kHVersion];
     d.problem = headerProblem(rec, r);
     if (!d.problem.empty()) {
         d.outcome = RecordOutcome::Invalid;
@@ -340,13 +450,16 @@ Decoded<HeaderRecord> decodeHeader(const uint8_t* bytes) {
     return d;
 }
 
-std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r) {
-    if (r.n < 2 || r.n > kRecordN || r.slices.size() != static_cast<size_t>(r.n))
+std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r, uint32_t fullSlice) {
+    const RecordShape shape = r.shape(fullSlice);
+    if (r.n < 2 || r.n > kRecordN || r.slices.size() != static_cast<size_t>(r.n) ||
+        r.sectors.size() != static_cast<size_t>(shape.sectorsPerSlice()) * static_cast<size_t>(r.n))
         throw ToolError("internal error: a region record of n = " + std::to_string(r.n) + " with " +
-                        std::to_string(r.slices.size()) + " slices");
-    std::vector<uint8_t> rec(regionRecordPayload(r.n), 0);
+                        std::to_string(r.slices.size()) + " slices and " + std::to_string(r.sectors.size()) +
+                        " sector checks");
+    std::vector<uint8_t> rec(regionRecordPayload(shape), 0);
     std::copy(kRegionMagic.begin(), kRegionMagic.end(), rec.begin());
-    rec[kRVersion] = kFormatVersion;
+    rec[kRVersion] = r.version;
     rec[kRKind] = kRegionKind;
     rec[kRFlags] = r.last ? kFlagLast : 0;
     rec[kRN] = static_cast<uint8_t>(r.n);
@@ -361,22 +474,26 @@ std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r) {
         put(e + kHashBytes, id.fingerprint, 4);
         e += kSliceEntryBytes;
     }
-    return protectPayload(rec);
+    for (uint32_t check : r.sectors) {
+        put(e, check, kSectorCheckBytes);
+        e += kSectorCheckBytes;
+    }
+    return r.version >= 3 ? sealPayload(rec) : protectPayload(rec);
 }
 
 // The steps every payload record goes through once its size is known: repair from either
 // copy, magic, version, the fields (parse gives the problem, empty when none), zero padding.
 template <typename R, typename Parse>
-Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload,
+Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload, uint8_t version,
                                const std::array<uint8_t, 8>& magic, size_t versionAt,
                                const char* what, Parse&& parse) {
     Decoded<R> d;
     std::vector<uint8_t> rec;
     int corrected = 0;
-    if (!recoverPayload(bytes, second, payload, rec, corrected) || !hasMagic(rec.data(), magic))
+    if (!recoverPayload(bytes, second, payload, version, rec, corrected) || !hasMagic(rec.data(), magic))
         return d;
     d.corrected = corrected;
-    if (rec[versionAt] != kFormatVersion) {
+    if (!readable(rec[versionAt])) {
         d.outcome = RecordOutcome::Unsupported;
         d.problem = unsupported(what, rec[versionAt]);
         return d;
@@ -394,16 +511,18 @@ Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint
     return d;
 }
 
-Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n) {
+Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, const RecordShape& shape) {
     Decoded<RegionRecord> d;
-    if (n < 2 || n > kRecordN) {
+    if (shape.n < 2 || shape.n > kRecordN || !readable(shape.version) || shape.fullSlice < 1 ||
+        shape.fullSlice > kMaxSlice) {
         d.outcome = RecordOutcome::Invalid;
-        d.problem = "invalid region record: code length n = " + std::to_string(n);
+        d.problem = "invalid region record: code length n = " + std::to_string(shape.n) + ", version " +
+                    std::to_string(shape.version) + ", slice size " + std::to_string(shape.fullSlice);
         return d;
     }
     return decodePayloadRecord<RegionRecord>(
-        bytes, second, regionRecordPayload(n), kRegionMagic, kRVersion, "region record",
-        [n](const uint8_t* rec, RegionRecord& r) { return regionProblem(rec, n, r); });
+        bytes, second, regionRecordPayload(shape), shape.version, kRegionMagic, kRVersion, "region record",
+        [&shape](const uint8_t* rec, RegionRecord& r) { return regionProblem(rec, shape, r); });
 }
 
 uint64_t SetRecord::totalLength() const {
@@ -418,12 +537,12 @@ uint32_t setRecordPayload(const SetRecord& r) {
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX));
 }
 
-std::vector<uint8_t> encodeSetRecord(const SetRecord& r) {
+std::vector<uint8_t> encodeSetRecord(const SetRecord& r, uint8_t version) {
     if (r.files.empty() || r.files.size() > kMaxFiles)
         throw ToolError("internal error: a set record of " + std::to_string(r.files.size()) + " files");
     std::vector<uint8_t> rec(setRecordPayload(r), 0);
     std::copy(kSetMagic.begin(), kSetMagic.end(), rec.begin());
-    rec[kSVersion] = kFormatVersion;
+    rec[kSVersion] = version;
     rec[kSKind] = kSetKind;
     put(rec.data() + kSFiles, r.files.size(), 4);
     put(rec.data() + kSLength, r.totalLength(), 8);
@@ -437,10 +556,11 @@ std::vector<uint8_t> encodeSetRecord(const SetRecord& r) {
         std::memcpy(rec.data() + at + kSetEntryFixed, f.name.data(), f.name.size());
         at += kSetEntryFixed + f.name.size();
     }
-    return protectPayload(rec);
+    return version >= 3 ? sealPayload(rec) : protectPayload(rec);
 }
 
-Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload) {
+Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload,
+                                   uint8_t version) {
     Decoded<SetRecord> d;
     if (payload < kMinSetPayload || payload > kMaxSetPayload) {
         d.outcome = RecordOutcome::Invalid;
@@ -449,7 +569,7 @@ Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, 
         return d;
     }
     return decodePayloadRecord<SetRecord>(
-        bytes, second, payload, kSetMagic, kSVersion, "set record",
+        bytes, second, payload, version, kSetMagic, kSVersion, "set record",
         [payload](const uint8_t* rec, SetRecord& r) { return setProblem(rec, payload, r); });
 }
 

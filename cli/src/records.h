@@ -17,13 +17,14 @@ namespace ruxrs {
 enum class RecordOutcome {
     Ok,            // repaired if need be, every field valid
     Unrepairable,  // damaged beyond the code's reach, or not this kind of record
-    Unsupported,   // magic right, format version not 2
+    Unsupported,   // magic right, format version neither 2 nor 3
     Invalid,       // a field out of range (problem says which)
 };
 
 enum class HeaderKind : uint8_t { Header = 1, Trailer = 2 };
 
 struct HeaderRecord {
+    uint8_t version = kFormatVersion;
     HeaderKind kind = HeaderKind::Header;
     bool lengthKnown = true;     // flag bit 0: length and data hash recorded
     bool recoveryFile = false;   // flag bit 1
@@ -48,6 +49,7 @@ std::array<uint8_t, kHeaderBytes> encodeHeader(const HeaderRecord& r);
 Decoded<HeaderRecord> decodeHeader(const uint8_t* bytes);  // kHeaderBytes bytes
 
 struct RegionRecord {
+    uint8_t version = kFormatVersion;
     uint32_t index = 0;
     bool last = false;
     int n = kDefaultN;
@@ -56,15 +58,23 @@ struct RegionRecord {
     uint32_t dataBytes = 1;
     uint64_t length = 0;          // the data's length; last region only, else 0
     std::vector<SliceId> slices;  // n entries
+    // Version 3: the check of every sector of every slice, sectorsPerSlice per slice, slice
+    // after slice (sectorCheck); 0 for sectors past a slice's stored bytes. Empty in version 2.
+    uint32_t sectorsPerSlice = 0;
+    std::vector<uint32_t> sectors;
     bool operator==(const RegionRecord&) const = default;
+    RecordShape shape(uint32_t fullSlice) const { return {version, n, fullSlice}; }
 };
 
-// protectedBytes(regionRecordPayload(n)) bytes.
-std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r);
-// bytes: protectedBytes(regionRecordPayload(n)) bytes of one copy; second: the other copy,
-// or null. With two copies each codeword is taken from whichever copy repairs it. n is the
-// header's; a record of another n is invalid.
-Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, int n);
+// storedRecordBytes(regionRecordPayload(shape), version) bytes; a version 3 record's table must hold
+// n * sectorsOf(fullSlice) checks.
+std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r, uint32_t fullSlice);
+// bytes: storedRecordBytes(regionRecordPayload(shape), version) bytes of one copy; second:
+// the other copy, or null. With two copies each codeword is taken from whichever copy
+// repairs it (version 3: each symbol from a copy whose chunk passes its check, the others
+// erased).
+// shape is the header's; a record of another n or version is invalid.
+Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, const RecordShape& shape);
 
 // Set record sizes: the fixed part, each file's fixed part (length and name length), and
 // the payloads from one file of a one-byte name to the most files of the longest names.
@@ -88,10 +98,12 @@ struct SetRecord {
 uint32_t setRecordPayload(const SetRecord& r);
 // Throws ToolError for a record the format cannot hold (no files, too many, a name of
 // 0 or more than kMaxNameBytes bytes).
-std::vector<uint8_t> encodeSetRecord(const SetRecord& r);  // protectedBytes(payload) bytes
-// payload: the header's P_set; the record must parse to exactly that many bytes.
+// storedRecordBytes(payload, version) bytes.
+std::vector<uint8_t> encodeSetRecord(const SetRecord& r, uint8_t version = kFormatVersion);
+// payload: the header's P_set; the record must parse to exactly that many bytes. version:
+// the header's.
 Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second,
-                                   uint32_t payload);
+                                   uint32_t payload, uint8_t version = kFormatVersion);
 
 // Empty when name is a safe relative name (see FORMAT.md), else why it is not.
 std::string unsafeNameProblem(const std::string& name);

@@ -3,6 +3,8 @@
 // most two runs), codes the block with one shard call, and writes back only what changed.
 // Gathering keeps the shard calls wide: passing rotated pointers instead would cut each
 // block at every slice's wrap point, and each shard call builds its product tables anew.
+// Decoding cuts the columns first into bands over which the same slices are erased
+// (erasure_bands.h), then each band into blocks, each coded with its band's erasure list.
 #include "region_codec.h"
 
 #include <algorithm>
@@ -121,33 +123,64 @@ void forBlocks(uint32_t s, WorkerPool& pool, const F& task) {
 // What a decoding call knows before it starts, the same for every block.
 struct DecodePlan {
     size_t n = 0;
-    int32_t e = 0;                  // erasures handed to the library (none past its reach)
-    bool rebuild = false;           // the erased slices are rebuilt
     bool othersIntact = false;      // the slices not erased are known intact
     DecoderKind kind = DecoderKind::BerlekampMassey;
+    std::vector<uint32_t> rho;      // per slice
+};
+
+// What one band of columns decodes with: its erasures.
+struct BandPlan {
+    int32_t e = 0;                  // erasures handed to the library (none past its reach)
+    bool rebuild = false;           // the erased slices are rebuilt
     std::vector<uint8_t> isErased;  // per slice
     std::vector<int32_t> list;      // the erased positions
-    std::vector<uint32_t> rho;      // per slice
     const int32_t* eList() const { return e > 0 ? list.data() : nullptr; }
 };
+
+// Within the rebuild's reach a band's erased slices are rebuilt, and the per-codeword decoder
+// gets the same list; past it, its columns are decoded for errors only, so that the erased
+// slices' bytes are but received values like the others.
+BandPlan bandPlan(const Band& band, size_t n, int parity) {
+    BandPlan b;
+    b.isErased.assign(n, 0);
+    for (int32_t i : band.erased) b.isErased[static_cast<size_t>(i)] = 1;
+    b.list = band.erased;
+    b.rebuild = static_cast<int>(b.list.size()) <= parity;
+    b.e = b.rebuild ? static_cast<int32_t>(b.list.size()) : 0;
+    return b;
+}
+
+// A piece of a band, at most kBlock columns: what one worker codes at a time.
+struct Piece {
+    uint32_t c0, count;
+    size_t band;
+};
+
+std::vector<Piece> piecesOf(const std::vector<Band>& bands) {
+    std::vector<Piece> pieces;
+    for (size_t b = 0; b < bands.size(); ++b)
+        for (uint32_t c = 0; c < bands[b].count; c += kBlock)
+            pieces.push_back({bands[b].first + c, std::min(kBlock, bands[b].count - c), b});
+    return pieces;
+}
 
 // Decodes column j of the block, not a codeword as received, one codeword at a time: with
 // the erasures first, then for errors alone. Writes the changed symbols of the slices that
 // are not erased-and-rebuilt straight back; those are written back row by row afterwards.
-void decodeColumn(const Code& code, const DecodePlan& p, Worker& w, uint8_t* const* slices, uint32_t s,
-                  uint32_t c0, uint32_t j) {
+void decodeColumn(const Code& code, const DecodePlan& p, const BandPlan& b, Worker& w, uint8_t* const* slices,
+                  uint32_t s, uint32_t c0, uint32_t j) {
     uint8_t* const* rows = w.rows.data();
     const size_t n = p.n;
     uint8_t original[256];
     for (size_t i = 0; i < n; ++i) original[i] = rows[i][j];
-    for (int32_t a = 0; a < p.e; ++a)
-        original[static_cast<size_t>(p.list[static_cast<size_t>(a)])] = w.kept[static_cast<size_t>(a) * kBlock + j];
+    for (int32_t a = 0; a < b.e; ++a)
+        original[static_cast<size_t>(b.list[static_cast<size_t>(a)])] = w.kept[static_cast<size_t>(a) * kBlock + j];
     std::vector<uint8_t>& received = w.scratch.received;
     const std::vector<uint8_t>& codeword = w.scratch.codeword;
     WordResult r{false, 0};
-    if (p.e > 0) {
+    if (b.e > 0) {
         std::copy_n(original, n, received.data());
-        r = code.decode(p.kind, p.eList(), p.e, w.scratch);
+        r = code.decode(p.kind, b.eList(), b.e, w.scratch);
     }
     if (!r.repaired || r.corrected == 0) {
         std::copy_n(original, n, received.data());
@@ -159,13 +192,13 @@ void decodeColumn(const Code& code, const DecodePlan& p, Worker& w, uint8_t* con
     // miscorrection of a column beyond the code's reach.
     if (repaired && p.othersIntact)
         for (size_t i = 0; i < n; ++i)
-            if (p.isErased[i] == 0 && codeword[i] != original[i]) repaired = false;
+            if (b.isErased[i] == 0 && codeword[i] != original[i]) repaired = false;
     const uint8_t* result = repaired ? codeword.data() : original;
     if (!repaired) ++w.columnsUnrepaired;
     uint8_t columnChanged = 0;
     for (size_t i = 0; i < n; ++i) {
         rows[i][j] = result[i];
-        if (p.isErased[i] != 0 && p.rebuild) continue;  // written back by rows
+        if (b.isErased[i] != 0 && b.rebuild) continue;  // written back by rows
         const uint8_t x = static_cast<uint8_t>(result[i] != original[i]);
         if (x != 0) {
             uint32_t at = j + c0 + p.rho[i];
@@ -182,30 +215,30 @@ void decodeColumn(const Code& code, const DecodePlan& p, Worker& w, uint8_t* con
 // Decodes the columns [c0, c0 + count): gathers them, rebuilds the erased rows with one
 // shard call, maps the columns that still are not codewords and decodes those one by one,
 // then writes back what changed.
-void decodeBlock(const Code& code, const DecodePlan& p, Worker& w, uint8_t* const* slices, uint32_t s,
-                 uint32_t c0, uint32_t count) {
+void decodeBlock(const Code& code, const DecodePlan& p, const BandPlan& b, Worker& w, uint8_t* const* slices,
+                 uint32_t s, uint32_t c0, uint32_t count) {
     uint8_t* const* rows = w.rows.data();
     const auto len = static_cast<int32_t>(count);
     for (size_t i = 0; i < p.n; ++i) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
-    for (int32_t a = 0; a < p.e; ++a)
-        std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock, rows[static_cast<size_t>(p.list[static_cast<size_t>(a)])],
+    for (int32_t a = 0; a < b.e; ++a)
+        std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock, rows[static_cast<size_t>(b.list[static_cast<size_t>(a)])],
                     count);
     int32_t bad = 0, first = -1;
-    if (p.e > 0)
-        checkStatus(ruxsRSRebuildShards_8u(p.eList(), p.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
+    if (b.e > 0)
+        checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
                     "ruxsRSRebuildShards_8u");
     // The rebuild only counts the columns that still are not codewords; the check maps them.
-    if (p.e == 0 || bad != 0)
+    if (b.e == 0 || bad != 0)
         checkStatus(ruxsRSCheckShards_8u(rows, len, &bad, &first, w.badMap, code.decoderContext(), w.work.get()),
                     "ruxsRSCheckShards_8u");
     std::memset(w.changed, 0, count);
     if (bad != 0)
         for (uint32_t byte = 0; byte < (count + 7) / 8; ++byte)
             for (unsigned bits = w.badMap[byte]; bits != 0; bits &= bits - 1)
-                decodeColumn(code, p, w, slices, s, c0, byte * 8 + static_cast<uint32_t>(std::countr_zero(bits)));
+                decodeColumn(code, p, b, w, slices, s, c0, byte * 8 + static_cast<uint32_t>(std::countr_zero(bits)));
     // Erased rows: the rebuilt values compared with the received ones, row by row.
-    for (int32_t a = 0; a < p.e; ++a) {
-        const auto i = static_cast<size_t>(p.list[static_cast<size_t>(a)]);
+    for (int32_t a = 0; a < b.e; ++a) {
+        const auto i = static_cast<size_t>(b.list[static_cast<size_t>(a)]);
         const uint64_t changed = writeBackRow(rows[i], s, p.rho[i], c0, count, slices[i], w.changed);
         w.symbolsCorrected += changed;
         if (changed != 0) w.rowChanged[i] = 1;
@@ -216,9 +249,11 @@ void decodeBlock(const Code& code, const DecodePlan& p, Worker& w, uint8_t* cons
 }
 
 // The workers' totals, one result.
-RegionDecodeResult collect(const std::vector<std::unique_ptr<Worker>>& workers, size_t n, uint32_t s) {
+RegionDecodeResult collect(const std::vector<std::unique_ptr<Worker>>& workers, size_t n, uint32_t s,
+                           const std::vector<Band>& bands) {
     RegionDecodeResult result;
     result.columns = s;
+    for (const Band& b : bands) result.mostErased = std::max<uint64_t>(result.mostErased, b.erased.size());
     result.sliceChanged.assign(n, false);
     for (const auto& w : workers) {
         if (!w) continue;
@@ -266,46 +301,61 @@ void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) c
     });
 }
 
+namespace {
+
+DamageMap checkedWholeSlices(const std::vector<int>& erased, int n, uint32_t s) {
+    std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
+    for (int e : erased) {
+        if (e < 0 || e >= n || seen[static_cast<size_t>(e)] != 0)
+            throw ToolError("internal error: erasure list out of range or repeated");
+        seen[static_cast<size_t>(e)] = 1;
+    }
+    return wholeSlices(erased, static_cast<size_t>(n), s);
+}
+
+}  // namespace
+
 RegionDecodeResult RegionCodec::decode(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
                                        DecoderKind kind, WorkerPool& pool) const {
-    return decodeRegion(slices, s, erased, kind, pool, false);
+    return decodeRegion(slices, s, checkedWholeSlices(erased, n_, s), kind, pool, false);
 }
 
 RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint32_t s,
                                                    const std::vector<int>& erased, DecoderKind kind,
                                                    WorkerPool& pool) const {
-    return decodeRegion(slices, s, erased, kind, pool, true);
+    return decodeRegion(slices, s, checkedWholeSlices(erased, n_, s), kind, pool, true);
 }
 
-RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
+                                                   DecoderKind kind, WorkerPool& pool) const {
+    return decodeRegion(slices, s, damage, kind, pool, true);
+}
+
+RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                              DecoderKind kind, WorkerPool& pool, bool othersIntact) const {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
+    if (damage.size() != static_cast<size_t>(n_)) throw ToolError("internal error: a damage map of the wrong size");
     DecodePlan p;
     p.n = static_cast<size_t>(n_);
     p.kind = kind;
     p.othersIntact = othersIntact;
-    p.isErased.assign(p.n, 0);
-    for (int e : erased) {
-        if (e < 0 || e >= n_ || p.isErased[static_cast<size_t>(e)] != 0)
-            throw ToolError("internal error: erasure list out of range or repeated");
-        p.isErased[static_cast<size_t>(e)] = 1;
-    }
-    // Within the rebuild's reach the erased slices are rebuilt, and the per-codeword decoder
-    // gets the same list; past it, columns are decoded for errors only, so that the erased
-    // slices' bytes are but received values like the others.
-    p.rebuild = static_cast<int>(erased.size()) <= n_ - k_;
-    p.list.assign(erased.begin(), erased.end());
-    p.e = p.rebuild ? static_cast<int32_t>(p.list.size()) : 0;
     p.rho = rotations(s, n_);
+    const std::vector<Band> bands = erasureBands(damage, s, p.rho);
+    std::vector<BandPlan> plans;
+    for (const Band& b : bands) plans.push_back(bandPlan(b, p.n, n_ - k_));
+    const std::vector<Piece> pieces = piecesOf(bands);
     const size_t workBytes =
         static_cast<size_t>(std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
     std::vector<std::unique_ptr<Worker>> workers(pool.size());
-    forBlocks(s, pool, [&](uint32_t c0, uint32_t count, unsigned index) {
+    pool.run(pieces.size(), [&](size_t begin, size_t end, unsigned index) {
         std::unique_ptr<Worker>& w = workers[index];
         if (!w) w = std::make_unique<Worker>(code_, n_, workBytes);
-        decodeBlock(code_, p, *w, slices, s, c0, count);
-    });
-    return collect(workers, p.n, s);
+        for (size_t q = begin; q < end; ++q) {
+            const Piece& piece = pieces[q];
+            decodeBlock(code_, p, plans[piece.band], *w, slices, s, piece.c0, piece.count);
+        }
+    }, 1);
+    return collect(workers, p.n, s, bands);
 }
 
 }  // namespace ruxrs

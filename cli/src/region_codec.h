@@ -1,13 +1,14 @@
 // The coding of one region held in memory (cli/FORMAT.md "The code"): n slices of s bytes,
 // codeword c taking byte (c + rho_i) mod s of slice i. Encoding computes the parity slices;
-// decoding repairs erased slices (rebuilt from the others, many codewords per library call)
-// and unlocated errors (per codeword). Columns are split between the workers of a pool.
+// decoding repairs erased symbols (whole slices, or the damaged sectors of slices: rebuilt
+// from the others, many codewords per library call) and unlocated errors (per codeword). Columns are split between the workers of a pool.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "codec.h"
+#include "erasure_bands.h"
 #include "worker_pool.h"
 
 namespace ruxrs {
@@ -17,6 +18,7 @@ struct RegionDecodeResult {
     uint64_t columnsCorrected = 0;   // columns some symbol of which was changed
     uint64_t symbolsCorrected = 0;   // bytes changed, erased slices' included
     uint64_t columnsUnrepaired = 0;  // columns left as received: beyond the code's reach
+    uint64_t mostErased = 0;         // the most slices erased in one column
     // Per slice: whether some of its bytes were changed; whether some lie in a column
     // left unrepaired.
     std::vector<bool> sliceChanged, sliceUnrepaired;
@@ -44,9 +46,14 @@ public:
     // column decoding that would change one of them is refused as a miscorrection.
     RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
                                           DecoderKind kind, WorkerPool& pool) const;
+    // The same with the damage known by byte ranges of the slices: each column is erased in
+    // the slices whose damaged ranges hold its byte, and bands of columns with the same
+    // erasures are rebuilt together.
+    RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
+                                          DecoderKind kind, WorkerPool& pool) const;
 
 private:
-    RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+    RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                     DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
     int n_, k_;
     Field field_;

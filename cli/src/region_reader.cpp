@@ -63,10 +63,37 @@ bool inDistinctRun(const std::vector<int64_t>& pos, const std::vector<SliceId>& 
     return false;
 }
 
+uint32_t storedOf(const Region& reg, int k, size_t i) {
+    return i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : reg.slice;
+}
+
+// The bytes of slice i that fail their sector checks, whole sectors merged into ranges; the
+// whole slice when the record has no sector table. sectors: gets the number that fail.
+std::vector<ByteRange> failingBytes(const RegionResult& r, size_t i, const uint8_t* slice, uint32_t stored,
+                                    uint64_t& sectors) {
+    const RegionRecord& rec = r.record;
+    std::vector<ByteRange> out;
+    if (rec.sectors.empty()) {
+        if (stored > 0) out.push_back({0, stored});
+        return out;
+    }
+    const uint32_t* checks = rec.sectors.data() + i * rec.sectorsPerSlice;
+    const uint32_t phase = r.phase[i];
+    const uint32_t count = std::min(rec.sectorsPerSlice, sectorsOf(stored, phase));
+    for (uint32_t m = 0; m < count; ++m) {
+        const uint32_t at = sectorStart(m, phase), len = sectorLength(m, phase, stored);
+        if (sectorCheck(slice + at, len) == checks[m]) continue;
+        ++sectors;
+        if (!out.empty() && out.back().first + out.back().count == at) out.back().count += len;
+        else out.push_back({at, len});
+    }
+    return out;
+}
+
 }  // namespace
 
-RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool)
-    : codec_(codec), decoder_(decoder), pool_(pool) {}
+RegionReader::RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool, WithoutRecord lost)
+    : codec_(codec), decoder_(decoder), pool_(pool), lost_(lost) {}
 
 uint64_t RegionReader::dataExpected(const Placement& place, uint64_t x) const {
     for (const DataSegment& s : place.segments)
@@ -90,31 +117,45 @@ void RegionReader::readData(Placement& place, uint8_t* dst, uint64_t x, size_t l
     std::memset(dst + done, 0, len - done);
 }
 
+namespace {
+
+// Takes a decoded record as region g's when it is one and fits the layout: only the last
+// region may differ from the full geometry, and it is never larger.
+bool acceptRecord(const Layout& layout, uint64_t g, Decoded<RegionRecord>&& d, RegionResult& r) {
+    if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
+    const RegionRecord& rec = d.record;
+    const Region full = layout.region(g);
+    if (rec.dataOffset != full.dataOffset || rec.slice > layout.fullSlice()) return false;
+    if (static_cast<uint64_t>(rec.dataBytes) > static_cast<uint64_t>(layout.k()) * rec.slice) return false;
+    if (!rec.last && (rec.slice != layout.fullSlice() ||
+                      rec.dataBytes != static_cast<uint64_t>(layout.k()) * layout.fullSlice()))
+        return false;
+    r.recordFound = true;
+    r.recordRepaired = d.corrected > 0;
+    r.record = std::move(d.record);
+    return true;
+}
+
+}  // namespace
+
 bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
                               RegionResult& r) {
     const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
-    std::vector<uint8_t> a(bytes), b(bytes);
-    const int64_t posA = shifted(layout.recordStart(g, 0), place.storeShift);
-    const int64_t posB = shifted(layout.recordStart(g, 1), place.storeShift);
-    readOrZero(*place.store, a.data(), bytes, posA);
-    readOrZero(*place.store, b.data(), bytes, posB);
-    const auto accept = [&](const Decoded<RegionRecord>& d) {
-        if (d.outcome != RecordOutcome::Ok || d.record.index != g) return false;
-        const RegionRecord& rec = d.record;
-        const Region full = layout.region(g);
-        // Only the last region may differ from the full geometry; it is never larger.
-        if (rec.dataOffset != full.dataOffset || rec.slice > layout.fullSlice()) return false;
-        if (static_cast<uint64_t>(rec.dataBytes) > static_cast<uint64_t>(layout.k()) * rec.slice) return false;
-        if (!rec.last && (rec.slice != layout.fullSlice() ||
-                          rec.dataBytes != static_cast<uint64_t>(layout.k()) * layout.fullSlice()))
-            return false;
-        r.recordFound = true;
-        r.recordRepaired = d.corrected > 0;
-        r.record = rec;
+    recordA_.resize(bytes);
+    readOrZero(*place.store, recordA_.data(), bytes, shifted(layout.recordStart(g, 0), place.storeShift));
+    // The first copy alone, as a rule intact; else each codeword from whichever copy has it.
+    Decoded<RegionRecord> first = decodeRegionRecord(recordA_.data(), nullptr, layout.recordShape());
+    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && acceptRecord(layout, g, std::move(first), r))
         return true;
-    };
-    if (accept(decodeRegionRecord(a.data(), b.data(), layout.n()))) return true;
-    // Moved: look for the record's magic around where the region should be.
+    std::vector<uint8_t> b(bytes);
+    readOrZero(*place.store, b.data(), bytes, shifted(layout.recordStart(g, 1), place.storeShift));
+    if (acceptRecord(layout, g, decodeRegionRecord(recordA_.data(), b.data(), layout.recordShape()), r)) return true;
+    return findMovedRecord(layout, g, place, r);
+}
+
+// A record moved: looked for by its magic around where the region should be.
+bool RegionReader::findMovedRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r) {
+    const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
     int64_t from = shifted(layout.regionStart(g), place.storeShift) - static_cast<int64_t>(kSearchMargin);
     int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
                        static_cast<int64_t>(kSearchMargin);
@@ -123,14 +164,14 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     readOrZero(*place.store, window.data(), window.size(), from);
     for (size_t at : magicAt(window, kRegionMagic)) {
         if (at + bytes > window.size()) break;
-        const Decoded<RegionRecord> d = decodeRegionRecord(window.data() + at, nullptr, layout.n());
-        if (!accept(d)) continue;
+        if (!acceptRecord(layout, g, decodeRegionRecord(window.data() + at, nullptr, layout.recordShape()), r))
+            continue;
         r.recordRepaired = true;
         // Which copy it is: the nearer of the two expected places, as the record now says.
         const int64_t p = from + static_cast<int64_t>(at);
         const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
-        const int64_t eB = eA + static_cast<int64_t>(bytes) +
-                           static_cast<int64_t>(layout.n() - layout.k()) * d.record.slice;
+        const int64_t eB = eA + static_cast<int64_t>(bytes + layout.headerCopyBytes()) +
+                           static_cast<int64_t>(layout.n() - layout.k()) * r.record.slice;
         const int64_t shiftA = p - eA, shiftB = p - eB;
         place.storeShift = std::llabs(shiftA - place.storeShift) <= std::llabs(shiftB - place.storeShift) ? shiftA : shiftB;
         return true;
@@ -140,7 +181,7 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
 
 RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& place,
                                 std::vector<uint8_t>& buf) {
-    const int n = layout.n(), k = layout.k();
+    const int n = layout.n();
     RegionResult r;
     r.region = layout.region(g);
     if (findRecord(layout, g, place, r) && r.record.last) {
@@ -150,66 +191,147 @@ RegionResult RegionReader::read(const Layout& layout, uint64_t g, Placement& pla
     }
     const Region& reg = r.region;
     const size_t s = reg.slice;
+    r.phase = layout.sectorPhases(reg);
     buf.resize(static_cast<size_t>(n) * s);
     std::vector<uint8_t*> slices(static_cast<size_t>(n));
     for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
 
+    const std::vector<char> found = readSlices(layout, g, place, r, slices.data());
+    std::vector<bool> foundNow(found.begin(), found.end());
+    if (r.recordFound && std::find(found.begin(), found.end(), 0) != found.end())
+        findMissing(layout, g, place, r, buf, foundNow);
+    const RegionDecodeResult dec = decodeDamage(r, slices.data(), foundNow);
+    r.symbolsCorrected = dec.symbolsCorrected;
+    r.mostErased = dec.mostErased;
+    r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
+    r.unrestored.assign(static_cast<size_t>(n), {});
+    if (r.recordFound) checkSlices(r, slices.data(), found, foundNow, dec);
+    else hashData(r, buf);
+    return r;
+}
+
+// Every slice read from where it is expected, and whether its hash matches there.
+std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                                           uint8_t* const* slices) {
+    const size_t n = static_cast<size_t>(layout.n()), k = static_cast<size_t>(layout.k());
+    const Region& reg = r.region;
+    const size_t s = reg.slice;
     // The region's parity slices follow its record's first copy.
     const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
                             static_cast<int64_t>(layout.regionRecordBytes());
-    std::vector<char> found(static_cast<size_t>(n), 0);
-    pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
+    std::vector<char> found(n, 0);
+    pool_.run(n, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
             size_t bytes = s;
-            if (i < static_cast<size_t>(k)) {
+            if (i < k) {
                 bytes = reg.storedBytes(static_cast<int>(i));
                 readData(place, slices[i], reg.dataOffset + i * s, bytes);
                 std::memset(slices[i] + bytes, 0, s - bytes);
             } else {
-                readOrZero(*place.store, slices[i], s,
-                           parity0 + static_cast<int64_t>((i - static_cast<size_t>(k)) * s));
+                readOrZero(*place.store, slices[i], s, parity0 + static_cast<int64_t>((i - k) * s));
             }
             found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
         }
     });
-    std::vector<bool> foundNow(found.begin(), found.end());
-    if (r.recordFound && std::find(found.begin(), found.end(), 0) != found.end())
-        search(layout, g, place, r, buf, foundNow);
+    return found;
+}
 
-    std::vector<int> erased;
-    for (int i = 0; i < n; ++i)
-        if (!foundNow[static_cast<size_t>(i)]) erased.push_back(i);
-
-    RegionDecodeResult dec;
+// The slices not found erased where their sectors fail their checks, and decoded; without a
+// record, decoded for errors alone or left as they are.
+RegionDecodeResult RegionReader::decodeDamage(RegionResult& r, uint8_t* const* slices,
+                                              const std::vector<bool>& foundNow) {
+    const Region& reg = r.region;
     if (!r.recordFound) {
-        // Nothing tells where the damage is, nor checks the result: decode errors only.
-        dec = codec_.decode(slices.data(), reg.slice, {}, decoder_, pool_);
-    } else if (!erased.empty()) {
-        dec = codec_.decodeOthersIntact(slices.data(), reg.slice, erased, decoder_, pool_);
+        // Nothing tells where the damage is, nor checks the result.
+        if (lost_ == WithoutRecord::DecodeErrors) return codec_.decode(slices, reg.slice, {}, decoder_, pool_);
+        return {};
     }
-    r.symbolsCorrected = dec.symbolsCorrected;
+    if (std::find(foundNow.begin(), foundNow.end(), false) == foundNow.end()) return {};
+    DamageMap damage(foundNow.size());
+    for (size_t i = 0; i < damage.size(); ++i)
+        if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, codec_.k(), i), r.sectorsErased);
+    return codec_.decodeOthersIntact(slices, reg.slice, damage, decoder_, pool_);
+}
 
-    r.state.assign(static_cast<size_t>(n), SliceState::Unchecked);
-    if (r.recordFound) {
-        std::vector<char> exact(static_cast<size_t>(n), 0);
-        pool_.run(static_cast<size_t>(n), [&](size_t begin, size_t end, unsigned) {
-            for (size_t i = begin; i < end; ++i) {
-                const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
-                if (foundNow[i] && !changed) {
-                    exact[i] = 1;
-                    continue;
-                }
-                const size_t bytes = i < static_cast<size_t>(k) ? reg.storedBytes(static_cast<int>(i)) : s;
-                exact[i] = identify(slices[i], bytes) == r.record.slices[i];
-            }
-        });
-        for (size_t i = 0; i < exact.size(); ++i)
-            r.state[i] = exact[i] == 0 ? SliceState::Unrestored
-                         : found[i] != 0 ? SliceState::InPlace
-                         : foundNow[i]   ? SliceState::Moved
-                                         : SliceState::Rebuilt;
-    }
+RegionResult RegionReader::readUnprotected(const Layout& layout, uint64_t g, Placement& place,
+                                           std::vector<uint8_t>& buf) {
+    const size_t n = static_cast<size_t>(layout.n()), k = static_cast<size_t>(layout.k());
+    RegionResult r;
+    r.region = layout.region(g);
+    const Region& reg = r.region;
+    buf.assign(n * reg.slice, 0);
+    for (size_t i = 0; i < k; ++i)
+        readData(place, buf.data() + i * reg.slice, reg.dataOffset + i * reg.slice, reg.storedBytes(static_cast<int>(i)));
+    r.state.assign(n, SliceState::Unchecked);
+    r.unrestored.assign(n, {});
+    hashData(r, buf);
     return r;
+}
+
+void RegionReader::hashData(RegionResult& r, const std::vector<uint8_t>& buf) {
+    const Region& reg = r.region;
+    r.dataHashes.resize(static_cast<size_t>(codec_.k()));
+    pool_.run(r.dataHashes.size(), [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i)
+            r.dataHashes[i] = hashBytes(buf.data() + i * reg.slice, reg.storedBytes(static_cast<int>(i)));
+    });
+}
+
+std::vector<bool> RegionReader::damagedInPlace(const RegionResult& r, uint8_t* const* slices,
+                                               const std::vector<bool>& found) const {
+    std::vector<bool> inPlace(found.size(), false);
+    if (r.record.sectors.empty()) return inPlace;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (found[i]) continue;
+        const uint32_t stored = storedOf(r.region, codec_.k(), i);
+        uint64_t failing = 0;
+        failingBytes(r, i, slices[i], stored, failing);
+        inPlace[i] = 2 * failing < sectorsOf(stored, r.phase[i]);
+    }
+    return inPlace;
+}
+
+// The slices not found where expected and not merely damaged there, looked for around the
+// region.
+void RegionReader::findMissing(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                              std::vector<uint8_t>& buf, std::vector<bool>& found) {
+    const size_t s = r.region.slice;
+    std::vector<uint8_t*> slices(found.size());
+    for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
+    const std::vector<bool> inPlace = damagedInPlace(r, slices.data(), found);
+    std::vector<bool> settled(found.size());
+    for (size_t i = 0; i < found.size(); ++i) settled[i] = found[i] || inPlace[i];
+    search(layout, g, place, r, buf, settled);
+    for (size_t i = 0; i < found.size(); ++i) found[i] = settled[i] && !inPlace[i];
+}
+
+// Every slice decoding touched, or not found, checked against its hash; what is not exact
+// then is given by the bytes that still fail their sector checks.
+void RegionReader::checkSlices(RegionResult& r, uint8_t* const* slices, const std::vector<char>& found,
+                               const std::vector<bool>& foundNow, const RegionDecodeResult& dec) {
+    const int k = codec_.k();
+    const size_t n = found.size();
+    std::vector<char> exact(n, 0);
+    pool_.run(n, [&](size_t begin, size_t end, unsigned) {
+        for (size_t i = begin; i < end; ++i) {
+            const bool changed = !dec.sliceChanged.empty() && dec.sliceChanged[i];
+            if (foundNow[i] && !changed) {
+                exact[i] = 1;
+                continue;
+            }
+            const uint32_t stored = storedOf(r.region, k, i);
+            exact[i] = identify(slices[i], stored) == r.record.slices[i];
+            if (exact[i] != 0) continue;
+            uint64_t failing = 0;
+            r.unrestored[i] = failingBytes(r, i, slices[i], stored, failing);
+            if (r.unrestored[i].empty()) r.unrestored[i].push_back({0, stored});
+        }
+    });
+    for (size_t i = 0; i < n; ++i)
+        r.state[i] = exact[i] == 0 ? SliceState::Unrestored
+                     : found[i] != 0 ? SliceState::InPlace
+                     : foundNow[i]   ? SliceState::Moved
+                                     : SliceState::Rebuilt;
 }
 
 // Looks for the slices `which` (of the region's size s) in [from, to) of src, each near

@@ -11,6 +11,7 @@
 #include "codec.h"
 #include "format.h"
 #include "records.h"
+#include "erasure_bands.h"
 #include "region_codec.h"
 #include "worker_pool.h"
 
@@ -52,19 +53,49 @@ struct RegionResult {
     RegionRecord record;
     uint64_t symbolsCorrected = 0;
     std::vector<SliceState> state;  // per slice, data and parity
+    std::vector<uint32_t> phase;    // version 3: each slice's sector phase
+    uint64_t sectorsErased = 0;     // version 3: sectors that failed their checks, erased
+    uint64_t mostErased = 0;        // the most slices erased in one column: the parity it took
+    // Per slice not restored: the bytes of it that may differ from the original (the sectors
+    // that still fail their checks; the whole slice where there is no sector table).
+    std::vector<std::vector<ByteRange>> unrestored;
+    // The record lost: the hashes of the data slices as restored, which the data hash can
+    // still check.
+    std::vector<Hash128> dataHashes;
 };
+
+// What becomes of a region whose record is lost: decoded for errors alone (a container,
+// whose data lies with its protection), or kept as read (a recovery file: a decoding that
+// nothing checks could only change the files' bytes, which the data hash then checks).
+enum class WithoutRecord { DecodeErrors, KeepAsRead };
 
 class RegionReader {
 public:
-    RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool);
+    RegionReader(const RegionCodec& codec, DecoderKind decoder, WorkerPool& pool, WithoutRecord lost);
     // Reads region g into buf (n slices of the region's slice size, back to back) and
     // restores it. The data's length may be unknown yet (a stream): layout then has every
     // region full, and the region is taken as full unless its record says it is the last.
     RegionResult read(const Layout& layout, uint64_t g, Placement& place,
                       std::vector<uint8_t>& buf);
+    // Region g's data alone, where its protection is gone (a recovery file cut short): its
+    // slices as they are, unchecked, hashed for the data hash.
+    RegionResult readUnprotected(const Layout& layout, uint64_t g, Placement& place, std::vector<uint8_t>& buf);
 
 private:
+    std::vector<char> readSlices(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
+                                 uint8_t* const* slices);
+    RegionDecodeResult decodeDamage(RegionResult& r, uint8_t* const* slices, const std::vector<bool>& foundNow);
+    void hashData(RegionResult& r, const std::vector<uint8_t>& buf);
+    // The slices not found whose sectors mostly pass their checks where expected: damaged in
+    // place rather than moved, they are not looked for elsewhere.
+    std::vector<bool> damagedInPlace(const RegionResult& r, uint8_t* const* slices,
+                                     const std::vector<bool>& found) const;
+    void findMissing(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
+                    std::vector<uint8_t>& buf, std::vector<bool>& found);
+    void checkSlices(RegionResult& r, uint8_t* const* slices, const std::vector<char>& found,
+                     const std::vector<bool>& foundNow, const RegionDecodeResult& dec);
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
+    bool findMovedRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;
     // The slices not found where expected, looked for around the region; found ones are
@@ -86,6 +117,8 @@ private:
     const RegionCodec& codec_;
     DecoderKind decoder_;
     WorkerPool& pool_;
+    WithoutRecord lost_;
+    std::vector<uint8_t> recordA_;  // the first copy of the record being read, kept between regions
 };
 
 // Bytes searched on either side of a region's expected extent for moved pieces.

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "progress.h"
 
@@ -61,11 +63,21 @@ void printDamage(std::FILE* to, const RestoreReport& r) {
                      plural(checked, "slice", "slices"), static_cast<ull>(c.moved),
                      static_cast<ull>(c.rebuilt), static_cast<ull>(c.unrestored),
                      static_cast<ull>(r.symbolsCorrected));
+    if (c.sectorsErased > 0) {
+        uint64_t most = 0;
+        for (const RegionDamage& g : r.regionDamage) most = std::max(most, g.parityUsed);
+        std::fprintf(to,
+                     "damage: %llu %s of 512 bytes failed %s checks and %s erased; the most parity one "
+                     "column took: %llu of %d\n",
+                     static_cast<ull>(c.sectorsErased), plural(c.sectorsErased, "sector", "sectors"),
+                     plural(c.sectorsErased, "its", "their"), plural(c.sectorsErased, "was", "were"),
+                     static_cast<ull>(most), r.n - r.k);
+    }
     if (c.unchecked > 0) {
         const uint64_t g = r.regionsWithoutRecord;
         std::fprintf(to,
-                     "damage: the %s of %llu %s %s lost: %llu slices decoded as errors only (%llu "
-                     "bytes changed), with nothing to check them against\n",
+                     "damage: the %s of %llu %s %s lost: %llu slices left to the data hash alone to "
+                     "check (%llu bytes changed by decoding them as errors only)\n",
                      plural(g, "record", "records"), static_cast<ull>(g), plural(g, "region", "regions"),
                      plural(g, "is", "are"), static_cast<ull>(c.unchecked), static_cast<ull>(r.symbolsUnchecked));
     }

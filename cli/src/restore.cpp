@@ -21,8 +21,6 @@ namespace ruxrs {
 
 namespace {
 
-// A length no stream reaches, for the layout of a stream whose length comes at its end.
-constexpr uint64_t kUnknownLength = uint64_t{1} << 62;
 constexpr uint64_t kRecordScan = 1u << 20;  // bytes searched for a lost header or trailer
 
 struct Description {
@@ -37,16 +35,35 @@ Decoded<HeaderRecord> headerAt(ByteSource& src, uint64_t offset) {
     return decodeHeader(bytes);
 }
 
-// Looks for a header or a trailer by its magic in [from, from + count).
-Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, size_t count, bool wantLength) {
-    std::vector<uint8_t> window(count);
-    window.resize(src.readAt(window.data(), count, from));
-    for (size_t at = 0; at + kHeaderBytes <= window.size(); ++at) {
-        if (std::memcmp(window.data() + at, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
-        Decoded<HeaderRecord> d = decodeHeader(window.data() + at);
-        if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+// Looks for a header, a trailer or a copy of the header by its magic in [from, to), a piece
+// at a time; wantLength: only one that records the length.
+Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, uint64_t to, bool wantLength) {
+    constexpr size_t kPiece = size_t{4} << 20;
+    std::vector<uint8_t> window(kPiece + kHeaderBytes);
+    for (uint64_t at = from; at < to; at += kPiece) {
+        const size_t got = src.readAt(window.data(), window.size(), at);
+        for (size_t i = 0; i + kHeaderBytes <= got && i < kPiece; ++i) {
+            const void* p = std::memchr(window.data() + i, kHeaderMagic[0], std::min(kPiece, got) - i);
+            if (p == nullptr) break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(p) - window.data());
+            if (i + kHeaderBytes > got) break;
+            if (std::memcmp(window.data() + i, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
+            Decoded<HeaderRecord> d = decodeHeader(window.data() + i);
+            if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+        }
+        if (got < window.size()) break;
     }
     return {};
+}
+
+// A header lost with the trailer: a copy of it (version 3 keeps one before every region
+// record), one that records the length if any does, found by its magic.
+Decoded<HeaderRecord> findHeaderCopy(ByteSource& src) {
+    if (!src.sizeKnown()) return scanForHeader(src, 0, kRecordScan, false);
+    const uint64_t size = src.size();
+    Decoded<HeaderRecord> found = scanForHeader(src, 0, size, true);
+    if (found.outcome != RecordOutcome::Ok) found = scanForHeader(src, 0, std::min(size, kRecordScan), false);
+    return found;
 }
 
 // The description of a container or recovery file, from the first of its header and trailer
@@ -59,6 +76,10 @@ Description describe(ByteSource& src, const std::string& name) {
     const uint64_t size = src.size();
     if (sized && size >= 2 * kHeaderBytes) t = headerAt(src, size - kHeaderBytes);
     const auto ok = [](const Decoded<HeaderRecord>& x) { return x.outcome == RecordOutcome::Ok; };
+    // An intact header or trailer of another version: the file is of that version, whatever
+    // the copies inside say.
+    for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
+        if (x->outcome == RecordOutcome::Unsupported && !ok(h) && !ok(t)) throw ToolError(name + ": " + x->problem);
     if (ok(h) && h.record.lengthKnown) {
         d.header = h.record;
     } else if (ok(t) && t.record.kind == HeaderKind::Trailer) {
@@ -66,11 +87,7 @@ Description describe(ByteSource& src, const std::string& name) {
     } else if (ok(h)) {
         d.header = h.record;
     } else {
-        Decoded<HeaderRecord> found = scanForHeader(src, 0, kRecordScan, false);
-        if (sized && found.outcome != RecordOutcome::Ok && size > 0) {
-            const uint64_t from = size > kRecordScan ? size - kRecordScan : 0;
-            found = scanForHeader(src, from, static_cast<size_t>(size - from), true);
-        }
+        const Decoded<HeaderRecord> found = findHeaderCopy(src);
         if (found.outcome != RecordOutcome::Ok) {
             for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
                 if (x->outcome == RecordOutcome::Unsupported || x->outcome == RecordOutcome::Invalid)
@@ -126,6 +143,7 @@ void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
     d.recordFound = r.recordFound;
     d.recordRepaired = r.recordRepaired;
     d.symbolsCorrected = r.symbolsCorrected;
+    d.sectorsErased = r.sectorsErased;
     for (size_t i = 0; i < r.state.size(); ++i) {
         const SliceState st = r.state[i];
         const bool data = i < static_cast<size_t>(k);
@@ -135,6 +153,7 @@ void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
         d.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
     d.erased = d.dataRebuilt + d.dataUnrestored + d.parityRebuilt + d.parityUnrestored;
+    d.parityUsed = r.mostErased;
     const bool damaged = !d.recordFound || d.recordRepaired || d.symbolsCorrected > 0 || d.erased > 0 ||
                          d.dataMoved + d.parityMoved > 0;
     if (damaged) report.regionDamage.push_back(d);
@@ -153,26 +172,54 @@ void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int
         c.unrestored += st == SliceState::Unrestored ? 1 : 0;
         c.unchecked += st == SliceState::Unchecked ? 1 : 0;
     }
+    c.sectorsErased += r.sectorsErased;
     tallyRegion(report, r, k);
     (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
     ++report.regions;
     if (r.recordFound)
         for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
+    else
+        for (const Hash128& x : r.dataHashes) hashes.add(x);
 }
 
-// Whether the regions' records add up to the data hash the header recorded: regions spliced
-// in from other data of the same shape pass their own checks, and only this tells. Without
-// every region and its record there is nothing to add up, and what is missing is reported
-// unrestored anyway.
-bool dataHashMatches(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
+// What the data hash says of the data read: the hashes of the regions' records, and of the
+// data as restored where a record is lost, against the one the header recorded. Regions
+// spliced in from other data of the same shape pass their own checks, and only this tells;
+// the data of regions whose record is lost is checked by nothing else. Without every region
+// there is nothing to add up.
+enum class HashVerdict { Unknown, Matches, Wrong };
+
+HashVerdict checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
     report.dataHash = h.dataHash;
-    if (!h.lengthKnown || report.regions == 0 || report.regions != regions || report.regionsWithoutRecord > 0)
-        return true;
-    if (hashes.digest() == h.dataHash) return true;
+    if (!h.lengthKnown || report.regions == 0 || report.regions != regions) return HashVerdict::Unknown;
+    if (hashes.digest() == h.dataHash) {
+        if (report.regionsWithoutRecord > 0)
+            report.notes.push_back("the data of the " + std::to_string(report.regionsWithoutRecord) +
+                                   " regions whose records are lost matches the recorded data hash: it is exact");
+        return HashVerdict::Matches;
+    }
+    // With a record lost, the data without one is what the hash finds wrong.
+    if (report.regionsWithoutRecord > 0) return HashVerdict::Wrong;
     report.dataHashWrong = true;
     report.notes.push_back("the regions' records do not add up to the recorded data hash: some "
                            "regions belong to other data, and nothing can be called exact");
-    return false;
+    return HashVerdict::Wrong;
+}
+
+// Sorts ranges by file, in the order given, then offset, merging those that touch.
+void sortBad(std::vector<BadRange>& bad, const std::vector<std::string>& order) {
+    const auto rank = [&](const std::string& f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
+    std::sort(bad.begin(), bad.end(), [&](const BadRange& a, const BadRange& b) {
+        return rank(a.file) != rank(b.file) ? rank(a.file) < rank(b.file) : a.first < b.first;
+    });
+    std::vector<BadRange> merged;
+    for (const BadRange& b : bad) {
+        if (!merged.empty() && merged.back().file == b.file && merged.back().last + 1 >= b.first)
+            merged.back().last = std::max(merged.back().last, b.last);
+        else
+            merged.push_back(b);
+    }
+    bad = std::move(merged);
 }
 
 void countBadBytes(RestoreReport& report) {
@@ -227,15 +274,16 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
-    RegionReader reader(codec, o.decoder, pool);
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::DecodeErrors);
     bool lengthKnown = h.lengthKnown;
-    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kUnknownLength, true, 0);
+    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kMaxStreamLength, true, 0, h.version);
     Placement place;
     place.store = place.data = src;
     // The output of one region is written while the next is read and decoded.
     std::vector<uint8_t> bufs[2];
     std::future<void> writing;
     DataHasher hashes;
+    std::vector<BadRange> unchecked;  // the data of regions whose record is lost
     Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
     uint64_t done = 0;
     for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
@@ -265,7 +313,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             }
             if (r.record.last) {
                 lengthKnown = true;
-                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0);
+                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0, h.version);
                 // The shift was measured against the full region's geometry.
                 place.storeShift += static_cast<int64_t>(layout.recordStart(g, 0)) -
                                     static_cast<int64_t>(exact.recordStart(g, 0));
@@ -277,7 +325,9 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         for (int i = 0; i < h.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             const SliceState st = r.state[static_cast<size_t>(i)];
-            if (!restored(st)) addBad(report.bad, "", first, reg.storedBytes(i));
+            if (st == SliceState::Unchecked) addBad(unchecked, "", first, reg.storedBytes(i));
+            for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                addBad(report.bad, "", first + b.first, b.count);
             addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
         }
         if (out) {
@@ -293,9 +343,13 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     if (writing.valid()) writing.get();
     progress.finish();
     report.length = lengthKnown ? layout.length() : report.length;
-    if (!dataHashMatches(report, h, hashes, layout.regionCount())) {
+    const HashVerdict verdict = checkDataHash(report, h, hashes, layout.regionCount());
+    if (report.dataHashWrong) {
         report.bad.clear();
         addBad(report.bad, "", 0, report.length);
+    } else if (verdict != HashVerdict::Matches) {
+        report.bad.insert(report.bad.end(), unchecked.begin(), unchecked.end());
+        sortBad(report.bad, {""});
     }
     countBadBytes(report);
 
@@ -326,24 +380,47 @@ bool isRecoveryFile(const std::string& path) {
 
 namespace {
 
+// The set record from its copies where the layout puts them, each codeword taken from
+// whichever of two copies repairs it, pair after pair.
+Decoded<SetRecord> setFromCopies(ByteSource& src, const Layout& layout, uint32_t payload) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    std::vector<std::vector<uint8_t>> copies;
+    for (int c = 0; c < layout.setCopies(); ++c) {
+        std::vector<uint8_t> b(bytes);
+        b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(c)));
+        b.resize(bytes, 0);
+        copies.push_back(std::move(b));
+    }
+    Decoded<SetRecord> d;
+    for (size_t a = 0; a < copies.size() && d.outcome != RecordOutcome::Ok; ++a)
+        d = decodeSetRecord(copies[a].data(), copies[(a + 1) % copies.size()].data(), payload, layout.version());
+    return d;
+}
+
+// A copy of the set record found by its magic in [from, from + count).
+Decoded<SetRecord> scanForSet(ByteSource& src, uint64_t from, uint64_t count, uint32_t payload, const Layout& layout) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    Decoded<SetRecord> d;
+    std::vector<uint8_t> w(static_cast<size_t>(count) + bytes);
+    w.resize(src.readAt(w.data(), w.size(), from));
+    for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
+        if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
+            d = decodeSetRecord(w.data() + at, nullptr, payload, layout.version());
+    return d;
+}
+
 // The set record, from whichever copy can be repaired, found by its magic if need be.
 SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const std::string& name,
                   RestoreReport& report) {
     const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
-    std::vector<uint8_t> a(bytes), b(bytes);
-    a.resize(src.readAt(a.data(), bytes, layout.setRecordStart(0)));
-    b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(1)));
-    a.resize(bytes, 0);
-    b.resize(bytes, 0);
-    Decoded<SetRecord> d = decodeSetRecord(a.data(), b.data(), payload);
+    Decoded<SetRecord> d = setFromCopies(src, layout, payload);
     if (d.outcome != RecordOutcome::Ok) {
-        // Moved: the first copy near the start, the second near the end.
-        for (uint64_t from : {uint64_t{0}, src.size() > kRecordScan + bytes ? src.size() - kRecordScan - bytes : 0}) {
-            std::vector<uint8_t> w(kRecordScan + bytes);
-            w.resize(src.readAt(w.data(), w.size(), from));
-            for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
-                if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
-                    d = decodeSetRecord(w.data() + at, nullptr, payload);
+        // Moved: copies near the start, the middle and the end.
+        const uint64_t size = src.size();
+        const uint64_t middle = layout.setRecordStart(1);
+        for (uint64_t from : {uint64_t{0}, middle > kRecordScan / 2 ? middle - kRecordScan / 2 : 0,
+                              size > kRecordScan + bytes ? size - kRecordScan - bytes : 0}) {
+            d = scanForSet(src, from, kRecordScan, payload, layout);
             if (d.outcome == RecordOutcome::Ok) break;
         }
         if (d.outcome != RecordOutcome::Ok)
@@ -359,16 +436,16 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
 }
 
 // The regions of a recovery file read against the files as they are now; sink gets each
-// region's restored data.
-// Returns the data offset where the regions stopped: the data's length, or less when the
-// recovery file ends before a region.
+// region's restored data. Regions past the recovery file's end give their data unchecked.
+// Returns the data offset where the protection stopped: the data's length, or less when
+// the recovery file ends before a region.
 template <typename Sink>
 uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
                  const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
                  DataHasher& hashes, const char* label, Sink&& sink) {
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
-    RegionReader reader(codec, o.decoder, pool);
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::KeepAsRead);
     Placement place;
     place.store = &store;
     place.data = &data;
@@ -383,13 +460,11 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
     Progress progress(o.progress, label, layout.length());
     uint64_t reached = layout.length();
     for (uint64_t g = 0; g < layout.regionCount(); ++g) {
-        if (static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
-            static_cast<int64_t>(store.size() + kMaxSlice)) {
-            reached = layout.region(g).dataOffset;
-            break;
-        }
+        const bool gone = static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+                          static_cast<int64_t>(store.size() + kMaxSlice);
+        if (gone) reached = std::min(reached, layout.region(g).dataOffset);
         std::vector<uint8_t>& buf = bufs[g % 2];
-        RegionResult r = reader.read(layout, g, place, buf);
+        RegionResult r = gone ? reader.readUnprotected(layout, g, place, buf) : reader.read(layout, g, place, buf);
         tally(report, hashes, r, h.k);
         if (pending.valid()) pending.get();
         pending = std::async(std::launch::async,
@@ -428,6 +503,8 @@ struct RecoveryCheck {
     std::unique_ptr<ConcatSource> data;
     RestoreReport report;
     std::vector<char> fileBad;  // some of the file cannot be restored exactly
+    std::vector<BadRange> unchecked;  // data of regions whose record is lost, by file
+    bool uncheckedExact = false;      // which the data hash showed exact
 };
 
 void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
@@ -449,7 +526,7 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     report.length = h.length;
     report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
-    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload);
+    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version);
     c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
 }
 
@@ -494,6 +571,18 @@ void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
     });
 }
 
+// The data no record checks, and the data hash did not show exact: not restored.
+void markUncheckedUnrestored(RecoveryCheck& c) {
+    std::vector<std::string> order;
+    for (size_t f = 0; f < c.set.files.size(); ++f) {
+        order.push_back(c.set.files[f].name);
+        for (const BadRange& b : c.unchecked)
+            if (b.file == order.back()) c.fileBad[f] = c.report.files[f].damaged = true;
+    }
+    c.report.bad.insert(c.report.bad.end(), c.unchecked.begin(), c.unchecked.end());
+    sortBad(c.report.bad, order);
+}
+
 // The first pass: every region read against the files, nothing written.
 void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     const int k = c.header.k;
@@ -511,24 +600,28 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                                RestoreReport::FileState& file = report.files[f];
                                ++file.slices;
                                if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
-                               if (st != SliceState::InPlace) file.damaged = true;
+                               if (st != SliceState::InPlace && st != SliceState::Unchecked) file.damaged = true;
                                addDamage(report.damage, file.name, at, count, reg.index, st);
-                               if (!restored(st)) {
-                                   c.fileBad[f] = 1;
-                                   addBad(report.bad, file.name, at, count);
-                               }
                            });
+                if (st == SliceState::Unchecked)
+                    forFilesOf(c.starts, c.set, x, reg.storedBytes(i), [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                        addBad(c.unchecked, c.set.files[f].name, at, count);
+                    });
+                for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                    markUnrestored(c, x + b.first, b.count);
             }
         });
     const uint64_t length = c.layout->length();
-    if (reached < length) {
+    if (reached < length)
         report.notes.push_back("the recovery file ends before the protection of byte " +
                                std::to_string(reached) + " of the data");
-        markUnrestored(c, reached, length - reached);
-    }
-    if (!dataHashMatches(report, c.header, hashes, c.layout->regionCount())) {
+    const HashVerdict verdict = checkDataHash(report, c.header, hashes, c.layout->regionCount());
+    c.uncheckedExact = verdict == HashVerdict::Matches;
+    if (report.dataHashWrong) {
         report.bad.clear();
         markUnrestored(c, 0, length);
+    } else if (!c.uncheckedExact) {
+        markUncheckedUnrestored(c);
     }
 }
 
@@ -585,7 +678,8 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
                     [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
                         const Region& reg = r.region;
                         for (int i = 0; i < k; ++i) {
-                            const bool exact = restored(r.state[static_cast<size_t>(i)]);
+                            const SliceState st = r.state[static_cast<size_t>(i)];
+                            const bool exact = restored(st) || (st == SliceState::Unchecked && c.uncheckedExact);
                             const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
                             forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
                                        [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {

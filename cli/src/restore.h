@@ -47,7 +47,9 @@ struct RegionDamage {
     uint64_t dataMoved = 0, dataRebuilt = 0, dataUnrestored = 0;
     uint64_t parityMoved = 0, parityRebuilt = 0, parityUnrestored = 0;
     uint64_t unchecked = 0;  // the record lost: slices decoded as errors only
-    uint64_t erased = 0;     // slices not found, each taking a parity slice when within reach
+    uint64_t erased = 0;     // slices not found
+    uint64_t sectorsErased = 0;  // of those, the sectors that failed their checks (version 3)
+    uint64_t parityUsed = 0;     // the most slices erased in one column: the parity it took
     uint64_t symbolsCorrected = 0;
 };
 
@@ -57,6 +59,7 @@ struct SliceCounts {
     uint64_t total = 0;
     uint64_t moved = 0, rebuilt = 0, unrestored = 0;  // the damaged ones
     uint64_t unchecked = 0;  // in regions whose record is lost
+    uint64_t sectorsErased = 0;  // sectors of the slices not found that failed their checks
     uint64_t damaged() const { return moved + rebuilt + unrestored; }
 };
 

@@ -1,5 +1,9 @@
 #include "slice_hash.h"
 
+#include <algorithm>
+
+#include "format.h"
+
 // xxHash compiled into this file alone: nothing to link, the same on every platform.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -86,6 +90,15 @@ uint32_t fingerprintOf(const uint8_t* p, size_t len) {
 }
 
 SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
+
+uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
+
+void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out) {
+    const uint32_t sectors = std::min(count, sectorsOf(stored, phase));
+    for (uint32_t m = 0; m < sectors; ++m)
+        out[m] = sectorCheck(slice + sectorStart(m, phase), sectorLength(m, phase, stored));
+    std::fill(out + sectors, out + count, 0u);
+}
 
 RollingFingerprint::RollingFingerprint(size_t window)
     : window_(window), outFactor_(window == 0 ? 0 : powerMod32(kFingerprintBase, window - 1)) {}

@@ -25,6 +25,11 @@ uint32_t powerMod32(uint32_t b, uint64_t e);
 inline constexpr uint32_t kFingerprintBase = 0x01000193u;
 uint32_t fingerprintOf(const uint8_t* p, size_t len);
 SliceId identify(const uint8_t* p, size_t len);
+// The check of one sector (version 3): the low 32 bits of XXH3's 64-bit hash, seed 0.
+uint32_t sectorCheck(const uint8_t* p, size_t len);
+// The checks of the sectors of a slice of stored bytes at phase (format.h) into
+// out[0 .. count); an entry past the slice's sectors is 0.
+void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out);
 
 // The fingerprint of every window of w bytes of a buffer, one byte at a time.
 class RollingFingerprint {

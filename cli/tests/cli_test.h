@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_harness.h"
 #include "ruxdi.h"
 
@@ -35,8 +37,9 @@ inline constexpr uint64_t kHeaderBytes = 255;
 
 inline uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
-// Bytes of a record of payload P: D interleaved RS(255,223) codewords.
-inline uint64_t recordBytes(uint64_t payload) { return 255 * ceilDiv(payload, 223); }
+// Bytes of a record of payload P: D interleaved RS(255,223) codewords, stored (version 3) in
+// chunks of 124 of their bytes and a 4-byte check.
+inline uint64_t recordBytes(uint64_t payload) { return 128 * ceilDiv(255 * ceilDiv(payload, 223), 124); }
 
 struct Region {
     uint64_t data = 0;    // offset of its first byte in the data
@@ -47,6 +50,9 @@ struct Region {
     uint64_t end = 0;     // past its last byte there (container: after its second record)
 };
 
+// Every region record is preceded by a copy of the header.
+inline constexpr uint64_t kHeaderCopy = kHeaderBytes;
+
 struct Layout {
     int n = 255, k = 223;
     uint64_t length = 0, fullSlice = 0;
@@ -56,7 +62,13 @@ struct Layout {
     uint64_t parity() const { return static_cast<uint64_t>(n - k); }
     // The burst a region repairs by its hashes: (n - k - 1) full slices.
     uint64_t reach() const { return (parity() - 1) * fullSlice; }
-    uint64_t regionRecord() const { return recordBytes(48 + 20 * static_cast<uint64_t>(n)); }
+    // A region record: the slices' entries and a check of every sector of every slice.
+    uint64_t regionRecord() const {
+        const uint64_t nn = static_cast<uint64_t>(n);
+        return recordBytes(48 + 20 * nn + 4 * nn * (ceilDiv(fullSlice, 512) + 1));
+    }
+    // A region's records and parity as stored: header copy, record, parity, header copy, record.
+    uint64_t protection(uint64_t slice) const { return 2 * (kHeaderCopy + regionRecord()) + parity() * slice; }
 };
 
 inline Layout layoutOf(uint64_t length, int n, int k, bool container) {
@@ -77,7 +89,7 @@ inline Layout layoutOf(uint64_t length, int n, int k, bool container) {
         r.slice = g + 1 < count ? l.fullSlice : ceilDiv(r.length, kk);
         r.begin = at;
         at += r.length;
-        if (container) at += 2 * l.regionRecord() + l.parity() * r.slice;
+        if (container) at += l.protection(r.slice);
         r.end = at;
         l.regions.push_back(r);
     }
@@ -85,10 +97,11 @@ inline Layout layoutOf(uint64_t length, int n, int k, bool container) {
     return l;
 }
 
-// Size of the recovery file of one file named name.
+// Size of the recovery file of one file named name: header, set record, the regions (a
+// copy of the set record before region G / 2), set record, trailer.
 inline uint64_t recoveryFileSize(const Layout& l, const std::string& name) {
-    uint64_t size = 2 * kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + name.size());
-    for (const Region& r : l.regions) size += 2 * l.regionRecord() + l.parity() * r.slice;
+    uint64_t size = 2 * kHeaderBytes + 3 * recordBytes(24 + 8 + 2 + name.size());
+    for (const Region& r : l.regions) size += l.protection(r.slice);
     return size;
 }
 
@@ -119,6 +132,15 @@ inline std::pair<uint64_t, uint64_t> slicesHit(const Region& r, uint64_t from, u
     const uint64_t first = from / r.slice * r.slice;
     const uint64_t last = std::min(((from + count - 1) / r.slice + 1) * r.slice, r.length) - 1;
     return {r.data + first, r.data + last};
+}
+
+// The data ranges (inclusive) that [from, from + count) of region r's data leaves unrestored
+// when beyond reach: the 512-byte sectors of the damaged file it touches (sectors are aligned
+// on the offsets of the file the bytes lie in), within the slices it touches.
+inline std::pair<uint64_t, uint64_t> sectorsHit(const Region& r, uint64_t from, uint64_t count) {
+    const std::pair<uint64_t, uint64_t> slices = slicesHit(r, from, count);
+    const uint64_t first = (r.begin + from) / 512 * 512, last = ceilDiv(r.begin + from + count, 512) * 512 - 1;
+    return {std::max(slices.first, r.data + first - r.begin), std::min(slices.second, r.data + last - r.begin)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -204,6 +226,14 @@ inline bool inRanges(const Ranges& ranges, uint64_t at) {
 }
 
 inline bool exists(const std::string& path) { return fs::exists(fs::path(path)); }
+
+// Every range a command's --json document lists as not restored.
+inline Ranges unrestoredRanges(Sandbox& box, const std::string& args) {
+    const nlohmann::json doc = nlohmann::json::parse(box.ruxrs(args + " --json").out);
+    Ranges ranges;
+    for (const auto& x : doc["unrestored"]) ranges.emplace_back(x["first"].get<uint64_t>(), x["last"].get<uint64_t>());
+    return ranges;
+}
 
 class CliTest : public ::testing::Test {
 protected:

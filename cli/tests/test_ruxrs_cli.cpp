@@ -31,6 +31,9 @@ struct DamageCase {
     // Every data slice is hit, so nothing is located and a repair corrects each damaged byte
     // of the file as an error: it reports as many bytes corrected as differ.
     bool asErrors = false;
+    // The ranges listed lie within those of unrestored and hold every byte that differs,
+    // rather than being exactly those.
+    bool within = false;
 };
 
 
@@ -98,22 +101,18 @@ const DamageCase kDamageCases[] = {
     // Three reaches in one region: its damaged slices are listed, nothing else.
     {"BeyondReach", 2 * kMiB, "", 255, 223,
      [](Bytes& b, const Layout& l) { burst(b, l.regions[0].begin + 300000, 3 * l.reach(), 9); },
-     [](const Layout& l) {
-         return std::vector<std::pair<uint64_t, uint64_t>>{slicesHit(l.regions[0], 300000, 3 * l.reach())};
-     }},
+     [](const Layout& l) { return Ranges{sectorsHit(l.regions[0], 300000, 3 * l.reach())}; }},
     {"BeyondReachInTheMiddleRegion", kThreeRegions, kSmallCode, 20, 16,
      [](Bytes& b, const Layout& l) {
          burst(b, l.regions[1].begin + l.fullSlice / 2, 3 * l.reach(), 10);
      },
-     [](const Layout& l) {
-         return std::vector<std::pair<uint64_t, uint64_t>>{
-             slicesHit(l.regions[1], l.fullSlice / 2, 3 * l.reach())};
-     }},
+     [](const Layout& l) { return Ranges{sectorsHit(l.regions[1], l.fullSlice / 2, 3 * l.reach())}; }},
     // Damage everywhere, 8 % of the bytes: beyond the code's reach, in a container its
-    // records too. Everything is listed as not restored, in counts that agree.
+    // records too. Nearly everything is listed as not restored, in counts that agree; the
+    // few sectors that pass their checks are not.
     {"EightPercentOfTheBytes", 2 * kMiB, "", 255, 223,
      [](Bytes& b, const Layout&) { flip(b, b.size() * 8 / 100, 11); },
-     [](const Layout& l) { return Ranges{{0, l.length - 1}}; }},
+     [](const Layout& l) { return Ranges{{0, l.length - 1}}; }, nullptr, false, true},
     // Half the slices of every region beyond reach, one range each: more ranges than a
     // screenful, the rest summed up.
     {"EverySecondSliceBeyondReach", kThreeRegions, kSmallCode, 20, 16,
@@ -139,9 +138,16 @@ const DamageCase kDamageCases[] = {
 
 class Damage : public CliTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
-    // The ranges listed, up to a screenful, and the rest summed up.
-    void expectRanges(const RunResult& r, const Ranges& expected) {
+    // The ranges listed, up to a screenful, and the rest summed up; or, for a case whose
+    // ranges are only bounded, within those bounds.
+    void expectRanges(const RunResult& r, const Ranges& expected, bool within) {
         EXPECT_EQ(r.status, 1) << r.out << r.err;
+        if (within) {
+            for (const auto& range : listedRanges(r.out + r.err))
+                EXPECT_TRUE(inRanges(expected, range.first) && inRanges(expected, range.second)) << r.out;
+            expectConsistentReport(r.out + r.err);
+            return;
+        }
         const size_t shown = std::min(expected.size(), kRangesShown);
         EXPECT_EQ(listedRanges(r.out + r.err), Ranges(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(shown)))
             << r.out << r.err;
@@ -182,7 +188,7 @@ TEST_P(Damage, RecoveryFile) {
     const RunResult r = run("repair f.rux", "f", &data);
     if (c.unrestored != nullptr) {
         const Ranges expected = c.unrestored(l);
-        for (const RunResult* x : {&v, &r}) expectRanges(*x, expected);
+        for (const RunResult* x : {&v, &r}) expectRanges(*x, expected, c.within);
         // A file that cannot be restored exactly is left as it is, without a backup.
         EXPECT_EQ(file("f"), damaged);
         EXPECT_FALSE(exists(box.path("f.1")));
@@ -226,12 +232,13 @@ TEST_P(Damage, Container) {
     const RunResult d = run("decode c out", "out", &data);
     if (c.unrestored != nullptr) {
         const Ranges expected = c.unrestored(l);
-        for (const RunResult* x : {&v, &d}) expectRanges(*x, expected);
-        // The output is written, exact everywhere outside the listed ranges.
+        for (const RunResult* x : {&v, &d}) expectRanges(*x, expected, c.within);
+        // The output is written, exact everywhere outside the ranges listed.
         const Bytes out = file("out");
+        const Ranges listed = c.within ? unrestoredRanges(box, "verify c") : expected;
         ASSERT_EQ(out.size(), data.size());
         for (size_t i = 0; i < out.size(); ++i) {
-            if (inRanges(expected, i)) continue;
+            if (inRanges(listed, i)) continue;
             ASSERT_EQ(out[i], data[i]) << "byte " << i << " outside the ranges";
         }
         return;
@@ -399,7 +406,7 @@ TEST_F(CliTest, EveryCommandHasHelpAndVerifySaysItWritesNothing) {
         EXPECT_FALSE(contains(verify, claim)) << claim << " in:\n" << verify;
     const RunResult v = run("--version");
     EXPECT_EQ(v.status, 0);
-    EXPECT_TRUE(contains(v.out, "recovery format 2")) << v.out;
+    EXPECT_TRUE(contains(v.out, "recovery format 3")) << v.out;
     EXPECT_TRUE(contains(v.out, ruxdiGetLibVersion()->versionText)) << v.out;
 }
 
@@ -428,20 +435,22 @@ TEST_F(CliTest, AnotherFormatVersionIsRefused) {
         SCOPED_TRACE(name);
         Bytes forged = file(name);
         const size_t trailer = forged.size() - 255;
-        // Re-encoding version 2 gives the tool's own codewords: the forgery is well made.
+        // Re-encoding version 3 gives the tool's own codewords: the forgery is well made.
         Bytes same = forged;
-        code.setVersion(same, 0, 2);
-        code.setVersion(same, trailer, 2);
+        code.setVersion(same, 0, 3);
+        code.setVersion(same, trailer, 3);
         ASSERT_EQ(same, forged);
-        code.setVersion(forged, 0, 3);
-        code.setVersion(forged, trailer, 3);
-        writeFile(box.path(std::string("v3-") + name), forged);
+        // A header or trailer of a version to come: the file is of that version, whatever
+        // the copies inside say.
+        code.setVersion(forged, 0, 4);
+        code.setVersion(forged, trailer, 4);
+        writeFile(box.path(std::string("v4-") + name), forged);
     }
-    for (const char* cmd : {"verify v3-f.rux", "repair v3-f.rux", "verify v3-c", "decode v3-c out"}) {
+    for (const char* cmd : {"verify v4-f.rux", "repair v4-f.rux", "verify v4-c", "decode v4-c out"}) {
         SCOPED_TRACE(cmd);
         const RunResult r = run(cmd);
         EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(contains(r.err, "format version 3 (this ruxrs reads version 2)")) << r.err;
+        EXPECT_TRUE(contains(r.err, "format version 4 (this ruxrs reads versions 2 to 3)")) << r.err;
     }
     EXPECT_FALSE(exists(box.path("out")));
     EXPECT_EQ(file("f"), data);

@@ -36,8 +36,9 @@ TEST_F(CliTest, RegionsSplicedInFromOtherDataAreNeverCalledExact) {
     writeFile(box.path("ca"), mixed);
     // The recovery file: region 1's records and parity from b's, and the file's region 1 from b.
     Bytes rux = file("a.rux");
-    const uint64_t regionBytes = 2 * data.regionRecord() + data.parity() * data.fullSlice;
-    const uint64_t region1 = kHeaderBytes + recordBytes(24 + 8 + 2 + 1) + regionBytes;
+    const uint64_t regionBytes = data.protection(data.fullSlice);
+    // After the header, the set record, region 0 and the set record's middle copy.
+    const uint64_t region1 = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes;
     splice(rux, file("b.rux"), region1, region1 + regionBytes);
     writeFile(box.path("a.rux"), rux);
     Bytes a2 = a;
@@ -76,7 +77,7 @@ TEST_F(CliTest, TheParityWrittenIsTheDocumentedRotatedCodewords) {
         const Layout l = layoutOf(length, n, k, true);
         ASSERT_EQ(l.regions.size(), 1u);
         ASSERT_EQ(l.fullSlice, s);
-        const uint64_t parity = kHeaderBytes + length + l.regionRecord();
+        const uint64_t parity = kHeaderBytes + length + kHeaderCopy + l.regionRecord();
         ASSERT_LE(parity + l.parity() * s, c.size());
         std::vector<uint8_t> message(static_cast<size_t>(k)), word(static_cast<size_t>(n));
         uint64_t wrong = 0;
@@ -118,6 +119,40 @@ TEST_F(CliTest, FilesWrittenByAnEarlierVersionStillRepair) {
     EXPECT_EQ(file("out"), original);
 }
 
+// Format 3 files checked in (tests/data/v3): 20000 bytes in slices of 1250 with RS(20,16).
+// Five sectors in five data slices, more than the four parity slices, with the header or
+// both ends of the container damaged: only the sectors' checks, at the offsets the format
+// defines, and the header's copies repair that.
+TEST_F(CliTest, FormatThreeFilesCheckedInStillRepair) {
+    const std::string dir = std::string(RUXRS_TEST_DATA) + "/v3";
+    const Bytes original = readFile(dir + "/sample");
+    ASSERT_EQ(original.size(), 20000u);
+    const auto damageSectors = [](Bytes& b, uint64_t dataStart, uint32_t seed) {
+        for (const uint64_t m : {3u, 11u, 19u, 27u, 35u}) {
+            const uint64_t at = (dataStart + m * 512 + 511) / 512 * 512;  // a sector of the file
+            burst(b, at, 512, seed++);
+        }
+    };
+    Bytes damaged = original;
+    damageSectors(damaged, 0, 110);
+    writeFile(box.path("sample"), damaged);
+    Bytes rux = readFile(dir + "/sample.rux");
+    burst(rux, 0, kHeaderBytes, 120);
+    writeFile(box.path("sample.rux"), rux);
+    const RunResult r = run("repair sample.rux", "sample", &original);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(file("sample"), original);
+
+    Bytes container = readFile(dir + "/sample.container");
+    damageSectors(container, kHeaderBytes, 130);
+    burst(container, 0, 300, 140);
+    burst(container, container.size() - 100, 100, 150);
+    writeFile(box.path("c"), container);
+    const RunResult d = run("decode c out", "out", &original);
+    EXPECT_EQ(d.status, 0) << d.out << d.err;
+    EXPECT_EQ(file("out"), original);
+}
+
 // ---------------------------------------------------------------------------------------
 // A moved region whose record has one copy left
 // ---------------------------------------------------------------------------------------
@@ -146,8 +181,8 @@ TEST_P(MovedRecord, CountsExactlyTheSlicesThatMoved) {
     const Layout l = layoutOf(kThreeRegions, 20, 16, true);
     const Region& r1 = l.regions[1];
     Bytes container = file("c");
-    const uint64_t copy0 = r1.begin + r1.length;
-    const uint64_t copy = c.lostCopy == 0 ? copy0 : copy0 + l.regionRecord() + l.parity() * r1.slice;
+    const uint64_t copy0 = r1.begin + r1.length + kHeaderCopy;
+    const uint64_t copy = c.lostCopy == 0 ? copy0 : copy0 + l.regionRecord() + l.parity() * r1.slice + kHeaderCopy;
     burst(container, copy, l.regionRecord(), 106);
     const size_t at = z(r1.begin + 5 * r1.slice + 100);
     if (c.insert) insertAt(container, at, 0x42);

@@ -92,8 +92,8 @@ TEST_F(CliTest, ARecoveryFileOfAnotherFileIsCalledSoAndTouchesNothing) {
 }
 
 // A recovery file or container cut short in region 1's parity: region 2 and everything
-// after it are gone, and only the data they protected is listed; the regions read are not
-// mistaken for other data (the data hash covers every region, so it is not checked).
+// after it are gone. A container loses their data, and only that is listed; a recovery file
+// loses only their protection.
 TEST_F(CliTest, CutShortOnlyTheDataOfTheLostRegionsIsListed) {
     const Bytes data = randomBytes(kThreeRegions, 69);
     writeFile(box.path("f"), data);
@@ -101,23 +101,38 @@ TEST_F(CliTest, CutShortOnlyTheDataOfTheLostRegionsIsListed) {
     ASSERT_EQ(run(std::string("encode ") + kSmallCode + " f c").status, 0);
     const Layout side = layoutOf(kThreeRegions, 20, 16, false);
     const Layout container = layoutOf(kThreeRegions, 20, 16, true);
-    const uint64_t regionBytes = 2 * side.regionRecord() + side.parity() * side.fullSlice;
-    // Half of region 1's parity kept: its first record copy and two of its parity slices.
-    const uint64_t ruxCut = kHeaderBytes + recordBytes(24 + 8 + 2 + 1) + regionBytes + side.regionRecord() +
-                            2 * side.fullSlice;
-    const uint64_t containerCut = container.regions[1].begin + container.regions[1].length +
+    const uint64_t regionBytes = side.protection(side.fullSlice);
+    // Half of region 1's parity kept: its first record copy and two of its parity slices
+    // (in the recovery file after the set record's middle copy).
+    const uint64_t ruxCut = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes + kHeaderCopy +
+                            side.regionRecord() + 2 * side.fullSlice;
+    const uint64_t containerCut = container.regions[1].begin + container.regions[1].length + kHeaderCopy +
                                   container.regionRecord() + 2 * container.fullSlice;
-    for (const auto& [name, cut] : {std::pair<std::string, uint64_t>{"f.rux", ruxCut}, {"c", containerCut}}) {
-        SCOPED_TRACE(name);
-        Bytes b = file(name);
-        b.resize(z(cut));
-        writeFile(box.path(name), b);
-        const RunResult r = run("verify " + name);
-        EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_EQ(listedRanges(r.out), (Ranges{{side.regions[2].data, kThreeRegions - 1}})) << r.out;
-        EXPECT_FALSE(contains(r.out, "data hash")) << r.out;
-        expectConsistentReport(r.out);
-    }
+    // The container loses region 2's data with it: only that is listed.
+    Bytes c = file("c");
+    c.resize(z(containerCut));
+    writeFile(box.path("c"), c);
+    const RunResult r = run("verify c");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(listedRanges(r.out), (Ranges{{side.regions[2].data, kThreeRegions - 1}})) << r.out;
+    EXPECT_FALSE(contains(r.out, "data hash")) << r.out;
+    expectConsistentReport(r.out);
+    // The recovery file loses only region 2's protection: the file's data there, intact, is
+    // shown exact by the data hash, and a burst in region 0 is still repaired.
+    Bytes rux = file("f.rux");
+    rux.resize(z(ruxCut));
+    writeFile(box.path("f.rux"), rux);
+    const RunResult v = run("verify f.rux");
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_TRUE(listedRanges(v.out).empty()) << v.out;
+    EXPECT_TRUE(contains(v.out, "matches the recorded data hash")) << v.out;
+    Bytes damaged = data;
+    burst(damaged, 1000, 3 * side.fullSlice, 70);
+    writeFile(box.path("f"), damaged);
+    const RunResult repaired = run("repair f.rux", "f", &data);
+    EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+    EXPECT_EQ(file("f"), data);
+    expectConsistentReport(repaired.out);
 }
 
 // Sets a variable of the environment that the tool inherits, for one scope.

@@ -11,17 +11,40 @@ using namespace ruxrs;
 
 namespace {
 
+// A region record's stored bytes, from the format's text: the payload in interleaved
+// RS(255,223) codewords; version 3 adds the sector table and stores the result in chunks of
+// 124 bytes and a check.
+uint64_t recordBytesOf(int version, int n, uint32_t fullSlice, uint64_t payload) {
+    if (version >= 3) payload += uint64_t{4} * static_cast<uint64_t>(n) * ((fullSlice + 511) / 512 + 1);
+    const uint64_t sealed = 255 * ((payload + 222) / 223);
+    return version >= 3 ? 128 * ((sealed + 123) / 124) : sealed;
+}
+
 TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
     struct Case { int n, k; uint64_t length; bool container; uint32_t setPayload; };
+    for (const uint8_t version : {uint8_t{2}, uint8_t{3}})
     for (const Case& c : {Case{255, 223, 0, true, 0}, Case{255, 223, 1, true, 0},
                           Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300},
-                          Case{10, 9, 123457, false, 40}, Case{255, 223, 5ull << 30, true, 0}}) {
+                          Case{10, 9, 123457, false, 40}, Case{20, 16, 5ull << 20, false, 40},
+                          Case{255, 223, 5ull << 30, true, 0}}) {
         const uint32_t s = chooseSlice(c.length, c.k);
         ASSERT_GE(s, 1u);
         ASSERT_LE(s, kMaxSlice);
-        const Layout l(c.n, c.k, s, c.length, c.container, c.setPayload);
-        uint64_t data = 0, offset = kHeaderBytes + l.setRecordBytes();
+        const Layout l(c.n, c.k, s, c.length, c.container, c.setPayload, version);
+        const uint64_t setBytes = c.container ? 0 : recordBytesOf(version, 0, 0, c.setPayload);
+        const uint64_t recordBytes = recordBytesOf(version, c.n, s, 48 + 20 * static_cast<uint64_t>(c.n));
+        const uint64_t headerCopy = version >= 3 ? kHeaderBytes : 0;
+        ASSERT_EQ(l.setRecordBytes(), setBytes);
+        ASSERT_EQ(l.regionRecordBytes(), recordBytes);
+        uint64_t data = 0, offset = kHeaderBytes + setBytes;
+        // Version 3 recovery files: a copy of the set record before region G / 2.
+        const auto middleSet = [&](uint64_t g) {
+            if (c.container || version < 3 || g != l.regionCount() / 2) return;
+            EXPECT_EQ(l.setRecordStart(1), offset);
+            offset += setBytes;
+        };
         for (uint64_t g = 0; g < l.regionCount(); ++g) {
+            middleSet(g);
             const Region r = l.region(g);
             EXPECT_EQ(r.dataOffset, data);
             EXPECT_GE(r.dataBytes, 1u);
@@ -36,25 +59,37 @@ TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
             for (int i = 0; i < c.k; ++i) stored += r.storedBytes(i);
             EXPECT_EQ(stored, r.dataBytes);
             EXPECT_EQ(l.regionStart(g), offset);
+            const std::vector<uint32_t> phase = l.sectorPhases(r);
             if (c.container) {
                 EXPECT_EQ(l.dataStart(g), offset);
+                for (int i = 0; i < c.k; ++i)
+                    EXPECT_EQ(phase[static_cast<size_t>(i)], (offset + static_cast<uint64_t>(i) * r.slice) % 512);
                 offset += r.dataBytes;
+            } else {
+                for (int i = 0; i < c.k; ++i)
+                    EXPECT_EQ(phase[static_cast<size_t>(i)], (data + static_cast<uint64_t>(i) * r.slice) % 512);
             }
+            EXPECT_EQ(l.headerCopyStart(g, 0), offset);
+            offset += headerCopy;
             EXPECT_EQ(l.recordStart(g, 0), offset);
-            offset += l.regionRecordBytes();
+            offset += recordBytes;
             for (int j = 0; j < c.n - c.k; ++j) {
                 EXPECT_EQ(l.paritySliceStart(g, j), offset);
+                EXPECT_EQ(phase[static_cast<size_t>(c.k + j)], offset % 512);
                 offset += r.slice;
             }
+            EXPECT_EQ(l.headerCopyStart(g, 1), offset);
+            offset += headerCopy;
             EXPECT_EQ(l.recordStart(g, 1), offset);
-            offset += l.regionRecordBytes();
+            offset += recordBytes;
             EXPECT_EQ(l.regionBytes(g), offset - l.regionStart(g));
             data += r.dataBytes;
         }
+        if (l.regionCount() == 0) middleSet(0);
         EXPECT_EQ(data, c.length);
         if (!c.container) {
-            EXPECT_EQ(l.setRecordStart(1), offset);
-            offset += l.setRecordBytes();
+            EXPECT_EQ(l.setRecordStart(l.setCopies() - 1), offset);
+            offset += setBytes;
         }
         EXPECT_EQ(l.trailerStart(), offset);
         EXPECT_EQ(l.totalBytes(), offset + kHeaderBytes);

@@ -8,6 +8,10 @@
 #include <random>
 #include <set>
 
+// xxHash compiled in here alone, as the tool does, for the chunks' checks.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "codec.h"
 #include "records.h"
 
@@ -65,6 +69,21 @@ Bytes sealPayload(const Bytes& payload) {
     return out;
 }
 
+// Version 3 stores those bytes in chunks of 124 followed by the low 32 bits of XXH3-64 of
+// the (zero-padded) 124, little-endian.
+Bytes chunk(const Bytes& sealed) {
+    Bytes out;
+    for (size_t at = 0; at < sealed.size(); at += 124) {
+        Bytes piece(sealed.begin() + static_cast<std::ptrdiff_t>(at),
+                    sealed.begin() + static_cast<std::ptrdiff_t>(std::min(sealed.size(), at + 124)));
+        piece.resize(124, 0);
+        const uint64_t check = XXH3_64bits(piece.data(), piece.size());
+        for (int i = 0; i < 4; ++i) piece.push_back(static_cast<uint8_t>(check >> (8 * i)));
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    return out;
+}
+
 Hash128 someHash(std::mt19937& rng) {
     Hash128 h;
     for (auto& b : h) b = static_cast<uint8_t>(rng());
@@ -72,7 +91,7 @@ Hash128 someHash(std::mt19937& rng) {
 }
 
 // The 127 bytes of a header record at the documented offsets.
-Bytes forgeHeader(const HeaderRecord& r, uint8_t version = 2) {
+Bytes forgeHeader(const HeaderRecord& r, uint8_t version = 3) {
     Bytes b(127, 0);
     putMagic(b, "RS");
     b[8] = version;
@@ -91,7 +110,7 @@ Bytes forgeHeader(const HeaderRecord& r, uint8_t version = 2) {
 }
 
 Bytes forgeRegion(const RegionRecord& r, uint8_t version = 2) {
-    Bytes b(48 + 20 * static_cast<size_t>(r.n), 0);
+    Bytes b(48 + 20 * static_cast<size_t>(r.n) + 4 * r.sectors.size(), 0);
     putMagic(b, "RG");
     b[8] = version;
     b[9] = 3;
@@ -106,6 +125,7 @@ Bytes forgeRegion(const RegionRecord& r, uint8_t version = 2) {
         std::copy(r.slices[i].hash.begin(), r.slices[i].hash.end(), b.begin() + 48 + 20 * static_cast<std::ptrdiff_t>(i));
         put(b, 48 + 20 * i + 16, r.slices[i].fingerprint, 4);
     }
+    for (size_t i = 0; i < r.sectors.size(); ++i) put(b, 48 + 20 * r.slices.size() + 4 * i, r.sectors[i], 4);
     return b;
 }
 
@@ -137,8 +157,13 @@ HeaderRecord containerHeader() {
     return r;
 }
 
+// The shape of the version 2 records below, and of version 3 ones with slices of 4096 bytes.
+RecordShape v2(int n) { return {2, n, 1}; }
+RecordShape v3(int n) { return {3, n, 4096}; }
+
 RegionRecord someRegion(int n, std::mt19937& rng) {
     RegionRecord r;
+    r.version = 2;
     r.index = 7;
     r.n = n;
     r.slice = 4096;
@@ -192,9 +217,11 @@ TEST(HeaderRecord, EncodesTheDocumentedLayoutAndDecodesBack) {
     HeaderRecord empty = containerHeader();
     empty.length = 0;
     empty.dataHash = someHash(rng);
-    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty}) {
+    HeaderRecord older = containerHeader();
+    older.version = 2;  // still read, and written back as it was
+    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty, older}) {
         const auto bytes = encodeHeader(r);
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), sealHeader(forgeHeader(r)));
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), sealHeader(forgeHeader(r, r.version)));
         const auto d = decodeHeader(bytes.data());
         ASSERT_EQ(d.outcome, RecordOutcome::Ok) << d.problem;
         EXPECT_EQ(d.record, r);
@@ -232,13 +259,13 @@ TEST(HeaderRecord, RepairsUpTo64BytesAndRefusesMore) {
 
 TEST(HeaderRecord, OtherVersionsAreUnsupportedAndOtherMagicUnrepairable) {
     std::mt19937 rng(3);
-    for (uint8_t version : {uint8_t{1}, uint8_t{3}}) {
+    for (uint8_t version : {uint8_t{1}, uint8_t{4}}) {
         Bytes bytes = sealHeader(forgeHeader(containerHeader(), version));
         damage(bytes.data(), bytes.size(), 20, rng);
         const auto d = decodeHeader(bytes.data());
         EXPECT_EQ(d.outcome, RecordOutcome::Unsupported);
         EXPECT_NE(d.problem.find("version " + std::to_string(version)), std::string::npos) << d.problem;
-        EXPECT_NE(d.problem.find("version 2"), std::string::npos) << d.problem;
+        EXPECT_NE(d.problem.find("versions 2 to 3"), std::string::npos) << d.problem;
     }
     Bytes rec = forgeHeader(containerHeader());
     putMagic(rec, "RG");
@@ -311,13 +338,13 @@ TEST(RegionRecord, EncodesTheDocumentedLayoutAndDecodesBack) {
         lastOfMany.dataBytes = 4000;
         lastOfMany.length = lastOfMany.dataOffset + 4000;
         for (const RegionRecord& x : {r, last, lastOfMany}) {
-            const Bytes bytes = encodeRegionRecord(x);
+            const Bytes bytes = encodeRegionRecord(x, 1);
             const Bytes payload = forgeRegion(x);
-            ASSERT_EQ(bytes.size(), protectedBytes(regionRecordPayload(n)));
+            ASSERT_EQ(bytes.size(), storedRecordBytes(regionRecordPayload(v2(n)), 2));
             EXPECT_EQ(bytes, sealPayload(payload));
             // The payload comes first and unchanged.
             EXPECT_TRUE(std::equal(payload.begin(), payload.end(), bytes.begin()));
-            const auto d = decodeRegionRecord(bytes.data(), nullptr, n);
+            const auto d = decodeRegionRecord(bytes.data(), nullptr, v2(n));
             ASSERT_EQ(d.outcome, RecordOutcome::Ok) << d.problem;
             EXPECT_EQ(d.record, x);
             EXPECT_EQ(d.corrected, 0);
@@ -331,19 +358,19 @@ TEST(RegionRecord, RepairsABurstOf16DBytes) {
     std::mt19937 rng(5);
     for (int n : {2, 255}) {
         const RegionRecord r = someRegion(n, rng);
-        const Bytes clean = encodeRegionRecord(r);
+        const Bytes clean = encodeRegionRecord(r, 1);
         const size_t depth = clean.size() / 255, burst = 16 * depth;
         for (size_t start : {size_t{0}, size_t{1}, clean.size() / 2, clean.size() - burst,
                              static_cast<size_t>(rng() % (clean.size() - burst))}) {
             Bytes bytes = clean;
             for (size_t i = start; i < start + burst; ++i) bytes[i] ^= static_cast<uint8_t>(1 + rng() % 255);
-            auto d = decodeRegionRecord(bytes.data(), nullptr, n);
+            auto d = decodeRegionRecord(bytes.data(), nullptr, v2(n));
             ASSERT_EQ(d.outcome, RecordOutcome::Ok) << "n " << n << " at " << start;
             EXPECT_EQ(d.record, r);
             EXPECT_EQ(d.corrected, static_cast<int>(burst));
             if (start + burst < clean.size()) {
                 bytes[start + burst] ^= 0x5A;
-                d = decodeRegionRecord(bytes.data(), nullptr, n);
+                d = decodeRegionRecord(bytes.data(), nullptr, v2(n));
                 EXPECT_EQ(d.outcome, RecordOutcome::Unrepairable) << "n " << n << " at " << start;
             }
         }
@@ -356,39 +383,95 @@ TEST(RegionRecord, CombinesTwoCopiesCodewordByCodeword) {
     std::mt19937 rng(6);
     const int n = 255;
     const RegionRecord r = someRegion(n, rng);
-    const Bytes clean = encodeRegionRecord(r);
+    const Bytes clean = encodeRegionRecord(r, 1);
     const size_t depth = clean.size() / 255;
     ASSERT_GE(depth, 2u);
     const auto destroy = [&](Bytes& b, size_t j) { destroyCodeword(b, depth, j, rng); };
     Bytes even = clean, odd = clean;
     for (size_t j = 0; j < depth; ++j) destroy(j % 2 == 0 ? even : odd, j);
-    EXPECT_EQ(decodeRegionRecord(even.data(), nullptr, n).outcome, RecordOutcome::Unrepairable);
-    EXPECT_EQ(decodeRegionRecord(odd.data(), nullptr, n).outcome, RecordOutcome::Unrepairable);
+    EXPECT_EQ(decodeRegionRecord(even.data(), nullptr, v2(n)).outcome, RecordOutcome::Unrepairable);
+    EXPECT_EQ(decodeRegionRecord(odd.data(), nullptr, v2(n)).outcome, RecordOutcome::Unrepairable);
     for (const auto& [a, b] : {std::pair{&even, &odd}, std::pair{&odd, &even}}) {
-        const auto d = decodeRegionRecord(a->data(), b->data(), n);
+        const auto d = decodeRegionRecord(a->data(), b->data(), v2(n));
         ASSERT_EQ(d.outcome, RecordOutcome::Ok);
         EXPECT_EQ(d.record, r);
     }
     // Lightly damaged in the first copy, the codeword is taken from it and counted.
     Bytes light = clean;
     light[3] ^= 1;
-    const auto d = decodeRegionRecord(light.data(), odd.data(), n);
+    const auto d = decodeRegionRecord(light.data(), odd.data(), v2(n));
     ASSERT_EQ(d.outcome, RecordOutcome::Ok);
     EXPECT_EQ(d.corrected, 1);
     // Destroyed in the same codeword in both copies: refused.
     Bytes both = odd;
     destroy(both, 0);
-    EXPECT_EQ(decodeRegionRecord(even.data(), both.data(), n).outcome, RecordOutcome::Unrepairable);
+    EXPECT_EQ(decodeRegionRecord(even.data(), both.data(), v2(n)).outcome, RecordOutcome::Unrepairable);
 }
 
 TEST(RegionRecord, OtherVersionsAreUnsupported) {
     std::mt19937 rng(7);
-    for (uint8_t version : {uint8_t{1}, uint8_t{3}}) {
+    for (uint8_t version : {uint8_t{1}, uint8_t{4}}) {
         const Bytes bytes = sealPayload(forgeRegion(someRegion(20, rng), version));
-        const auto d = decodeRegionRecord(bytes.data(), nullptr, 20);
+        const auto d = decodeRegionRecord(bytes.data(), nullptr, v2(20));
         EXPECT_EQ(d.outcome, RecordOutcome::Unsupported);
         EXPECT_NE(d.problem.find("version " + std::to_string(version)), std::string::npos) << d.problem;
     }
+}
+
+// Version 3: the slices' entries are followed by the table of sector checks, and the
+// protected bytes are stored in checked chunks.
+RegionRecord someVersion3Region(int n, std::mt19937& rng) {
+    RegionRecord r = someRegion(n, rng);
+    r.version = 3;
+    r.sectorsPerSlice = 9;  // 4096-byte slices at any phase: up to 9 sectors
+    for (int i = 0; i < 9 * n; ++i) r.sectors.push_back(static_cast<uint32_t>(rng()));
+    return r;
+}
+
+TEST(RegionRecordVersion3, EncodesTheDocumentedLayoutAndDecodesBack) {
+    std::mt19937 rng(40);
+    for (int n : {2, 255}) {
+        const RegionRecord r = someVersion3Region(n, rng);
+        const Bytes bytes = encodeRegionRecord(r, 4096);
+        EXPECT_EQ(bytes, chunk(sealPayload(forgeRegion(r, 3))));
+        ASSERT_EQ(bytes.size(), storedRecordBytes(regionRecordPayload(v3(n)), 3));
+        const auto d = decodeRegionRecord(bytes.data(), nullptr, v3(n));
+        ASSERT_EQ(d.outcome, RecordOutcome::Ok) << d.problem;
+        EXPECT_EQ(d.record, r);
+        // A version 2 header's shape does not read it.
+        EXPECT_NE(decodeRegionRecord(bytes.data(), nullptr, v2(n)).outcome, RecordOutcome::Ok);
+    }
+}
+
+// The chunks' checks tell which bytes of a copy are damaged: a tenth of the chunks destroyed
+// (about 25 symbols of every codeword, beyond the 16 errors a codeword corrects unlocated)
+// is repaired from one copy, and copies destroyed in alternate halves of every 1 KiB (more
+// than the code corrects in either) make one record.
+TEST(RegionRecordVersion3, ChunksFailingTheirChecksAreErasures) {
+    std::mt19937 rng(41);
+    const RegionRecord r = someVersion3Region(255, rng);
+    const Bytes clean = encodeRegionRecord(r, 4096);
+    const auto destroy = [&](Bytes& b, size_t at, size_t count) {
+        for (size_t i = at; i < std::min(b.size(), at + count); ++i) b[i] ^= static_cast<uint8_t>(1 + rng() % 255);
+    };
+    Bytes tenth = clean;
+    for (size_t at = 0; at < tenth.size(); at += 10 * 128) destroy(tenth, at, 128);
+    auto d = decodeRegionRecord(tenth.data(), nullptr, v3(255));
+    ASSERT_EQ(d.outcome, RecordOutcome::Ok);
+    EXPECT_EQ(d.record, r);
+    Bytes a = clean, b = clean;
+    for (size_t at = 0; at < clean.size(); at += 1024) {
+        destroy(a, at, 512);
+        destroy(b, at + 512, 512);
+    }
+    EXPECT_EQ(decodeRegionRecord(a.data(), nullptr, v3(255)).outcome, RecordOutcome::Unrepairable);
+    EXPECT_EQ(decodeRegionRecord(b.data(), nullptr, v3(255)).outcome, RecordOutcome::Unrepairable);
+    d = decodeRegionRecord(a.data(), b.data(), v3(255));
+    ASSERT_EQ(d.outcome, RecordOutcome::Ok);
+    EXPECT_EQ(d.record, r);
+    // What the first copy could not give counts as repaired, taken from the second or not.
+    EXPECT_GT(d.corrected, 0);
+    EXPECT_EQ(decodeRegionRecord(clean.data(), b.data(), v3(255)).corrected, 0);
 }
 
 uint64_t get(const Bytes& b, size_t at, int bytes) {
@@ -435,17 +518,17 @@ TEST(RegionRecord, FieldsOutOfRangeAreInvalid) {
     };
     for (const Case& k : cases) {
         Bytes rec = forgeRegion(k.base);
-        ASSERT_EQ(decodeRegionRecord(sealPayload(rec).data(), nullptr, n).outcome, RecordOutcome::Ok) << k.what;
+        ASSERT_EQ(decodeRegionRecord(sealPayload(rec).data(), nullptr, v2(n)).outcome, RecordOutcome::Ok) << k.what;
         k.change(rec);
         const Bytes bytes = sealPayload(rec);
-        ASSERT_EQ(bytes.size(), protectedBytes(regionRecordPayload(n)));
-        const auto d = decodeRegionRecord(bytes.data(), nullptr, n);
+        ASSERT_EQ(bytes.size(), storedRecordBytes(regionRecordPayload(v2(n)), 2));
+        const auto d = decodeRegionRecord(bytes.data(), nullptr, v2(n));
         EXPECT_EQ(d.outcome, RecordOutcome::Invalid) << k.what;
         EXPECT_FALSE(d.problem.empty()) << k.what;
     }
-    const Bytes bytes = encodeRegionRecord(full);
-    EXPECT_EQ(decodeRegionRecord(bytes.data(), nullptr, 11).outcome, RecordOutcome::Invalid);
-    for (int bad : {0, 1, 256}) EXPECT_EQ(decodeRegionRecord(nullptr, nullptr, bad).outcome, RecordOutcome::Invalid);
+    const Bytes bytes = encodeRegionRecord(full, 1);
+    EXPECT_EQ(decodeRegionRecord(bytes.data(), nullptr, v2(11)).outcome, RecordOutcome::Invalid);
+    for (int bad : {0, 1, 256}) EXPECT_EQ(decodeRegionRecord(nullptr, nullptr, v2(bad)).outcome, RecordOutcome::Invalid);
 }
 
 // ---- Set records ---------------------------------------------------------------------
@@ -457,7 +540,7 @@ TEST(SetRecord, EncodesTheDocumentedLayoutAndDecodesBack) {
         const Bytes payload = forgeSet(r);
         ASSERT_EQ(setRecordPayload(r), payload.size());
         const Bytes bytes = encodeSetRecord(r);
-        EXPECT_EQ(bytes, sealPayload(payload));
+        EXPECT_EQ(bytes, chunk(sealPayload(forgeSet(r, 3))));
         uint64_t sum = 0;
         for (const SetFile& f : r.files) sum += f.length;
         EXPECT_EQ(r.totalLength(), sum);
@@ -472,29 +555,30 @@ TEST(SetRecord, RepairsABurstAndCombinesCopies) {
     std::mt19937 rng(9);
     const SetRecord r = someSet();
     const uint32_t payload = setRecordPayload(r);
-    const Bytes clean = encodeSetRecord(r);
+    // Version 2's bytes, unchunked, so that the codewords lie where destroyCodeword puts them.
+    const Bytes clean = sealPayload(forgeSet(r, 2));
     const size_t depth = clean.size() / 255, burst = 16 * depth;
     Bytes a = clean, b = clean;
     const size_t start = rng() % (clean.size() - burst);
     for (size_t i = start; i < start + burst; ++i) a[i] ^= static_cast<uint8_t>(1 + rng() % 255);
-    auto d = decodeSetRecord(a.data(), nullptr, payload);
+    auto d = decodeSetRecord(a.data(), nullptr, payload, 2);
     ASSERT_EQ(d.outcome, RecordOutcome::Ok);
     EXPECT_EQ(d.record, r);
     // The first half of the codewords destroyed in one copy, the second half in the other.
     a = clean;
     for (size_t j = 0; j < depth; ++j) destroyCodeword(j < depth / 2 ? a : b, depth, j, rng);
-    EXPECT_EQ(decodeSetRecord(a.data(), nullptr, payload).outcome, RecordOutcome::Unrepairable);
-    EXPECT_EQ(decodeSetRecord(b.data(), nullptr, payload).outcome, RecordOutcome::Unrepairable);
-    d = decodeSetRecord(a.data(), b.data(), payload);
+    EXPECT_EQ(decodeSetRecord(a.data(), nullptr, payload, 2).outcome, RecordOutcome::Unrepairable);
+    EXPECT_EQ(decodeSetRecord(b.data(), nullptr, payload, 2).outcome, RecordOutcome::Unrepairable);
+    d = decodeSetRecord(a.data(), b.data(), payload, 2);
     ASSERT_EQ(d.outcome, RecordOutcome::Ok);
     EXPECT_EQ(d.record, r);
 }
 
 TEST(SetRecord, OtherVersionsAreUnsupported) {
-    for (uint8_t version : {uint8_t{1}, uint8_t{3}}) {
+    for (uint8_t version : {uint8_t{1}, uint8_t{4}}) {
         const Bytes payload = forgeSet(someSet(), version);
         const auto d = decodeSetRecord(sealPayload(payload).data(), nullptr,
-                                       static_cast<uint32_t>(payload.size()));
+                                       static_cast<uint32_t>(payload.size()), 2);
         EXPECT_EQ(d.outcome, RecordOutcome::Unsupported);
         EXPECT_NE(d.problem.find("version " + std::to_string(version)), std::string::npos) << d.problem;
     }
@@ -539,7 +623,7 @@ TEST(SetRecord, FieldsOutOfRangeAreInvalid) {
     };
     for (const Case& k : cases) {
         Bytes rec = forgeSet(two);
-        ASSERT_EQ(decodeSetRecord(sealPayload(rec).data(), nullptr, static_cast<uint32_t>(rec.size())).outcome,
+        ASSERT_EQ(decodeSetRecord(sealPayload(rec).data(), nullptr, static_cast<uint32_t>(rec.size()), 2).outcome,
                   RecordOutcome::Ok) << k.what;
         const uint32_t payload = static_cast<uint32_t>(rec.size());
         k.change(rec);
@@ -547,7 +631,7 @@ TEST(SetRecord, FieldsOutOfRangeAreInvalid) {
         // for the padding, which the payload size leaves out.
         const auto d = decodeSetRecord(sealPayload(rec).data(), nullptr,
                                        std::string(k.what) == "padding" ? payload
-                                                                        : static_cast<uint32_t>(rec.size()));
+                                                                        : static_cast<uint32_t>(rec.size()), 2);
         EXPECT_EQ(d.outcome, RecordOutcome::Invalid) << k.what;
         EXPECT_FALSE(d.problem.empty()) << k.what;
     }
@@ -586,16 +670,18 @@ TEST(Records, AnAcceptedRecordIsTheOneThatEncodesToItsBytes) {
             ASSERT_EQ(Bytes(again.begin(), again.end()), sealHeader(h));
         }
         const Bytes g = mutate(region, 2 * 223);
-        const auto dg = decodeRegionRecord(sealPayload(g).data(), nullptr, 12);
+        const auto dg = decodeRegionRecord(sealPayload(g).data(), nullptr, v2(12));
         if (dg.outcome == RecordOutcome::Ok) {
             ++accepted[1];
-            ASSERT_EQ(encodeRegionRecord(dg.record), sealPayload(g));
+            ASSERT_EQ(encodeRegionRecord(dg.record, 1), sealPayload(g));
         }
         const Bytes s = mutate(setBytes, 80);
-        const auto ds = decodeSetRecord(sealPayload(s).data(), nullptr, static_cast<uint32_t>(setBytes.size()));
+        const auto ds = decodeSetRecord(sealPayload(s).data(), nullptr, static_cast<uint32_t>(setBytes.size()), 2);
         if (ds.outcome == RecordOutcome::Ok) {
             ++accepted[2];
-            ASSERT_EQ(encodeSetRecord(ds.record), sealPayload(s));
+            Bytes s3 = s;  // written as version 3
+            s3[8] = 3;
+            ASSERT_EQ(encodeSetRecord(ds.record), chunk(sealPayload(s3)));
         }
     }
     // Changes to lengths, hashes and names are accepted, so the property was exercised.

@@ -220,3 +220,43 @@ TEST(RegionCodec, RefusesAnErasureListOutOfRangeOrRepeated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage by sectors: every column whose erased symbols (those in damaged sectors) are
+// within reach comes back as sent, whatever other columns erase; every other keeps its
+// received bytes. The oracle is the region as encoded and the per-column count of erasures.
+TEST(RegionCodec, SectorDamageRebuildsEveryColumnWithinReach) {
+    std::mt19937 rng(31);
+    WorkerPool pool(3);
+    for (const uint32_t s : {700u, 5000u, 60188u}) {
+        SCOPED_TRACE("s=" + std::to_string(s));
+        const int n = 40, k = 32;
+        const Region sent = encodedRegion(n, k, s, rng, pool);
+        Region got = sent;
+        DamageMap damage(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const uint32_t phase = rng() % kSectorBytes;
+            for (uint32_t m = 0; m < sectorsOf(s, phase); ++m) {
+                if (rng() % 5 != 0) continue;  // a fifth of the sectors: some columns beyond reach
+                const ByteRange r{sectorStart(m, phase), sectorLength(m, phase, s)};
+                damage[static_cast<size_t>(i)].push_back(r);
+                for (uint32_t b = r.first; b < r.first + r.count; ++b) got.slice(i)[b] ^= static_cast<uint8_t>(1 + rng() % 255);
+            }
+        }
+        const Region received = got;
+        RegionCodec(n, k).decodeOthersIntact(got.slices(), s, damage, DecoderKind::BerlekampMassey, pool);
+        uint32_t within = 0, beyond = 0;
+        for (uint32_t c = 0; c < s; ++c) {
+            int erased = 0;
+            for (int i = 0; i < n; ++i) erased += received.at(i, c) != sent.at(i, c) ? 1 : 0;
+            const Region& expected = erased <= n - k ? sent : received;
+            (erased <= n - k ? within : beyond) += 1;
+            for (int i = 0; i < n; ++i) ASSERT_EQ(got.at(i, c), expected.at(i, c)) << "column " << c << " slice " << i;
+        }
+        EXPECT_GT(within, 0u);
+        EXPECT_GT(beyond, 0u);
+    }
+}
+
+}  // namespace
