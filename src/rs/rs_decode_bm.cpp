@@ -35,7 +35,7 @@ namespace rux {
 // K, deg B <= K + e - L <= K <= n - k, so Lambda + Delta * B fits Lambda's n - k + 1 bytes;
 // after the last shift deg B <= n - k + 1, and B's start has moved down at most n - k + 1
 // places from where its logarithms were written.
-void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPolyGF_8u* s,
+bool rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPolyGF_8u* s,
                           const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
     const int32_t d = ctx->n - ctx->k;
     const uint16_t* log = ff.log;
@@ -68,6 +68,7 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
 
     const int32_t e = lamDeg;
     int32_t length = e;
+    int32_t changes = 0;
     for (int32_t step = e + 1; step <= d; ++step) {
         // Discrepancy of Lambda against the syndromes ending at s_step, S[0] = 1
         // included. deg Lambda <= L < step, so every index step - i is at least 1.
@@ -83,27 +84,46 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
         const auto delta = static_cast<uint8_t>(d0 ^ d1);
 
         if (delta != 0) {
-            // Lambda = Lambda + Delta * B; B's constant term is 0 (its factor x).
+            // Lambda = Lambda + Delta * B; B's constant term is 0 (its factor x). Each
+            // changed coefficient's logarithm is taken as it is formed, into Lambda's
+            // store, or at a length change into the other one, which then holds B's
+            // logarithms: written from the top down, each place is written after the
+            // last read of B there (B's start lies at least one place below).
             const int32_t logDelta = log[delta];
             int32_t r = bExp + logDelta;
             if (r >= q1) r -= q1;
+            const bool lengthChange = 2 * length < step + e;
+            uint16_t* dst = lengthChange ? store[cur ^ 1] + d + 1 : la;
             const int32_t common = bDeg < lamDeg ? bDeg : lamDeg;
             const uint8_t* er = exp + r;
-            for (int32_t j = 1; j <= common; ++j) lam[j] = static_cast<uint8_t>(lam[j] ^ er[lb[j]]);
-            for (int32_t j = common + 1; j <= bDeg; ++j) lam[j] = er[lb[j]];
+            for (int32_t j = bDeg; j > common; --j) {
+                const uint8_t v = er[lb[j]];
+                lam[j] = v;
+                dst[j] = log[v];
+            }
+            for (int32_t j = common; j >= 1; --j) {
+                const auto v = static_cast<uint8_t>(lam[j] ^ er[lb[j]]);
+                lam[j] = v;
+                dst[j] = log[v];
+            }
+            if (lengthChange) {
+                // The coefficients B does not reach keep their logarithms.
+                dst[0] = la[0];
+                for (int32_t j = bDeg + 1; j <= lamDeg; ++j) dst[j] = la[j];
+            }
             const int32_t newDeg = lowerDegree(lam, bDeg > lamDeg ? bDeg : lamDeg);
+            ++changes;
 
-            if (2 * length < step + e) {
+            if (lengthChange) {
                 // B = the previous Lambda / Delta: its logarithms as they are, and the
                 // exponent of 1 / Delta, alpha^(q - 1 - log Delta).
                 lb = la;
                 bDeg = lamDeg;
                 bExp = logDelta == 0 ? 0 : q1 - logDelta;
                 cur ^= 1;
-                la = store[cur] + d + 1;
+                la = dst;
                 length = step + e - length;
             }
-            for (int32_t j = 0; j <= newDeg; ++j) la[j] = log[lam[j]];
             lamDeg = newDeg;
         }
 
@@ -135,6 +155,7 @@ void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPol
     }
     for (int32_t p = last + 1; p <= top; ++p) tc[p] = 0;
     t->degree = lowerDegree(tc, top);
+    return changes != 0;
 }
 
 namespace {
@@ -149,8 +170,16 @@ bool bmLocate(RsDecodeWork& w) noexcept {
     rsLayRegion(&w.locator, w.ctx, w.buffer, at, cap, 1);
     // Lambda starts as the erasure locator (the constant 1 without erasures).
     if (w.e > 0) w.locator.degree = rsErasureLocator_8u(w.locator.coeffs, w.erasures, w.e, w.ctx->n, *w.fast);
-    rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx, *w.fast);
+    const bool changed = rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx, *w.fast);
+    w.rootsKnown = w.e > 0 && !changed;
     return true;
+}
+
+// The locator's roots: a locator the synthesis left as the erasure locator has the
+// erasures' places for its roots, which need no search; any other is searched.
+int32_t bmRoots(RsDecodeWork& w, uint8_t* indices) noexcept {
+    if (w.rootsKnown) return rsErasureIndices(indices, w.erasures, w.e, w.ctx->n);
+    return rsFindErrorPositions_8u(indices, &w.locator, *w.fast);
 }
 
 // The erasures are roots of the locator like the errors: the found indices are all.
@@ -159,6 +188,7 @@ int32_t bmErrata(RsDecodeWork& /*w*/, int32_t found) noexcept { return found; }
 struct BerlekampMasseySteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
+    static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept { return bmRoots(w, indices); }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return bmErrata(w, found); }
 };
 

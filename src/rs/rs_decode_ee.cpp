@@ -232,6 +232,9 @@ int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
 struct ExtendedEuclidSteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return eeSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return eeLocate(w); }
+    static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept {
+        return rsFindErrorPositions_8u(indices, &w.locator, *w.fast);
+    }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return eeErrata(w, found); }
 };
 

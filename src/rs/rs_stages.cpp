@@ -3,6 +3,7 @@
 // rs_decode_frame.h.
 #include "rs/rs_stages.h"
 
+#include <bit>
 #include <cstring>
 
 #include "rs/kernels/rs_kernels.h"
@@ -203,6 +204,23 @@ int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
     if (locator->degree == 0) return 0;
     // Chien search by the version this call runs (rs/kernels/rs_dispatch.cpp).
     return rsRootSearch(locator->coeffs, locator->degree, ff, indices);
+}
+
+int32_t rsErasureIndices(uint8_t* indices, const int32_t* erasures, int32_t count, int32_t n) noexcept {
+    uint32_t marked[(kRsMaxLength + 32) / 32] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        const auto p = static_cast<uint32_t>(erasures[i]);
+        const uint32_t bit = 1u << (p % 32);
+        if ((marked[p / 32] & bit) != 0) return -1;
+        marked[p / 32] |= bit;
+    }
+    // Read back by ascending position: the indices in decreasing order, as the search
+    // finds them.
+    int32_t c = 0;
+    for (int32_t w = 0; w * 32 < n; ++w)
+        for (uint32_t bits = marked[w]; bits != 0; bits &= bits - 1)
+            indices[c++] = static_cast<uint8_t>(n - 1 - (w * 32 + std::countr_zero(bits)));
+    return c;
 }
 
 void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {
