@@ -189,6 +189,43 @@ Bytes randomDerivative(std::mt19937& rng, int dDeg, int q) {
     return d;
 }
 
+// Syndrome polynomials for the key equation with n - k = d: S(0) = 1 as the decoders
+// have it, dense (quotients of degree 1), shorter than d (a first quotient of higher
+// degree), sparse (long quotients later on) and, for the degree-0 edge, the constant 1.
+std::vector<Bytes> euclidSyndromes(std::mt19937& rng, int d, int q) {
+    std::vector<Bytes> out;
+    Bytes dense = randomElements(rng, d + 1, q);
+    dense[0] = 1;
+    dense[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(dense);
+    Bytes shorter(dense.begin(), dense.begin() + 1 + below(rng, d));
+    shorter.back() = static_cast<uint8_t>(1 + below(rng, q - 1));
+    if (shorter.size() == 1) shorter[0] = 1;
+    out.push_back(shorter);
+    Bytes sparse(static_cast<size_t>(d + 1), 0);
+    sparse[0] = 1;
+    for (size_t i = 1; i < sparse.size(); ++i)
+        if (below(rng, 4) == 0) sparse[i] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    sparse[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(sparse);
+    out.push_back(Bytes{1});
+    return out;
+}
+
+// Euclid's outputs: the locator, the evaluator and their degrees.
+struct EuclidOut {
+    Bytes lambda, omega;
+    int lambdaDeg = 0, omegaDeg = 0;
+};
+template <typename Fn>
+EuclidOut euclidBy(Fn fn, const TestField& f, const Bytes& s, int d, int delta) {
+    EuclidOut o;
+    o.lambda = guarded(static_cast<size_t>(d + 1));
+    o.omega = guarded(static_cast<size_t>(d + 1));
+    o.lambdaDeg = fn(s.data(), static_cast<int>(s.size()) - 1, d, delta, f.ff, o.lambda.data(), o.omega.data(), &o.omegaDeg);
+    return o;
+}
+
 // ---------------------------------------------------------------------------------------
 // Portable versions against the bit-serial reference
 // ---------------------------------------------------------------------------------------
@@ -217,6 +254,39 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
                 for (int i = 0; i < d; ++i)
                     ASSERT_EQ(s[static_cast<size_t>(i)], refEvalHighFirst(f, word, roots[static_cast<size_t>(i)]))
                         << "m=" << f.m() << " d=" << d << " n=" << n << " root " << i;
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, EuclidSolvesTheKeyEquation) {
+    // Lambda S = Omega mod x^(d+1) with deg Omega <= delta and deg Lambda <= d - delta, by
+    // bit-serial products; each output written up to its degree only.
+    std::mt19937 rng(4);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d <= 40; d += (d < 10 ? 1 : 5)) {
+            for (int e = 0; e <= d; e += 1 + d / 6) {
+                const int delta = (e + d) / 2;
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const EuclidOut o = euclidBy(rux::rsEuclid_portable, f, s, d, delta);
+                    const std::string where = "m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " delta=" + std::to_string(delta) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_LE(o.omegaDeg, delta) << where;
+                    ASSERT_LE(o.lambdaDeg, d - delta) << where;
+                    expectGuards(o.lambda, static_cast<size_t>(o.lambdaDeg + 1), where);
+                    expectGuards(o.omega, static_cast<size_t>(o.omegaDeg + 1), where);
+                    ASSERT_NE(o.lambda[static_cast<size_t>(o.lambdaDeg)], 0) << where;
+                    for (int p = 0; p <= d; ++p) {
+                        uint8_t v = 0;
+                        for (int i = 0; i <= o.lambdaDeg && i <= p; ++i)
+                            if (p - i < static_cast<int>(s.size()))
+                                v ^= f.mul(o.lambda[static_cast<size_t>(i)], s[static_cast<size_t>(p - i)]);
+                        const uint8_t w = p <= o.omegaDeg ? o.omega[static_cast<size_t>(p)] : uint8_t{0};
+                        ASSERT_EQ(v, w) << where << " coefficient " << p;
+                    }
+                }
             }
         }
     }
@@ -396,6 +466,31 @@ TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
                 ASSERT_EQ(sg, sw) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
                 // The same values, also the ones written before a vanishing derivative.
                 ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, EuclidMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(14);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every n - k the SIMD versions take, every delta the decoder uses.
+        for (int d = 1; d <= 32; ++d) {
+            for (int e = 0; e <= d; ++e) {
+                const int delta = (e + d) / 2;
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const EuclidOut want = euclidBy(rux::rsEuclid_portable, f, s, d, delta);
+                    const EuclidOut got = euclidBy(v.k->euclid, f, s, d, delta);
+                    const std::string where = std::string(v.isa) + " m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " delta=" + std::to_string(delta) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_EQ(got.lambdaDeg, want.lambdaDeg) << where;
+                    ASSERT_EQ(got.omegaDeg, want.omegaDeg) << where;
+                    ASSERT_EQ(got.lambda, want.lambda) << where;
+                    ASSERT_EQ(got.omega, want.omega) << where;
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rs/kernels/rs_error_values_simd.h"
+#include "rs/kernels/rs_euclid_simd.h"
 #include "rs/kernels/rs_kernel_set.h"
 #include "rs/kernels/rs_root_search_simd.h"
 #include "rs/kernels/rs_shard_dot_simd.h"
@@ -38,12 +39,17 @@ struct RsKernelsOver {
                                                  const RsFastField& ff, uint8_t* values) noexcept {
         return errorValuesSimd<L>(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
+    RUX_KERNEL_TARGET static int32_t euclid(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta,
+                                            const RsFastField& ff, uint8_t* lambda, uint8_t* omega,
+                                            int32_t* omegaDeg) noexcept {
+        return euclidSimd<L>(s, sDeg, d, delta, ff, lambda, omega, omegaDeg);
+    }
     RUX_KERNEL_TARGET static void shardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
         rsShardDotSimd<L>(job, offset, count, mask);
     }
 
     static constexpr RsKernelSet table(const char* name) noexcept {
-        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &shardDot,
+        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &euclid, &shardDot,
                 kRsAffineLanes<L> ? &rsShardMatrices : &rsShardTables};
     }
 };
