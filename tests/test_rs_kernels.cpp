@@ -191,7 +191,8 @@ Bytes randomDerivative(std::mt19937& rng, int dDeg, int q) {
 
 // Syndrome polynomials for the key equation with n - k = d: S(0) = 1 as the decoders
 // have it, dense (quotients of degree 1), shorter than d (a first quotient of higher
-// degree), sparse (long quotients later on) and, for the degree-0 edge, the constant 1.
+// degree), sparse (long quotients later on), one term above the constant, and the
+// constant 1.
 std::vector<Bytes> euclidSyndromes(std::mt19937& rng, int d, int q) {
     std::vector<Bytes> out;
     Bytes dense = randomElements(rng, d + 1, q);
@@ -208,6 +209,11 @@ std::vector<Bytes> euclidSyndromes(std::mt19937& rng, int d, int q) {
         if (below(rng, 4) == 0) sparse[i] = static_cast<uint8_t>(1 + below(rng, q - 1));
     sparse[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
     out.push_back(sparse);
+    // 1 + c x^d: every discrepancy but the last 0, the locator's degree reached at once.
+    Bytes last(static_cast<size_t>(d + 1), 0);
+    last[0] = 1;
+    last[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(last);
     out.push_back(Bytes{1});
     return out;
 }
@@ -224,6 +230,53 @@ EuclidOut euclidBy(Fn fn, const TestField& f, const Bytes& s, int d, int delta) 
     o.omega = guarded(static_cast<size_t>(d + 1));
     o.lambdaDeg = fn(s.data(), static_cast<int>(s.size()) - 1, d, delta, f.ff, o.lambda.data(), o.omega.data(), &o.omegaDeg);
     return o;
+}
+
+// The first coefficient p <= d where Lambda S mod x^(d+1) differs from Omega (0 above its
+// degree), by bit-serial products; -1 when they agree.
+int keyEquationMismatch(const TestField& f, const Bytes& lambda, int lambdaDeg, const Bytes& s, const Bytes& omega,
+                        int omegaDeg, int d) {
+    const int sDeg = static_cast<int>(s.size()) - 1;
+    for (int p = 0; p <= d; ++p) {
+        uint8_t v = 0;
+        for (int i = 0; i <= lambdaDeg && i <= p; ++i)
+            if (p - i <= sDeg) v ^= f.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(p - i)]);
+        if (v != (p <= omegaDeg ? omega[static_cast<size_t>(p)] : uint8_t{0})) return p;
+    }
+    return -1;
+}
+
+// Massey's outputs: the locator, the evaluator, their degrees and whether Lambda changed.
+struct MasseyOut {
+    Bytes lambda, omega;
+    int lambdaDeg = 0, omegaDeg = 0;
+    bool changed = false;
+};
+// The synthesis from the erasure locator of `gamma` (its degree e) over s.
+template <typename Fn>
+MasseyOut masseyBy(Fn fn, const TestField& f, const Bytes& s, int d, const Bytes& gamma) {
+    MasseyOut o;
+    o.lambda = guarded(static_cast<size_t>(d + 1));
+    std::copy(gamma.begin(), gamma.end(), o.lambda.begin());
+    o.omega = guarded(static_cast<size_t>(d + 1));
+    o.lambdaDeg = static_cast<int>(gamma.size()) - 1;
+    o.changed = fn(s.data(), static_cast<int>(s.size()) - 1, d, o.lambda.data(), &o.lambdaDeg, o.omega.data(), &o.omegaDeg, f.ff);
+    return o;
+}
+
+// An erasure locator of degree e: the product of 1 + X x over e random X (repeats allowed).
+Bytes randomErasureLocator(const TestField& f, std::mt19937& rng, int e) {
+    Bytes g{1};
+    for (int i = 0; i < e; ++i) {
+        const uint8_t x = f.pow(f.alpha(), below(rng, f.q1()));
+        Bytes next(g.size() + 1, 0);
+        for (size_t j = 0; j < g.size(); ++j) {
+            next[j] ^= g[j];
+            next[j + 1] ^= f.mul(g[j], x);
+        }
+        g = next;
+    }
+    return g;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -259,6 +312,37 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
     }
 }
 
+TEST(RsKernelsPortable, MasseySolvesTheKeyEquation) {
+    // Lambda(0) = 1 and Lambda S = Omega mod x^(d+1), by bit-serial products (Lambda
+    // generates s_(L+1) ... s_d, so Omega needs no more); Lambda is written up to its degree only,
+    // Omega up to min(deg Lambda + deg S, d); an unchanged Lambda is the erasure locator.
+    std::mt19937 rng(5);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d <= 40; d += (d < 10 ? 1 : 5)) {
+            for (int e = 0; e <= d; e += 1 + d / 6) {
+                const Bytes gamma = randomErasureLocator(f, rng, e);
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const MasseyOut o = masseyBy(rux::rsMassey_portable, f, s, d, gamma);
+                    const std::string where = "m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " e=" + std::to_string(e) + " deg S=" + std::to_string(s.size() - 1);
+                    const int sDeg = static_cast<int>(s.size()) - 1;
+                    const int top = std::min(o.lambdaDeg + sDeg, d);
+                    ASSERT_EQ(o.lambda[0], 1) << where;
+                    ASSERT_NE(o.lambda[static_cast<size_t>(o.lambdaDeg)], 0) << where;
+                    expectGuards(o.lambda, static_cast<size_t>(std::max(o.lambdaDeg, e) + 1), where);
+                    expectGuards(o.omega, static_cast<size_t>(top + 1), where);
+                    if (!o.changed) {
+                        ASSERT_EQ(Bytes(o.lambda.begin(), o.lambda.begin() + e + 1), gamma) << where;
+                    }
+                    ASSERT_EQ(keyEquationMismatch(f, o.lambda, o.lambdaDeg, s, o.omega, o.omegaDeg, d), -1) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(RsKernelsPortable, EuclidSolvesTheKeyEquation) {
     // Lambda S = Omega mod x^(d+1) with deg Omega <= delta and deg Lambda <= d - delta, by
     // bit-serial products; each output written up to its degree only.
@@ -278,14 +362,7 @@ TEST(RsKernelsPortable, EuclidSolvesTheKeyEquation) {
                     expectGuards(o.lambda, static_cast<size_t>(o.lambdaDeg + 1), where);
                     expectGuards(o.omega, static_cast<size_t>(o.omegaDeg + 1), where);
                     ASSERT_NE(o.lambda[static_cast<size_t>(o.lambdaDeg)], 0) << where;
-                    for (int p = 0; p <= d; ++p) {
-                        uint8_t v = 0;
-                        for (int i = 0; i <= o.lambdaDeg && i <= p; ++i)
-                            if (p - i < static_cast<int>(s.size()))
-                                v ^= f.mul(o.lambda[static_cast<size_t>(i)], s[static_cast<size_t>(p - i)]);
-                        const uint8_t w = p <= o.omegaDeg ? o.omega[static_cast<size_t>(p)] : uint8_t{0};
-                        ASSERT_EQ(v, w) << where << " coefficient " << p;
-                    }
+                    ASSERT_EQ(keyEquationMismatch(f, o.lambda, o.lambdaDeg, s, o.omega, o.omegaDeg, d), -1) << where;
                 }
             }
         }
@@ -466,6 +543,32 @@ TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
                 ASSERT_EQ(sg, sw) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
                 // The same values, also the ones written before a vanishing derivative.
                 ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, MasseyMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(15);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every n - k the SIMD versions take, every number of erasures.
+        for (int d = 1; d <= 32; ++d) {
+            for (int e = 0; e <= d; ++e) {
+                const Bytes gamma = randomErasureLocator(f, rng, e);
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const MasseyOut want = masseyBy(rux::rsMassey_portable, f, s, d, gamma);
+                    const MasseyOut got = masseyBy(v.k->massey, f, s, d, gamma);
+                    const std::string where = std::string(v.isa) + " m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " e=" + std::to_string(e) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_EQ(got.changed, want.changed) << where;
+                    ASSERT_EQ(got.lambdaDeg, want.lambdaDeg) << where;
+                    ASSERT_EQ(got.omegaDeg, want.omegaDeg) << where;
+                    ASSERT_EQ(got.lambda, want.lambda) << where;
+                    ASSERT_EQ(got.omega, want.omega) << where;
+                }
             }
         }
     }

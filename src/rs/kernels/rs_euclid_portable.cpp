@@ -126,11 +126,11 @@ void nextAuxiliary(EuclidPoly& next, uint16_t* ln, const RsFastField& ff, const 
 // at the start, and each quotient has degree at least 1).
 int32_t rsEuclid_portable(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta, const RsFastField& ff,
                           uint8_t* lambda, uint8_t* omega, int32_t* omegaDeg) noexcept {
-    uint8_t slotStore[3][kRsEuclidMaxCheck + 2];
-    uint8_t auxStore[3][kRsEuclidMaxCheck + 2];
-    uint16_t slotLog[3][kRsEuclidMaxCheck + 2];
-    uint16_t auxLog[3][kRsEuclidMaxCheck + 2];
-    uint8_t q[kRsEuclidMaxCheck + 2];
+    uint8_t slotStore[3][kRsMaxCheck + 2];
+    uint8_t auxStore[3][kRsMaxCheck + 2];
+    uint16_t slotLog[3][kRsMaxCheck + 2];
+    uint16_t auxLog[3][kRsMaxCheck + 2];
+    uint8_t q[kRsMaxCheck + 2];
     EuclidPoly slot[3] = {{slotStore[0], d + 1}, {slotStore[1], sDeg}, {slotStore[2], 0}};
     for (int32_t i = 0; i <= d; ++i) slotStore[0][i] = 0;
     slotStore[0][d + 1] = 1;

@@ -113,14 +113,28 @@ int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                      uint8_t* indices) noexcept;
 
 // ---------------------------------------------------------------------------------------
-// Key equation by Euclid's algorithm
+// Key equation: Massey's synthesis, Euclid's algorithm
 // ---------------------------------------------------------------------------------------
 
 // Most check symbols the key equation takes: n - k of the longest code.
-inline constexpr int32_t kRsEuclidMaxCheck = 254;
+inline constexpr int32_t kRsMaxCheck = 254;
+
+// Massey's shift-register synthesis in its errors-and-erasures form over the syndromes
+// S = s[0 ... sDeg] (sDeg <= d, coefficients above sDeg taken as 0; s_1 ... s_d used),
+// d = n - k (1 <= d <= kRsMaxCheck), started from lambda[0 ... e], e = *lambdaDeg <= d (the
+// erasure locator, lambda[0] = 1), for the steps e + 1 ... d. At the end lambda[0 ...
+// *lambdaDeg] is the errata locator (its degree lowered; nothing above it written) and
+// omega[0 ... top] = S * Lambda mod x^(L+1), top = min(deg Lambda + sDeg, d) and L the
+// register's final length, the coefficients from L + 1 to top 0 (S * Lambda has no other
+// below x^(d+1)), *omegaDeg its degree lowered. Returns whether Lambda changed (false:
+// every discrepancy was 0). The SIMD versions take d <= 32.
+bool rsMassey_portable(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+                       uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept;
+bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+              uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept;
 
 // Euclid's algorithm on r_prev = x^(d+1) and r_cur = S = s[0 ... sDeg] (s[sDeg] != 0 unless
-// sDeg = 0; sDeg <= d, 1 <= d <= kRsEuclidMaxCheck), with the auxiliaries t_prev = 0 and
+// sDeg = 0; sDeg <= d, 1 <= d <= kRsMaxCheck), with the auxiliaries t_prev = 0 and
 // t_cur = 1, while deg r_cur > delta (0 <= delta <= d): each step divides r_prev by r_cur
 // and sets t_next = t_prev + q t_cur for the quotient q, so that t_cur S = r_cur mod
 // x^(d+1) throughout. At the end omega[0 ... *omegaDeg] = r_cur and lambda[0 ... returned

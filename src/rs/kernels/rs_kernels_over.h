@@ -6,6 +6,7 @@
 
 #include "rs/kernels/rs_error_values_simd.h"
 #include "rs/kernels/rs_euclid_simd.h"
+#include "rs/kernels/rs_massey_simd.h"
 #include "rs/kernels/rs_kernel_set.h"
 #include "rs/kernels/rs_root_search_simd.h"
 #include "rs/kernels/rs_shard_dot_simd.h"
@@ -39,6 +40,11 @@ struct RsKernelsOver {
                                                  const RsFastField& ff, uint8_t* values) noexcept {
         return errorValuesSimd<L>(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
+    RUX_KERNEL_TARGET static bool massey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda,
+                                         int32_t* lambdaDeg, uint8_t* omega, int32_t* omegaDeg,
+                                         const RsFastField& ff) noexcept {
+        return masseySimd<L>(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
+    }
     RUX_KERNEL_TARGET static int32_t euclid(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta,
                                             const RsFastField& ff, uint8_t* lambda, uint8_t* omega,
                                             int32_t* omegaDeg) noexcept {
@@ -49,7 +55,7 @@ struct RsKernelsOver {
     }
 
     static constexpr RsKernelSet table(const char* name) noexcept {
-        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &euclid, &shardDot,
+        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &massey, &euclid, &shardDot,
                 kRsAffineLanes<L> ? &rsShardMatrices : &rsShardTables};
     }
 };

@@ -1,0 +1,149 @@
+// Massey's shift-register synthesis, written once over the lane type L (rs_lanes.h), for
+// n - k = d <= 32 check symbols: Lambda and the correction polynomial B are rows of 32
+// lanes (RsLanesOf<L, 32>), coefficient i in lane i.
+//
+// Discrepancy of step K: the lane-wise product of Lambda with the syndromes' window
+// s_K, s_(K-1), ..., s_(K-31) (lane i holds s_(K-i), 0 outside 0 ... d), summed over the
+// lanes. The window is read from a reversed copy of the syndromes, beside its multiples by
+// 2^b, so the product is rsLanesMul's sum of selected rows with no table per step. The
+// update Lambda + (Delta / Delta_B) B is one product of a row with a constant (its nibble
+// tables from the rows of multiples of the root search): B is kept as the Lambda it was
+// taken from, unscaled, with the exponent of 1 / Delta_B beside it, as the portable version
+// keeps it.
+//
+// Coefficient 32: deg Lambda <= L < K <= 32 before the update of every step, so the
+// discrepancies never reach it; Lambda reaches degree 32 only by the update of step 32,
+// from B's coefficient 32 (B's lane 31 before its shift at step 31), which is kept apart.
+// The evaluator S * Lambda mod x^(L+1) is the sum of the rows Lambda_i x^i S, with its
+// coefficient 32 (only when L = 32) summed apart.
+//
+// Part of the kernel bodies that rs_kernels_over.h gathers.
+#pragma once
+
+#include <cstdint>
+
+#include "rs/kernels/rs_kernels.h"
+#include "rs/kernels/rs_lanes.h"
+#include "rs/kernels/rs_root_search_simd.h"
+
+namespace rux {
+namespace {
+
+// The sum of a row's lanes.
+template <typename R>
+RUX_KERNEL_TARGET inline uint8_t masseyLaneSum(typename R::V v) noexcept {
+    v = R::bxor(v, R::template alignDown<16>(v, R::zero()));
+    v = R::bxor(v, R::template alignDown<8>(v, R::zero()));
+    v = R::bxor(v, R::template alignDown<4>(v, R::zero()));
+    uint32_t w = R::template word32<0>(v);
+    w ^= w >> 16;
+    w ^= w >> 8;
+    return static_cast<uint8_t>(w);
+}
+
+template <typename L>
+RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda,
+                                         int32_t* lambdaDeg, uint8_t* omega, int32_t* omegaDeg,
+                                         const RsFastField& ff) noexcept {
+    using R = RsLanesOf<L, 32>;
+    using V = typename R::V;
+    const int32_t e = *lambdaDeg;
+    const int32_t q1 = ff.q1;
+    const RsLanesField<R> f(ff.poly);
+
+    // win[b][63 - m] = s_m 2^b for m = 0 ... sDeg, 0 elsewhere: lanes 63 - K ... 94 - K of
+    // win[b] are the window of step K times 2^b.
+    alignas(32) uint8_t win[8][96] = {};
+    for (int32_t m = 0; m <= sDeg; ++m) win[0][63 - m] = s[m];
+    for (int32_t b = 1; b < 8; ++b)
+        for (int32_t k = 0; k < 96; k += 32) R::store(win[b] + k, f.timesX(R::load(win[b - 1] + k)));
+    SearchRows sr;
+    buildSearchRows<L>(sr, ff.poly);
+
+    alignas(32) uint8_t row[64] = {};
+    for (int32_t i = 0; i <= e; ++i) row[i] = lambda[i];
+    V lam = R::load(row);
+    uint8_t lamTop = row[32];
+    // B = x Lambda, its coefficient 32 Lambda's 31.
+    V b = R::template alignDown<31>(R::zero(), lam);
+    uint8_t bTop = row[31];
+    int32_t bExp = 0;  // B's coefficients are alpha^bExp times its row's
+    int32_t length = e;
+    bool changed = false;
+
+    for (int32_t step = e + 1; step <= d; ++step) {
+        V px[8];
+        for (int32_t k = 0; k < 8; ++k) px[k] = R::loadu(win[k] + 63 - step);
+        const uint8_t delta = masseyLaneSum<R>(rsLanesMul<R>(lam, px));
+        if (delta != 0) {
+            // Lambda = Lambda + Delta alpha^bExp B.
+            const int32_t logDelta = ff.log[delta];
+            int32_t r = bExp + logDelta;
+            if (r >= q1) r -= q1;
+            const uint8_t c = ff.pow(r);
+            V lo, hi;
+            constantTables<R>(sr, c, lo, hi);
+            const V next = R::bxor(lam, rsMulTable<R>(b, lo, hi));
+            const auto nextTop = static_cast<uint8_t>(lamTop ^ ff.mul(c, bTop));
+            if (2 * length < step + e) {
+                // B = the previous Lambda / Delta.
+                b = lam;
+                bTop = lamTop;
+                bExp = logDelta == 0 ? 0 : q1 - logDelta;
+                length = step + e - length;
+            }
+            lam = next;
+            lamTop = nextTop;
+            changed = true;
+        }
+        // B = x B; its coefficient 32 matters only at step 32.
+        if (step == 31) {
+            R::store(row, b);
+            bTop = row[31];
+        }
+        b = R::template alignDown<31>(R::zero(), b);
+    }
+
+    // Lambda out, up to its degree.
+    R::store(row, lam);
+    row[32] = lamTop;
+    int32_t lamDeg = 32;
+    if (lamTop == 0) {
+        const auto nz = static_cast<uint32_t>(~R::zeroLanes(lam));
+        lamDeg = nz == 0 ? 0 : 31 - __builtin_clz(nz);
+    }
+    for (int32_t i = 0; i <= lamDeg; ++i) lambda[i] = row[i];
+    *lambdaDeg = lamDeg;
+
+    // Omega = S * Lambda mod x^(L+1): the rows Lambda_i x^i S for the coefficients 0 ... 31,
+    // from a copy of S with 32 zeros below it.
+    int32_t top = lamDeg + sDeg;
+    if (top > d) top = d;
+    const int32_t last = top < length ? top : length;
+    alignas(32) uint8_t sRow[64] = {};
+    for (int32_t m = 0; m <= sDeg && m < 32; ++m) sRow[32 + m] = s[m];
+    V om = R::zero();
+    for (int32_t i = 0; i <= lamDeg && i < 32; ++i) {
+        if (row[i] == 0) continue;
+        V lo, hi;
+        constantTables<R>(sr, row[i], lo, hi);
+        om = R::bxor(om, rsMulTable<R>(R::loadu(sRow + 32 - i), lo, hi));
+    }
+    alignas(32) uint8_t out[32];
+    R::store(out, om);
+    for (int32_t p = 0; p <= last && p < 32; ++p) omega[p] = out[p];
+    if (last == 32) {
+        uint8_t v = 0;
+        for (int32_t i = 0; i <= 32; ++i)
+            if (32 - i <= sDeg) v = static_cast<uint8_t>(v ^ ff.mul(row[i], s[32 - i]));
+        omega[32] = v;
+    }
+    for (int32_t p = last + 1; p <= top; ++p) omega[p] = 0;
+    int32_t w = top;
+    while (w > 0 && omega[w] == 0) --w;
+    *omegaDeg = w;
+    return changed;
+}
+
+}  // namespace
+}  // namespace rux
