@@ -27,10 +27,6 @@ constexpr int32_t kSimdMinPoints = 63;
 constexpr int32_t kSimdMinKeyEquation = 8;
 // The SIMD key equation keeps each polynomial in one row of 32 elements.
 constexpr int32_t kSimdMaxKeyEquation = 32;
-// Each step of the SIMD synthesis waits on the one before for about as long as a step of
-// the portable one over a locator of degree 8 takes: the SIMD version pays from a start
-// (the erasure locator's degree) of 8 on.
-constexpr int32_t kSimdMinMasseyStart = 8;
 // A few indices cost less one by one than a pass over a vector of them.
 constexpr int32_t kSimdMinIndices = 8;
 // Below this many columns a stripe is coded one codeword at a time: the per-call matrix
@@ -97,7 +93,7 @@ int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* ev
 bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
               uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept {
     const RsKernelSet* k = simdKernels(ff.isa);
-    if (k != nullptr && *lambdaDeg >= kSimdMinMasseyStart && d <= kSimdMaxKeyEquation)
+    if (k != nullptr && d >= kSimdMinKeyEquation && d <= kSimdMaxKeyEquation)
         return k->massey(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
     return rsMassey_portable(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
 }

@@ -6,10 +6,14 @@
 // s_K, s_(K-1), ..., s_(K-31) (lane i holds s_(K-i), 0 outside 0 ... d), summed over the
 // lanes. The window is read from a reversed copy of the syndromes, beside its multiples by
 // 2^b, so the product is rsLanesMul's sum of selected rows with no table per step. The
-// update Lambda + (Delta / Delta_B) B is one product of a row with a constant (its nibble
-// tables from the rows of multiples of the root search): B is kept as the Lambda it was
-// taken from, unscaled, with the exponent of 1 / Delta_B beside it, as the portable version
-// keeps it.
+// update Lambda + Delta B is one product of a row with a constant (its nibble tables from
+// the rows of multiples of the root search): B is divided by its discrepancy Delta_B when
+// it is taken from Lambda, a product the next discrepancy does not wait on, so that no
+// logarithm lies between one step's discrepancy and the next.
+//
+// Steps go in pairs: with Lambda' = Lambda + Delta_K B, the second discrepancy is
+// disc(Lambda, K+1) + Delta_K disc(B, K+1), so the three sums come from the rows of step K
+// at once and the second step's update does not wait for the first's.
 //
 // Coefficient 32: deg Lambda <= L < K <= 32 before the update of every step, so the
 // discrepancies never reach it; Lambda reaches degree 32 only by the update of step 32,
@@ -29,16 +33,28 @@
 namespace rux {
 namespace {
 
-// The sum of a row's lanes.
+// The sum of a row's lanes: the halves folded down to 8 lanes, then two words.
 template <typename R>
 RUX_KERNEL_TARGET inline uint8_t masseyLaneSum(typename R::V v) noexcept {
     v = R::bxor(v, R::template alignDown<16>(v, R::zero()));
     v = R::bxor(v, R::template alignDown<8>(v, R::zero()));
-    v = R::bxor(v, R::template alignDown<4>(v, R::zero()));
-    uint32_t w = R::template word32<0>(v);
+    uint32_t w = R::template word32<0>(v) ^ R::template word32<1>(v);
     w ^= w >> 16;
     w ^= w >> 8;
     return static_cast<uint8_t>(w);
+}
+
+// v x lane by lane for the points x whose multiples are px[b] = x 2^b: the selected
+// multiples summed as a tree, so that the sum waits on the shifts of v alone.
+template <typename R>
+RUX_KERNEL_TARGET inline typename R::V masseyLanesMul(typename R::V v, const typename R::V* px) noexcept {
+    typename R::V t[8];
+    t[7] = R::ifTop(v, px[7]);
+    for (int32_t b = 6; b >= 0; --b) {
+        v = R::shl1(v);
+        t[b] = R::ifTop(v, px[b]);
+    }
+    return R::bxor(R::bxor(R::bxor(t[0], t[1]), R::bxor(t[2], t[3])), R::bxor(R::bxor(t[4], t[5]), R::bxor(t[6], t[7])));
 }
 
 template <typename L>
@@ -67,29 +83,31 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
     // B = x Lambda, its coefficient 32 Lambda's 31.
     V b = R::template alignDown<31>(R::zero(), lam);
     uint8_t bTop = row[31];
-    int32_t bExp = 0;  // B's coefficients are alpha^bExp times its row's
     int32_t length = e;
     bool changed = false;
 
-    for (int32_t step = e + 1; step <= d; ++step) {
+    // The discrepancy of the row v at step K.
+    const auto discrepancy = [&](V v, int32_t step) RUX_KERNEL_TARGET {
         V px[8];
         for (int32_t k = 0; k < 8; ++k) px[k] = R::loadu(win[k] + 63 - step);
-        const uint8_t delta = masseyLaneSum<R>(rsLanesMul<R>(lam, px));
+        return masseyLaneSum<R>(masseyLanesMul<R>(v, px));
+    };
+    // Step K with its discrepancy delta: the update, the length rule, B = x B.
+    const auto update = [&](int32_t step, uint8_t delta) RUX_KERNEL_TARGET {
         if (delta != 0) {
-            // Lambda = Lambda + Delta alpha^bExp B.
-            const int32_t logDelta = ff.log[delta];
-            int32_t r = bExp + logDelta;
-            if (r >= q1) r -= q1;
-            const uint8_t c = ff.pow(r);
+            // Lambda = Lambda + Delta B, B already divided by its discrepancy.
             V lo, hi;
-            constantTables<R>(sr, c, lo, hi);
+            constantTables<R>(sr, delta, lo, hi);
             const V next = R::bxor(lam, rsMulTable<R>(b, lo, hi));
-            const auto nextTop = static_cast<uint8_t>(lamTop ^ ff.mul(c, bTop));
+            const auto nextTop = static_cast<uint8_t>(lamTop ^ ff.mul(delta, bTop));
             if (2 * length < step + e) {
-                // B = the previous Lambda / Delta.
-                b = lam;
-                bTop = lamTop;
-                bExp = logDelta == 0 ? 0 : q1 - logDelta;
+                // B = the previous Lambda / Delta, which the next discrepancy does not
+                // wait on.
+                const uint8_t inverse = ff.pow(q1 - ff.log[delta]);
+                V ilo, ihi;
+                constantTables<R>(sr, inverse, ilo, ihi);
+                b = rsMulTable<R>(lam, ilo, ihi);
+                bTop = ff.mul(lamTop, inverse);
                 length = step + e - length;
             }
             lam = next;
@@ -102,7 +120,21 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
             bTop = row[31];
         }
         b = R::template alignDown<31>(R::zero(), b);
+    };
+
+    // Two steps at a time: with Lambda' = Lambda + Delta_K B the next discrepancy is
+    // Delta_(K+1) = disc(Lambda, K+1) + Delta_K disc(B, K+1), all three sums taken from
+    // the rows of step K at once, so that the second step does not wait on the first's
+    // update. (B's coefficient 32 is 0 before step 32 and no discrepancy reads it.)
+    int32_t step = e + 1;
+    for (; step + 1 <= d; step += 2) {
+        const uint8_t d0 = discrepancy(lam, step);
+        const uint8_t d1 = discrepancy(lam, step + 1);
+        const uint8_t d2 = discrepancy(b, step + 1);
+        update(step, d0);
+        update(step + 1, static_cast<uint8_t>(d1 ^ ff.mul(d0, d2)));
     }
+    if (step <= d) update(step, discrepancy(lam, step));
 
     // Lambda out, up to its degree.
     R::store(row, lam);
