@@ -279,6 +279,26 @@ Bytes randomErasureLocator(const TestField& f, std::mt19937& rng, int e) {
     return g;
 }
 
+// out = (p g) mod x^(limit+1) by bit-serial products, up to min(deg p + deg g, limit).
+Bytes refMulLow(const TestField& f, const Bytes& p, const Bytes& g, int limit) {
+    const int top = std::min(static_cast<int>(p.size() + g.size()) - 2, limit);
+    Bytes out(static_cast<size_t>(top + 1), 0);
+    for (size_t i = 0; i < p.size(); ++i)
+        for (size_t j = 0; j < g.size(); ++j)
+            if (static_cast<int>(i + j) <= top) out[i + j] ^= f.mul(p[i], g[j]);
+    return out;
+}
+
+// The product by fn, guard bytes after it; in place (out = p) when asked.
+template <typename Fn>
+Bytes mulLowBy(Fn fn, const TestField& f, const Bytes& p, const Bytes& g, int limit, bool inPlace) {
+    Bytes out = guarded(static_cast<size_t>(std::max(limit + 1, static_cast<int>(p.size()))));
+    if (inPlace) std::copy(p.begin(), p.end(), out.begin());
+    fn(inPlace ? out.data() : p.data(), static_cast<int>(p.size()) - 1, g.data(), static_cast<int>(g.size()) - 1, limit,
+       f.ff, out.data());
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------
 // Portable versions against the bit-serial reference
 // ---------------------------------------------------------------------------------------
@@ -307,6 +327,27 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
                 for (int i = 0; i < d; ++i)
                     ASSERT_EQ(s[static_cast<size_t>(i)], refEvalHighFirst(f, word, roots[static_cast<size_t>(i)]))
                         << "m=" << f.m() << " d=" << d << " n=" << n << " root " << i;
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, MulLowMatchesBitSerialProducts) {
+    std::mt19937 rng(6);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int limit : {0, 1, 7, 31, 32, 33, 60}) {
+            for (int trial = 0; trial < 8; ++trial) {
+                const Bytes p = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes g = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes want = refMulLow(f, p, g, limit);
+                for (bool inPlace : {false, true}) {
+                    const Bytes got = mulLowBy(rux::rsMulLow_portable, f, p, g, limit, inPlace);
+                    ASSERT_EQ(Bytes(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size())), want)
+                        << "m=" << f.m() << " limit=" << limit << " in place " << inPlace;
+                    if (!inPlace) expectGuards(got, want.size(), "product");
+                }
             }
         }
     }
@@ -543,6 +584,27 @@ TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
                 ASSERT_EQ(sg, sw) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
                 // The same values, also the ones written before a vanishing derivative.
                 ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, MulLowMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(16);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every limit the SIMD versions take, factors of every degree up to it and past it.
+        for (int limit = 0; limit <= 32; ++limit) {
+            for (int trial = 0; trial < 6; ++trial) {
+                const Bytes p = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes g = randomElements(rng, 1 + below(rng, limit + 2), q);
+                for (bool inPlace : {false, true}) {
+                    const Bytes want = mulLowBy(rux::rsMulLow_portable, f, p, g, limit, inPlace);
+                    const Bytes got = mulLowBy(v.k->mulLow, f, p, g, limit, inPlace);
+                    ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " limit=" << limit << " in place " << inPlace;
+                }
             }
         }
     }

@@ -9,7 +9,7 @@ namespace rux {
 
 constinit const RsKernelSet kRsKernelsPortable = {
     "portable",           rsRemainder_portable,   rsWordRemainder_portable, rsRemainderSyndromes_portable,
-    rsRootSearch_portable, rsErrorValues_portable, rsMassey_portable, rsEuclid_portable, rsShardDot_portable, nullptr};
+    rsRootSearch_portable, rsErrorValues_portable, rsMulLow_portable, rsMassey_portable, rsEuclid_portable, rsShardDot_portable, nullptr};
 
 namespace {
 
@@ -27,6 +27,9 @@ constexpr int32_t kSimdMinPoints = 63;
 constexpr int32_t kSimdMinKeyEquation = 8;
 // The SIMD key equation keeps each polynomial in one row of 32 elements.
 constexpr int32_t kSimdMaxKeyEquation = 32;
+// A product with a factor of degree below 8 costs less in the logarithm domain than the
+// SIMD version's tables.
+constexpr int32_t kSimdMinFactor = 8;
 // A few indices cost less one by one than a pass over a vector of them.
 constexpr int32_t kSimdMinIndices = 8;
 // Below this many columns a stripe is coded one codeword at a time: the per-call matrix
@@ -88,6 +91,13 @@ int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* ev
     if (k != nullptr && count >= kSimdMinIndices)
         return k->errorValues(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+}
+
+void rsMulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit, const RsFastField& ff,
+              uint8_t* out) noexcept {
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && e >= kSimdMinFactor && limit <= kSimdMaxKeyEquation) return k->mulLow(p, dp, g, e, limit, ff, out);
+    rsMulLow_portable(p, dp, g, e, limit, ff, out);
 }
 
 bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,

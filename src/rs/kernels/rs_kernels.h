@@ -140,6 +140,14 @@ bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_
 // x^(d+1) throughout. At the end omega[0 ... *omegaDeg] = r_cur and lambda[0 ... returned
 // degree] = t_cur, neither scaled, each degree lowered past zero leading coefficients; writes
 // nothing else. The SIMD versions take d <= 32.
+// out[0 ... top] = (p g) mod x^(limit+1), top = min(dp + e, limit), for p = p[0 ... dp] and
+// g = g[0 ... e] (0 <= dp, e, limit <= kRsMaxCheck); out may be p. Writes nothing else.
+// The SIMD versions take limit <= 32.
+void rsMulLow_portable(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit,
+                       const RsFastField& ff, uint8_t* out) noexcept;
+void rsMulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit, const RsFastField& ff,
+              uint8_t* out) noexcept;
+
 // The three slots of Euclid's step in turn: the new one becomes the current, the current
 // the previous, and the previous, no longer needed, takes the next.
 inline void rsEuclidRotate(int32_t& prev, int32_t& cur, int32_t& next) noexcept {

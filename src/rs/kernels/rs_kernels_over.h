@@ -7,6 +7,7 @@
 #include "rs/kernels/rs_error_values_simd.h"
 #include "rs/kernels/rs_euclid_simd.h"
 #include "rs/kernels/rs_massey_simd.h"
+#include "rs/kernels/rs_product_simd.h"
 #include "rs/kernels/rs_kernel_set.h"
 #include "rs/kernels/rs_root_search_simd.h"
 #include "rs/kernels/rs_shard_dot_simd.h"
@@ -40,6 +41,10 @@ struct RsKernelsOver {
                                                  const RsFastField& ff, uint8_t* values) noexcept {
         return errorValuesSimd<L>(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
+    RUX_KERNEL_TARGET static void mulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit,
+                                         const RsFastField& ff, uint8_t* out) noexcept {
+        mulLowSimd<L>(p, dp, g, e, limit, ff, out);
+    }
     RUX_KERNEL_TARGET static bool massey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda,
                                          int32_t* lambdaDeg, uint8_t* omega, int32_t* omegaDeg,
                                          const RsFastField& ff) noexcept {
@@ -55,7 +60,7 @@ struct RsKernelsOver {
     }
 
     static constexpr RsKernelSet table(const char* name) noexcept {
-        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &massey, &euclid, &shardDot,
+        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &mulLow, &massey, &euclid, &shardDot,
                 kRsAffineLanes<L> ? &rsShardMatrices : &rsShardTables};
     }
 };

@@ -18,8 +18,7 @@
 // Coefficient 32: deg Lambda <= L < K <= 32 before the update of every step, so the
 // discrepancies never reach it; Lambda reaches degree 32 only by the update of step 32,
 // from B's coefficient 32 (B's lane 31 before its shift at step 31), which is kept apart.
-// The evaluator S * Lambda mod x^(L+1) is the sum of the rows Lambda_i x^i S, with its
-// coefficient 32 (only when L = 32) summed apart.
+// The evaluator S * Lambda mod x^(L+1) is the low part of the product (rs_product_simd.h).
 //
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
@@ -28,6 +27,7 @@
 
 #include "rs/kernels/rs_kernels.h"
 #include "rs/kernels/rs_lanes.h"
+#include "rs/kernels/rs_product_simd.h"
 #include "rs/kernels/rs_root_search_simd.h"
 
 namespace rux {
@@ -147,29 +147,11 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
     for (int32_t i = 0; i <= lamDeg; ++i) lambda[i] = row[i];
     *lambdaDeg = lamDeg;
 
-    // Omega = S * Lambda mod x^(L+1): the rows Lambda_i x^i S for the coefficients 0 ... 31,
-    // from a copy of S with 32 zeros below it.
+    // Omega = S * Lambda mod x^(L+1) (rs_product_simd.h), then zeros up to top.
     int32_t top = lamDeg + sDeg;
     if (top > d) top = d;
     const int32_t last = top < length ? top : length;
-    alignas(32) uint8_t sRow[64] = {};
-    for (int32_t m = 0; m <= sDeg && m < 32; ++m) sRow[32 + m] = s[m];
-    V om = R::zero();
-    for (int32_t i = 0; i <= lamDeg && i < 32; ++i) {
-        if (row[i] == 0) continue;
-        V lo, hi;
-        constantTables<R>(sr, row[i], lo, hi);
-        om = R::bxor(om, rsMulTable<R>(R::loadu(sRow + 32 - i), lo, hi));
-    }
-    alignas(32) uint8_t out[32];
-    R::store(out, om);
-    for (int32_t p = 0; p <= last && p < 32; ++p) omega[p] = out[p];
-    if (last == 32) {
-        uint8_t v = 0;
-        for (int32_t i = 0; i <= 32; ++i)
-            if (32 - i <= sDeg) v = static_cast<uint8_t>(v ^ ff.mul(row[i], s[32 - i]));
-        omega[32] = v;
-    }
+    mulLowRows<L>(s, sDeg, lambda, lamDeg, last, ff, sr, omega);
     for (int32_t p = last + 1; p <= top; ++p) omega[p] = 0;
     int32_t w = top;
     while (w > 0 && omega[w] == 0) --w;
