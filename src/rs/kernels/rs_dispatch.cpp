@@ -27,6 +27,10 @@ constexpr int32_t kSimdMinPoints = 63;
 constexpr int32_t kSimdMinKeyEquation = 8;
 // The SIMD key equation keeps each polynomial in one row of 32 elements.
 constexpr int32_t kSimdMaxKeyEquation = 32;
+// The SIMD synthesis takes a fixed time per step, the portable one a time that follows the
+// locator's degree, at most (n - k) / 2 without erasures: below n - k = 24 the portable
+// steps are as fast (RS(64,48): faster with 4 errors).
+constexpr int32_t kSimdMinMassey = 24;
 // A product with a factor of degree below 8 costs less in the logarithm domain than the
 // SIMD version's tables.
 constexpr int32_t kSimdMinFactor = 8;
@@ -103,7 +107,7 @@ void rsMulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t
 bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
               uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept {
     const RsKernelSet* k = simdKernels(ff.isa);
-    if (k != nullptr && d >= kSimdMinKeyEquation && d <= kSimdMaxKeyEquation)
+    if (k != nullptr && d >= kSimdMinMassey && d <= kSimdMaxKeyEquation)
         return k->massey(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
     return rsMassey_portable(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
 }
