@@ -81,6 +81,9 @@ endif()
 set(RUXDI_RS_KERNEL_SOURCES
     ${_ruxdi_kernels}/rs_dispatch.cpp
     ${_ruxdi_kernels}/rs_error_values_portable.cpp
+    ${_ruxdi_kernels}/rs_euclid_portable.cpp
+    ${_ruxdi_kernels}/rs_massey_portable.cpp
+    ${_ruxdi_kernels}/rs_product_portable.cpp
     ${_ruxdi_kernels}/rs_remainder_portable.cpp
     ${_ruxdi_kernels}/rs_root_search_portable.cpp
     ${_ruxdi_kernels}/rs_shard_dot_portable.cpp

@@ -189,6 +189,116 @@ Bytes randomDerivative(std::mt19937& rng, int dDeg, int q) {
     return d;
 }
 
+// Syndrome polynomials for the key equation with n - k = d: S(0) = 1 as the decoders
+// have it, dense (quotients of degree 1), shorter than d (a first quotient of higher
+// degree), sparse (long quotients later on), one term above the constant, and the
+// constant 1.
+std::vector<Bytes> euclidSyndromes(std::mt19937& rng, int d, int q) {
+    std::vector<Bytes> out;
+    Bytes dense = randomElements(rng, d + 1, q);
+    dense[0] = 1;
+    dense[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(dense);
+    Bytes shorter(dense.begin(), dense.begin() + 1 + below(rng, d));
+    shorter.back() = static_cast<uint8_t>(1 + below(rng, q - 1));
+    if (shorter.size() == 1) shorter[0] = 1;
+    out.push_back(shorter);
+    Bytes sparse(static_cast<size_t>(d + 1), 0);
+    sparse[0] = 1;
+    for (size_t i = 1; i < sparse.size(); ++i)
+        if (below(rng, 4) == 0) sparse[i] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    sparse[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(sparse);
+    // 1 + c x^d: every discrepancy but the last 0, the locator's degree reached at once.
+    Bytes last(static_cast<size_t>(d + 1), 0);
+    last[0] = 1;
+    last[static_cast<size_t>(d)] = static_cast<uint8_t>(1 + below(rng, q - 1));
+    out.push_back(last);
+    out.push_back(Bytes{1});
+    return out;
+}
+
+// Euclid's outputs: the locator, the evaluator and their degrees.
+struct EuclidOut {
+    Bytes lambda, omega;
+    int lambdaDeg = 0, omegaDeg = 0;
+};
+template <typename Fn>
+EuclidOut euclidBy(Fn fn, const TestField& f, const Bytes& s, int d, int delta) {
+    EuclidOut o;
+    o.lambda = guarded(static_cast<size_t>(d + 1));
+    o.omega = guarded(static_cast<size_t>(d + 1));
+    o.lambdaDeg = fn(s.data(), static_cast<int>(s.size()) - 1, d, delta, f.ff, o.lambda.data(), o.omega.data(), &o.omegaDeg);
+    return o;
+}
+
+// The first coefficient p <= d where Lambda S mod x^(d+1) differs from Omega (0 above its
+// degree), by bit-serial products; -1 when they agree.
+int keyEquationMismatch(const TestField& f, const Bytes& lambda, int lambdaDeg, const Bytes& s, const Bytes& omega,
+                        int omegaDeg, int d) {
+    const int sDeg = static_cast<int>(s.size()) - 1;
+    for (int p = 0; p <= d; ++p) {
+        uint8_t v = 0;
+        for (int i = 0; i <= lambdaDeg && i <= p; ++i)
+            if (p - i <= sDeg) v ^= f.mul(lambda[static_cast<size_t>(i)], s[static_cast<size_t>(p - i)]);
+        if (v != (p <= omegaDeg ? omega[static_cast<size_t>(p)] : uint8_t{0})) return p;
+    }
+    return -1;
+}
+
+// Massey's outputs: the locator, the evaluator, their degrees and whether Lambda changed.
+struct MasseyOut {
+    Bytes lambda, omega;
+    int lambdaDeg = 0, omegaDeg = 0;
+    bool changed = false;
+};
+// The synthesis from the erasure locator of `gamma` (its degree e) over s.
+template <typename Fn>
+MasseyOut masseyBy(Fn fn, const TestField& f, const Bytes& s, int d, const Bytes& gamma) {
+    MasseyOut o;
+    o.lambda = guarded(static_cast<size_t>(d + 1));
+    std::copy(gamma.begin(), gamma.end(), o.lambda.begin());
+    o.omega = guarded(static_cast<size_t>(d + 1));
+    o.lambdaDeg = static_cast<int>(gamma.size()) - 1;
+    o.changed = fn(s.data(), static_cast<int>(s.size()) - 1, d, o.lambda.data(), &o.lambdaDeg, o.omega.data(), &o.omegaDeg, f.ff);
+    return o;
+}
+
+// An erasure locator of degree e: the product of 1 + X x over e random X (repeats allowed).
+Bytes randomErasureLocator(const TestField& f, std::mt19937& rng, int e) {
+    Bytes g{1};
+    for (int i = 0; i < e; ++i) {
+        const uint8_t x = f.pow(f.alpha(), below(rng, f.q1()));
+        Bytes next(g.size() + 1, 0);
+        for (size_t j = 0; j < g.size(); ++j) {
+            next[j] ^= g[j];
+            next[j + 1] ^= f.mul(g[j], x);
+        }
+        g = next;
+    }
+    return g;
+}
+
+// out = (p g) mod x^(limit+1) by bit-serial products, up to min(deg p + deg g, limit).
+Bytes refMulLow(const TestField& f, const Bytes& p, const Bytes& g, int limit) {
+    const int top = std::min(static_cast<int>(p.size() + g.size()) - 2, limit);
+    Bytes out(static_cast<size_t>(top + 1), 0);
+    for (size_t i = 0; i < p.size(); ++i)
+        for (size_t j = 0; j < g.size(); ++j)
+            if (static_cast<int>(i + j) <= top) out[i + j] ^= f.mul(p[i], g[j]);
+    return out;
+}
+
+// The product by fn, guard bytes after it; in place (out = p) when asked.
+template <typename Fn>
+Bytes mulLowBy(Fn fn, const TestField& f, const Bytes& p, const Bytes& g, int limit, bool inPlace) {
+    Bytes out = guarded(static_cast<size_t>(std::max(limit + 1, static_cast<int>(p.size()))));
+    if (inPlace) std::copy(p.begin(), p.end(), out.begin());
+    fn(inPlace ? out.data() : p.data(), static_cast<int>(p.size()) - 1, g.data(), static_cast<int>(g.size()) - 1, limit,
+       f.ff, out.data());
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------
 // Portable versions against the bit-serial reference
 // ---------------------------------------------------------------------------------------
@@ -217,6 +327,84 @@ TEST(RsKernelsPortable, RemainderAndSyndromesMatchBitSerialArithmetic) {
                 for (int i = 0; i < d; ++i)
                     ASSERT_EQ(s[static_cast<size_t>(i)], refEvalHighFirst(f, word, roots[static_cast<size_t>(i)]))
                         << "m=" << f.m() << " d=" << d << " n=" << n << " root " << i;
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, MulLowMatchesBitSerialProducts) {
+    std::mt19937 rng(6);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int limit : {0, 1, 7, 31, 32, 33, 60}) {
+            for (int trial = 0; trial < 8; ++trial) {
+                const Bytes p = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes g = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes want = refMulLow(f, p, g, limit);
+                for (bool inPlace : {false, true}) {
+                    const Bytes got = mulLowBy(rux::rsMulLow_portable, f, p, g, limit, inPlace);
+                    ASSERT_EQ(Bytes(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want.size())), want)
+                        << "m=" << f.m() << " limit=" << limit << " in place " << inPlace;
+                    if (!inPlace) expectGuards(got, want.size(), "product");
+                }
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, MasseySolvesTheKeyEquation) {
+    // Lambda(0) = 1 and Lambda S = Omega mod x^(d+1), by bit-serial products (Lambda
+    // generates s_(L+1) ... s_d, so Omega needs no more); Lambda is written up to its degree only,
+    // Omega up to min(deg Lambda + deg S, d); an unchanged Lambda is the erasure locator.
+    std::mt19937 rng(5);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d <= 40; d += (d < 10 ? 1 : 5)) {
+            for (int e = 0; e <= d; e += 1 + d / 6) {
+                const Bytes gamma = randomErasureLocator(f, rng, e);
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const MasseyOut o = masseyBy(rux::rsMassey_portable, f, s, d, gamma);
+                    const std::string where = "m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " e=" + std::to_string(e) + " deg S=" + std::to_string(s.size() - 1);
+                    const int sDeg = static_cast<int>(s.size()) - 1;
+                    const int top = std::min(o.lambdaDeg + sDeg, d);
+                    ASSERT_EQ(o.lambda[0], 1) << where;
+                    ASSERT_NE(o.lambda[static_cast<size_t>(o.lambdaDeg)], 0) << where;
+                    expectGuards(o.lambda, static_cast<size_t>(std::max(o.lambdaDeg, e) + 1), where);
+                    expectGuards(o.omega, static_cast<size_t>(top + 1), where);
+                    if (!o.changed) {
+                        ASSERT_EQ(Bytes(o.lambda.begin(), o.lambda.begin() + e + 1), gamma) << where;
+                    }
+                    ASSERT_EQ(keyEquationMismatch(f, o.lambda, o.lambdaDeg, s, o.omega, o.omegaDeg, d), -1) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(RsKernelsPortable, EuclidSolvesTheKeyEquation) {
+    // Lambda S = Omega mod x^(d+1) with deg Omega <= delta and deg Lambda <= d - delta, by
+    // bit-serial products; each output written up to its degree only.
+    std::mt19937 rng(4);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        for (int d = 1; d <= 40; d += (d < 10 ? 1 : 5)) {
+            for (int e = 0; e <= d; e += 1 + d / 6) {
+                const int delta = (e + d) / 2;
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const EuclidOut o = euclidBy(rux::rsEuclid_portable, f, s, d, delta);
+                    const std::string where = "m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " delta=" + std::to_string(delta) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_LE(o.omegaDeg, delta) << where;
+                    ASSERT_LE(o.lambdaDeg, d - delta) << where;
+                    expectGuards(o.lambda, static_cast<size_t>(o.lambdaDeg + 1), where);
+                    expectGuards(o.omega, static_cast<size_t>(o.omegaDeg + 1), where);
+                    ASSERT_NE(o.lambda[static_cast<size_t>(o.lambdaDeg)], 0) << where;
+                    ASSERT_EQ(keyEquationMismatch(f, o.lambda, o.lambdaDeg, s, o.omega, o.omegaDeg, d), -1) << where;
+                }
             }
         }
     }
@@ -396,6 +584,78 @@ TEST_P(RsKernelTable, ErrorValuesMatchPortable) {
                 ASSERT_EQ(sg, sw) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
                 // The same values, also the ones written before a vanishing derivative.
                 ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " count=" << count << " trial " << trial;
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, MulLowMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(16);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every limit the SIMD versions take, factors of every degree up to it and past it.
+        for (int limit = 0; limit <= 32; ++limit) {
+            for (int trial = 0; trial < 6; ++trial) {
+                const Bytes p = randomElements(rng, 1 + below(rng, limit + 2), q);
+                const Bytes g = randomElements(rng, 1 + below(rng, limit + 2), q);
+                for (bool inPlace : {false, true}) {
+                    const Bytes want = mulLowBy(rux::rsMulLow_portable, f, p, g, limit, inPlace);
+                    const Bytes got = mulLowBy(v.k->mulLow, f, p, g, limit, inPlace);
+                    ASSERT_EQ(got, want) << v.isa << " m=" << f.m() << " limit=" << limit << " in place " << inPlace;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, MasseyMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(15);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every n - k the SIMD versions take, every number of erasures.
+        for (int d = 1; d <= 32; ++d) {
+            for (int e = 0; e <= d; ++e) {
+                const Bytes gamma = randomErasureLocator(f, rng, e);
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const MasseyOut want = masseyBy(rux::rsMassey_portable, f, s, d, gamma);
+                    const MasseyOut got = masseyBy(v.k->massey, f, s, d, gamma);
+                    const std::string where = std::string(v.isa) + " m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " e=" + std::to_string(e) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_EQ(got.changed, want.changed) << where;
+                    ASSERT_EQ(got.lambdaDeg, want.lambdaDeg) << where;
+                    ASSERT_EQ(got.omegaDeg, want.omegaDeg) << where;
+                    ASSERT_EQ(got.lambda, want.lambda) << where;
+                    ASSERT_EQ(got.omega, want.omega) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(RsKernelTable, EuclidMatchesPortable) {
+    const auto& v = GetParam();
+    std::mt19937 rng(14);
+    for (const FieldCase& fc : kFields) {
+        const TestField f(fc);
+        const int q = f.q1() + 1;
+        // Every n - k the SIMD versions take, every delta the decoder uses.
+        for (int d = 1; d <= 32; ++d) {
+            for (int e = 0; e <= d; ++e) {
+                const int delta = (e + d) / 2;
+                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                    const EuclidOut want = euclidBy(rux::rsEuclid_portable, f, s, d, delta);
+                    const EuclidOut got = euclidBy(v.k->euclid, f, s, d, delta);
+                    const std::string where = std::string(v.isa) + " m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +
+                                              " delta=" + std::to_string(delta) + " deg S=" + std::to_string(s.size() - 1);
+                    ASSERT_EQ(got.lambdaDeg, want.lambdaDeg) << where;
+                    ASSERT_EQ(got.omegaDeg, want.omegaDeg) << where;
+                    ASSERT_EQ(got.lambda, want.lambda) << where;
+                    ASSERT_EQ(got.omega, want.omega) << where;
+                }
             }
         }
     }

@@ -6,136 +6,13 @@
 // Work buffer, 4n - 3k + 3 bytes, coefficient arrays back to back:
 //   R  (n bytes)          the received word
 //   S  (n - k + 1 bytes)  the syndromes; after the root search, the error indices
-//   T  (n - k + 1 bytes)  scratch during the iteration, then the evaluator Omega
+//   T  (n - k + 1 bytes)  the evaluator Omega
 //   L  (n - k + 1 bytes)  the locator Lambda; after the root search, its derivative
 #include <cstdint>
 
 #include "rs/rs_decode_frame.h"
 
 namespace rux {
-
-// Massey's synthesis over the syndromes s_(e+1) ... s_(n-k), where e = deg Lambda on
-// entry (the erasure locator, or the constant 1 without erasures). On exit Lambda is the
-// errata locator and T the evaluator Omega = S * Lambda mod x^(n-k+1).
-//
-// B is the correction polynomial premultiplied by x, so the update is Lambda + Delta * B
-// and a length change sets B = Lambda / Delta: no division by an earlier discrepancy.
-// Massey's length rule in the errors-and-erasures form changes the length L when
-// 2L < K + e and makes it K + e - L.
-//
-// Everything is multiplied in the logarithm domain of the call's tables (the zero mark
-// makes a zero factor read 0 without a test). Lambda's logarithms are looked up once per
-// change of Lambda and serve both the next discrepancy and, at a length change, as B:
-// B is held as the logarithms of the Lambda it was taken from plus one exponent for the
-// factor 1 / Delta, so B is never rewritten, and multiplying it by x moves its start
-// down one place. Lambda is updated in place; T is written only by the evaluator.
-//
-// Bounds, which keep every write inside its region whatever the word: L starts at e and
-// only grows, to at most K <= n - k; deg Lambda <= L throughout; before the shift of step
-// K, deg B <= K + e - L <= K <= n - k, so Lambda + Delta * B fits Lambda's n - k + 1 bytes;
-// after the last shift deg B <= n - k + 1, and B's start has moved down at most n - k + 1
-// places from where its logarithms were written.
-void rsBerlekampMassey_8u(RuxsPolyGF_8u* lambda, RuxsPolyGF_8u* t, const RuxsPolyGF_8u* s,
-                          const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
-    const int32_t d = ctx->n - ctx->k;
-    const uint16_t* log = ff.log;
-    const uint8_t* exp = ff.exp;
-    const int32_t q1 = ff.q1;
-    const auto zero = static_cast<uint16_t>(ff.zero);
-    uint8_t* lam = lambda->coeffs;
-    uint8_t* tc = t->coeffs;
-    int32_t lamDeg = lambda->degree;
-
-    // The syndromes' logarithms s_0 ... s_d; those above S's stored degree are 0.
-    const int32_t sDeg = s->degree;
-    uint16_t logS[kRsMaxLength + 1];
-    for (int32_t j = 0; j <= sDeg; ++j) logS[j] = log[s->coeffs[j]];
-    for (int32_t j = sDeg + 1; j <= d; ++j) logS[j] = zero;
-
-    // Two stores of logarithms, written from d + 1 on: one holds Lambda's, the other B's
-    // (B's start moving down from there). At a length change B takes over Lambda's
-    // logarithms and Lambda's new ones go into the other store.
-    uint16_t store[2][2 * kRsMaxLength + 2];
-    int32_t cur = 0;
-    uint16_t* la = store[cur] + d + 1;
-    for (int32_t i = 0; i <= lamDeg; ++i) la[i] = log[lam[i]];
-    // B = x * Lambda, sharing Lambda's logarithms until the first change of Lambda, which
-    // is always a length change (L = e < K).
-    uint16_t* lb = la - 1;
-    lb[0] = zero;
-    int32_t bDeg = lamDeg + 1;
-    int32_t bExp = 0;  // B's coefficient i is alpha^bExp * alpha^lb[i]
-
-    const int32_t e = lamDeg;
-    int32_t length = e;
-    for (int32_t step = e + 1; step <= d; ++step) {
-        // Discrepancy of Lambda against the syndromes ending at s_step, S[0] = 1
-        // included. deg Lambda <= L < step, so every index step - i is at least 1.
-        // Two sums, so that the lookups of consecutive terms do not wait on each other.
-        uint32_t d0 = 0, d1 = 0;
-        const uint16_t* sk = logS + step;
-        int32_t i = 0;
-        for (; i < lamDeg; i += 2) {
-            d0 ^= exp[static_cast<uint32_t>(la[i]) + sk[-i]];
-            d1 ^= exp[static_cast<uint32_t>(la[i + 1]) + sk[-i - 1]];
-        }
-        if (i == lamDeg) d0 ^= exp[static_cast<uint32_t>(la[i]) + sk[-i]];
-        const auto delta = static_cast<uint8_t>(d0 ^ d1);
-
-        if (delta != 0) {
-            // Lambda = Lambda + Delta * B; B's constant term is 0 (its factor x).
-            const int32_t logDelta = log[delta];
-            int32_t r = bExp + logDelta;
-            if (r >= q1) r -= q1;
-            const int32_t common = bDeg < lamDeg ? bDeg : lamDeg;
-            const uint8_t* er = exp + r;
-            for (int32_t j = 1; j <= common; ++j) lam[j] = static_cast<uint8_t>(lam[j] ^ er[lb[j]]);
-            for (int32_t j = common + 1; j <= bDeg; ++j) lam[j] = er[lb[j]];
-            const int32_t newDeg = lowerDegree(lam, bDeg > lamDeg ? bDeg : lamDeg);
-
-            if (2 * length < step + e) {
-                // B = the previous Lambda / Delta: its logarithms as they are, and the
-                // exponent of 1 / Delta, alpha^(q - 1 - log Delta).
-                lb = la;
-                bDeg = lamDeg;
-                bExp = logDelta == 0 ? 0 : q1 - logDelta;
-                cur ^= 1;
-                la = store[cur] + d + 1;
-                length = step + e - length;
-            }
-            for (int32_t j = 0; j <= newDeg; ++j) la[j] = log[lam[j]];
-            lamDeg = newDeg;
-        }
-
-        // B = x * B, whether or not Lambda changed.
-        --lb;
-        lb[0] = zero;
-        ++bDeg;
-    }
-    lambda->degree = lamDeg;
-
-    // Omega = S * Lambda mod x^(d+1), one coefficient at a time. Coefficient p above the
-    // length L is the discrepancy of the final Lambda at step p (every term has i <= deg
-    // Lambda < p), and Massey's synthesis leaves Lambda generating s_(L+1) ... s_d: those
-    // discrepancies are 0, so only coefficients 0 ... L are summed.
-    int32_t top = lamDeg + sDeg;
-    if (top > d) top = d;
-    const int32_t last = top < length ? top : length;
-    for (int32_t p = 0; p <= last; ++p) {
-        const int32_t terms = p < lamDeg ? p : lamDeg;
-        const uint16_t* sp = logS + p;
-        uint32_t a0 = 0, a1 = 0;
-        int32_t i = 0;
-        for (; i < terms; i += 2) {
-            a0 ^= exp[static_cast<uint32_t>(la[i]) + sp[-i]];
-            a1 ^= exp[static_cast<uint32_t>(la[i + 1]) + sp[-i - 1]];
-        }
-        if (i == terms) a0 ^= exp[static_cast<uint32_t>(la[i]) + sp[-i]];
-        tc[p] = static_cast<uint8_t>(a0 ^ a1);
-    }
-    for (int32_t p = last + 1; p <= top; ++p) tc[p] = 0;
-    t->degree = lowerDegree(tc, top);
-}
 
 namespace {
 
@@ -149,8 +26,18 @@ bool bmLocate(RsDecodeWork& w) noexcept {
     rsLayRegion(&w.locator, w.ctx, w.buffer, at, cap, 1);
     // Lambda starts as the erasure locator (the constant 1 without erasures).
     if (w.e > 0) w.locator.degree = rsErasureLocator_8u(w.locator.coeffs, w.erasures, w.e, w.ctx->n, *w.fast);
-    rsBerlekampMassey_8u(&w.locator, &w.evaluator, &w.syndromes, w.ctx, *w.fast);
+    // Massey's synthesis (rs/kernels/rs_kernels.h): Lambda the errata locator, T Omega.
+    const bool changed = rsMassey(w.syndromes.coeffs, w.syndromes.degree, w.ctx->n - w.ctx->k, w.locator.coeffs,
+                                  &w.locator.degree, w.evaluator.coeffs, &w.evaluator.degree, *w.fast);
+    w.rootsKnown = w.e > 0 && !changed;
     return true;
+}
+
+// The locator's roots: a locator the synthesis left as the erasure locator has the
+// erasures' places for its roots, which need no search; any other is searched.
+int32_t bmRoots(RsDecodeWork& w, uint8_t* indices) noexcept {
+    if (w.rootsKnown) return rsErasureIndices(indices, w.erasures, w.e, w.ctx->n);
+    return rsFindErrorPositions_8u(indices, &w.locator, *w.fast);
 }
 
 // The erasures are roots of the locator like the errors: the found indices are all.
@@ -159,6 +46,7 @@ int32_t bmErrata(RsDecodeWork& /*w*/, int32_t found) noexcept { return found; }
 struct BerlekampMasseySteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
+    static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept { return bmRoots(w, indices); }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return bmErrata(w, found); }
 };
 

@@ -134,7 +134,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (w.locator.degree > w.syndromes.capacity)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
     uint8_t* indices = w.syndromes.coeffs;
-    const int32_t found = rsFindErrorPositions_8u(indices, &w.locator, fast);
+    const int32_t found = Steps::roots(w, indices);
     bool accepted = (found == w.locator.degree);
     for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
     if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);

@@ -3,6 +3,7 @@
 // rs_decode_frame.h.
 #include "rs/rs_stages.h"
 
+#include <bit>
 #include <cstring>
 
 #include "rs/kernels/rs_kernels.h"
@@ -158,31 +159,10 @@ int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t cou
 
 void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const uint8_t* gamma, int32_t e, int32_t limit,
                             const RsFastField& ff) noexcept {
-    const uint16_t* log = ff.log;
-    const uint8_t* exp = ff.exp;
-    uint8_t* c = p->coeffs;
-    const int32_t dp = p->degree;
-    // Both factors' logarithms once; then each coefficient of the product is one sum, so
-    // P's storage can take the result in place.
-    uint16_t lp[kRsMaxLength + 1];
-    uint16_t lg[kRsMaxLength + 1];
-    for (int32_t i = 0; i <= dp; ++i) lp[i] = log[c[i]];
-    for (int32_t i = 0; i <= e; ++i) lg[i] = log[gamma[i]];
-    const int32_t top = dp + e < limit ? dp + e : limit;
-    for (int32_t k = 0; k <= top; ++k) {
-        const int32_t lo = k > e ? k - e : 0;
-        const int32_t hi = k < dp ? k : dp;
-        const uint16_t* gk = lg + k;
-        uint32_t a0 = 0, a1 = 0;
-        int32_t i = lo;
-        for (; i < hi; i += 2) {
-            a0 ^= exp[static_cast<uint32_t>(lp[i]) + gk[-i]];
-            a1 ^= exp[static_cast<uint32_t>(lp[i + 1]) + gk[-i - 1]];
-        }
-        if (i == hi) a0 ^= exp[static_cast<uint32_t>(lp[i]) + gk[-i]];
-        c[k] = static_cast<uint8_t>(a0 ^ a1);
-    }
-    p->degree = lowerDegree(c, top);
+    // The product by the version this call runs (rs/kernels/rs_dispatch.cpp), in place.
+    const int32_t top = p->degree + e < limit ? p->degree + e : limit;
+    rsMulLow(p->coeffs, p->degree, gamma, e, limit, ff, p->coeffs);
+    p->degree = lowerDegree(p->coeffs, top);
 }
 
 void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsRSDecodeContext_8u* ctx,
@@ -204,6 +184,23 @@ int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
     if (locator->degree == 0) return 0;
     // Chien search by the version this call runs (rs/kernels/rs_dispatch.cpp).
     return rsRootSearch(locator->coeffs, locator->degree, ff, indices);
+}
+
+int32_t rsErasureIndices(uint8_t* indices, const int32_t* erasures, int32_t count, int32_t n) noexcept {
+    uint32_t marked[(kRsMaxLength + 32) / 32] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        const auto p = static_cast<uint32_t>(erasures[i]);
+        const uint32_t bit = 1u << (p % 32);
+        if ((marked[p / 32] & bit) != 0) return -1;
+        marked[p / 32] |= bit;
+    }
+    // Read back by ascending position: the indices in decreasing order, as the search
+    // finds them.
+    int32_t c = 0;
+    for (int32_t w = 0; w * 32 < n; ++w)
+        for (uint32_t bits = marked[w]; bits != 0; bits &= bits - 1)
+            indices[c++] = static_cast<uint8_t>(n - 1 - (w * 32 + std::countr_zero(bits)));
+    return c;
 }
 
 void rsDeriveLocator_8u(RuxsPolyGF_8u* locator) noexcept {

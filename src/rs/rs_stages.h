@@ -112,6 +112,12 @@ void rsMulErasureLocator_8u(RuxsPolyGF_8u* p, const uint8_t* gamma, int32_t e, i
 int32_t rsFindErrorPositions_8u(uint8_t* indices, const RuxsPolyGF_8u* locator,
                                 const RsFastField& ff) noexcept;
 
+// The indices n - 1 - p of the erasure positions p (checked, 0 ... n - 1) in decreasing
+// order, as rsFindErrorPositions_8u gives the roots' indices of the erasure locator: returns count, or -1 when a
+// position is named twice (the locator then has a repeated root, which the root search
+// would find once, fewer roots than its degree).
+int32_t rsErasureIndices(uint8_t* indices, const int32_t* erasures, int32_t count, int32_t n) noexcept;
+
 // Replaces the locator by its formal derivative in its own storage (odd powers move down
 // by one, even ones vanish); a constant becomes the zero polynomial. Coefficient d is
 // left as it was, above the new degree.
@@ -153,6 +159,7 @@ struct RsDecodeWork {
     RuxsPolyGF_8u syndromes;  // S: region 1; after the root search, the indices
     RuxsPolyGF_8u locator;    // laid out by the decoder
     RuxsPolyGF_8u evaluator;  // laid out by the decoder
+    bool rootsKnown;          // set by a decoder whose locator is the erasure locator
 };
 
 // A decoder's own part of the frame, as a struct of static functions passed to
@@ -162,6 +169,9 @@ struct RsDecodeWork {
 //   static bool locate(RsDecodeWork& w) noexcept;
 //     lays out the decoder's remaining regions from w.next on and finds the locator and
 //     evaluator (applying the erasures as the decoder needs); false: decoding failure;
+//   static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept;
+//     the locator's roots as indices (rsFindErrorPositions_8u's contract: at most deg
+//     locator of them, the count returned; fewer, or -1, rejects the word);
 //   static int32_t errata(RsDecodeWork& w, int32_t found) noexcept;
 //     after the root search found `found` roots, all below n and as many as the locator's
 //     degree: completes the index list in S's storage and the locator whose derivative

@@ -9,7 +9,7 @@ namespace rux {
 
 constinit const RsKernelSet kRsKernelsPortable = {
     "portable",           rsRemainder_portable,   rsWordRemainder_portable, rsRemainderSyndromes_portable,
-    rsRootSearch_portable, rsErrorValues_portable, rsShardDot_portable, nullptr};
+    rsRootSearch_portable, rsErrorValues_portable, rsMulLow_portable, rsMassey_portable, rsEuclid_portable, rsShardDot_portable, nullptr};
 
 namespace {
 
@@ -23,6 +23,17 @@ constexpr int32_t kSimdMinSyndromes = 8;
 // Fields of fewer than 64 elements have too few points to fill the SIMD root search's
 // vectors more than once.
 constexpr int32_t kSimdMinPoints = 63;
+// A short key equation costs less in the logarithm domain than the SIMD version's tables.
+constexpr int32_t kSimdMinKeyEquation = 8;
+// The SIMD key equation keeps each polynomial in one row of 32 elements.
+constexpr int32_t kSimdMaxKeyEquation = 32;
+// The SIMD synthesis takes a fixed time per step, the portable one a time that follows the
+// locator's degree, at most (n - k) / 2 without erasures: below n - k = 24 the portable
+// steps are as fast (RS(64,48): faster with 4 errors).
+constexpr int32_t kSimdMinMassey = 24;
+// A product with a factor of degree below 8 costs less in the logarithm domain than the
+// SIMD version's tables.
+constexpr int32_t kSimdMinFactor = 8;
 // A few indices cost less one by one than a pass over a vector of them.
 constexpr int32_t kSimdMinIndices = 8;
 // Below this many columns a stripe is coded one codeword at a time: the per-call matrix
@@ -84,6 +95,29 @@ int32_t rsErrorValues(const uint8_t* derivative, int32_t dDeg, const uint8_t* ev
     if (k != nullptr && count >= kSimdMinIndices)
         return k->errorValues(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     return rsErrorValues_portable(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
+}
+
+void rsMulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit, const RsFastField& ff,
+              uint8_t* out) noexcept {
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && e >= kSimdMinFactor && limit <= kSimdMaxKeyEquation) return k->mulLow(p, dp, g, e, limit, ff, out);
+    rsMulLow_portable(p, dp, g, e, limit, ff, out);
+}
+
+bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+              uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept {
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && d >= kSimdMinMassey && d <= kSimdMaxKeyEquation)
+        return k->massey(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
+    return rsMassey_portable(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
+}
+
+int32_t rsEuclid(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta, const RsFastField& ff,
+                 uint8_t* lambda, uint8_t* omega, int32_t* omegaDeg) noexcept {
+    const RsKernelSet* k = simdKernels(ff.isa);
+    if (k != nullptr && d >= kSimdMinKeyEquation && d <= kSimdMaxKeyEquation)
+        return k->euclid(s, sDeg, d, delta, ff, lambda, omega, omegaDeg);
+    return rsEuclid_portable(s, sDeg, d, delta, ff, lambda, omega, omegaDeg);
 }
 
 RsShardKernels rsShardKernels(int32_t len) noexcept {

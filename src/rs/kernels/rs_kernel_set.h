@@ -20,6 +20,9 @@ struct RsKernelSet {
     decltype(&rsRemainderSyndromes_portable) remainderSyndromes;
     decltype(&rsRootSearch_portable) rootSearch;
     decltype(&rsErrorValues_portable) errorValues;
+    decltype(&rsMulLow_portable) mulLow;
+    decltype(&rsMassey_portable) massey;
+    decltype(&rsEuclid_portable) euclid;
     decltype(&rsShardDot_portable) shardDot;  // needs the job's tables, built by shardTables
     decltype(&rsShardTables) shardTables;     // null for the portable versions
 };

@@ -1,6 +1,6 @@
 // Hot stages of the Reed-Solomon codec as kernels: the division by the generator (the
-// encoder's parity), the syndromes (through the received word's remainder), the root
-// search and the error values. Each stage has a portable version, which is the
+// encoder's parity), the syndromes (through the received word's remainder), Euclid's
+// algorithm for the key equation, the root search and the error values. Each stage has a portable version, which is the
 // reference, and SIMD versions for x86 (SSSE3, AVX2) and aarch64 (NEON), the kernel
 // tables of rs_kernel_set.h, that return and write exactly what the portable version does.
 //
@@ -111,6 +111,56 @@ int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastFi
                               uint8_t* indices) noexcept;
 int32_t rsRootSearch(const uint8_t* lam, int32_t degree, const RsFastField& ff,
                      uint8_t* indices) noexcept;
+
+// ---------------------------------------------------------------------------------------
+// Key equation: Massey's synthesis, Euclid's algorithm
+// ---------------------------------------------------------------------------------------
+
+// Most check symbols the key equation takes: n - k of the longest code.
+inline constexpr int32_t kRsMaxCheck = 254;
+
+// Massey's shift-register synthesis in its errors-and-erasures form over the syndromes
+// S = s[0 ... sDeg] (sDeg <= d, coefficients above sDeg taken as 0; s_1 ... s_d used),
+// d = n - k (1 <= d <= kRsMaxCheck), started from lambda[0 ... e], e = *lambdaDeg <= d (the
+// erasure locator, lambda[0] = 1), for the steps e + 1 ... d. At the end lambda[0 ...
+// *lambdaDeg] is the errata locator (its degree lowered; nothing above it written) and
+// omega[0 ... top] = S * Lambda mod x^(L+1), top = min(deg Lambda + sDeg, d) and L the
+// register's final length, the coefficients from L + 1 to top 0 (S * Lambda has no other
+// below x^(d+1)), *omegaDeg its degree lowered. Returns whether Lambda changed (false:
+// every discrepancy was 0). The SIMD versions take d <= 32.
+bool rsMassey_portable(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+                       uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept;
+bool rsMassey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+              uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept;
+
+// Euclid's algorithm on r_prev = x^(d+1) and r_cur = S = s[0 ... sDeg] (s[sDeg] != 0 unless
+// sDeg = 0; sDeg <= d, 1 <= d <= kRsMaxCheck), with the auxiliaries t_prev = 0 and
+// t_cur = 1, while deg r_cur > delta (0 <= delta <= d): each step divides r_prev by r_cur
+// and sets t_next = t_prev + q t_cur for the quotient q, so that t_cur S = r_cur mod
+// x^(d+1) throughout. At the end omega[0 ... *omegaDeg] = r_cur and lambda[0 ... returned
+// degree] = t_cur, neither scaled, each degree lowered past zero leading coefficients; writes
+// nothing else. The SIMD versions take d <= 32.
+// out[0 ... top] = (p g) mod x^(limit+1), top = min(dp + e, limit), for p = p[0 ... dp] and
+// g = g[0 ... e] (0 <= dp, e, limit <= kRsMaxCheck); out may be p. Writes nothing else.
+// The SIMD versions take limit <= 32.
+void rsMulLow_portable(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit,
+                       const RsFastField& ff, uint8_t* out) noexcept;
+void rsMulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit, const RsFastField& ff,
+              uint8_t* out) noexcept;
+
+// The three slots of Euclid's step in turn: the new one becomes the current, the current
+// the previous, and the previous, no longer needed, takes the next.
+inline void rsEuclidRotate(int32_t& prev, int32_t& cur, int32_t& next) noexcept {
+    const int32_t freed = prev;
+    prev = cur;
+    cur = next;
+    next = freed;
+}
+
+int32_t rsEuclid_portable(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta, const RsFastField& ff,
+                          uint8_t* lambda, uint8_t* omega, int32_t* omegaDeg) noexcept;
+int32_t rsEuclid(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta, const RsFastField& ff,
+                 uint8_t* lambda, uint8_t* omega, int32_t* omegaDeg) noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Error values

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "rs/kernels/rs_error_values_simd.h"
+#include "rs/kernels/rs_euclid_simd.h"
+#include "rs/kernels/rs_massey_simd.h"
+#include "rs/kernels/rs_product_simd.h"
 #include "rs/kernels/rs_kernel_set.h"
 #include "rs/kernels/rs_root_search_simd.h"
 #include "rs/kernels/rs_shard_dot_simd.h"
@@ -38,12 +41,26 @@ struct RsKernelsOver {
                                                  const RsFastField& ff, uint8_t* values) noexcept {
         return errorValuesSimd<L>(derivative, dDeg, evaluator, oDeg, indices, count, c, ff, values);
     }
+    RUX_KERNEL_TARGET static void mulLow(const uint8_t* p, int32_t dp, const uint8_t* g, int32_t e, int32_t limit,
+                                         const RsFastField& ff, uint8_t* out) noexcept {
+        mulLowSimd<L>(p, dp, g, e, limit, ff, out);
+    }
+    RUX_KERNEL_TARGET static bool massey(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda,
+                                         int32_t* lambdaDeg, uint8_t* omega, int32_t* omegaDeg,
+                                         const RsFastField& ff) noexcept {
+        return masseySimd<L>(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
+    }
+    RUX_KERNEL_TARGET static int32_t euclid(const uint8_t* s, int32_t sDeg, int32_t d, int32_t delta,
+                                            const RsFastField& ff, uint8_t* lambda, uint8_t* omega,
+                                            int32_t* omegaDeg) noexcept {
+        return euclidSimd<L>(s, sDeg, d, delta, ff, lambda, omega, omegaDeg);
+    }
     RUX_KERNEL_TARGET static void shardDot(const RsDotJob& job, size_t offset, int32_t count, uint8_t* mask) noexcept {
         rsShardDotSimd<L>(job, offset, count, mask);
     }
 
     static constexpr RsKernelSet table(const char* name) noexcept {
-        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &shardDot,
+        return {name,        &remainder, &wordRemainder, &remainderSyndromes, &rootSearch, &errorValues, &mulLow, &massey, &euclid, &shardDot,
                 kRsAffineLanes<L> ? &rsShardMatrices : &rsShardTables};
     }
 };
