@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures ruxrs against par2 (par2cmdline) side by side, in one run, on one random file
-# (default 1 GiB) kept in a tmpfs directory, both tools at the same overhead: ruxrs with its
-# defaults, RS(255,223), +14.35 %, par2 with `create -r14`. The overheads printed are
-# computed from the sizes of the files actually written.
+# (default 1 GiB) kept in a tmpfs directory, both tools at about the same overhead: ruxrs
+# with its defaults, RS(255,223), +14.35 % of parity (about +16.6 % with its sector checks
+# and records), par2 with `create -r14`. The overheads printed are computed from the sizes
+# of the files actually written.
 #
 # Steps: ruxrs create, verify (intact file), repair (after damage), encode and decode
 # (container mode); par2 create, verify (intact file), repair. The damage is the same for

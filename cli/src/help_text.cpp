@@ -23,7 +23,8 @@ const char* const kCommon =
 // The code of create and encode.
 const char* const kCode =
     "  -r PERCENT         parity as a share of the data, 1...100 (default 14:\n"
-    "                     RS(255,223), +14.35 %)\n"
+    "                     RS(255,223): +14.35 % of parity, about +16.6 % with\n"
+    "                     the checks and records)\n"
     "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
     "                     carry data (2 <= N <= 255, 1 <= K < N)\n";
 
@@ -40,14 +41,16 @@ const char* const kForce =
 // What the code repairs, and the memory it takes.
 const char* const kReach =
     "The data is cut into regions of up to 223 slices of up to 64 KiB; each slice is\n"
-    "hashed (XXH128) and every byte column of a region is a Reed-Solomon codeword\n"
-    "over its slices. Damage the hashes locate, whole slices, costs one parity slice\n"
-    "each; damage they cannot locate (scattered bytes in every slice) is corrected\n"
-    "as errors, (N-K)/2 per codeword. With the defaults a region repairs up to 32\n"
-    "damaged slices: a burst of about 1.8 MiB in a 64 MiB file, 2 MiB at most, in\n"
-    "each region; and bytes inserted or deleted anywhere are found again by the\n"
-    "slices' fingerprints. Memory: at most about 64 MiB (three regions in flight,\n"
-    "or two and the bytes searched for moved slices), whatever the file's size.\n";
+    "hashed (XXH128), each of its 512-byte sectors checked, and every byte column of\n"
+    "a region is a Reed-Solomon codeword over its slices. Damage the checks locate\n"
+    "costs each column one parity byte per slice whose sector there is damaged;\n"
+    "damage they cannot locate (scattered bytes in every sector) is corrected as\n"
+    "errors, (N-K)/2 per codeword. With the defaults a region repairs a burst of\n"
+    "about 1.8 MiB, or bad sectors scattered up to about 40 % of its parity; bytes\n"
+    "inserted or deleted anywhere are found again by the slices' fingerprints. The\n"
+    "header, records and names are stored several times, far apart. Memory: at\n"
+    "most about 64 MiB (three regions in flight, or two and the bytes searched for\n"
+    "moved slices), whatever the file's size.\n";
 
 // What the reports of verify, repair and decode count.
 const char* const kReport =
