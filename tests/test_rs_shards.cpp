@@ -320,6 +320,42 @@ TEST_P(ShardCodes, RebuildReportsColumnsWithFurtherErrors) {
     }
 }
 
+// Shards of 64 KiB and more, which the SIMD kernels go over in passes of a single block of
+// outputs: encoding gives the per-codeword parity, the check finds the damaged columns
+// (either end and one inside), and a rebuild restores erased data and parity shards.
+TEST(ShardLongStripes, EncodeCheckAndRebuildAgreeWithThePerCodewordApi) {
+    const CodeCase cases[] = {{0x11D, 8, 255, 223, 1}, {0x11D, 8, 40, 10, 1}, {0x13, 4, 15, 11, 1}};
+    const int32_t len = 64 * 1024 + 33;
+    std::mt19937 rng(15);
+    for (const CodeCase& c : cases) {
+        Code code(c);
+        Stripe s = codewordStripe(code, len, rng);
+        const std::vector<Bytes> sent = s.contents();
+        for (int32_t t = code.k; t < code.n; ++t) std::memset(s.shard(t), 0xA5 % code.q, static_cast<size_t>(len));
+        reftest::Guarded encBuf = workBuffer(ruxsRSEncodeShardsGetBufferSize_8u, code.enc.ctx());
+        ASSERT_EQ(encodeShards(s, code, encBuf.data()), ruxStatusOk);
+        EXPECT_TRUE(s.contents() == sent) << "n " << code.n;
+
+        const int32_t damaged[] = {0, len / 2 + 5, len - 1};
+        for (int32_t j : damaged) s.shard(j % code.n)[j] = static_cast<uint8_t>(s.shard(j % code.n)[j] ^ 1);
+        reftest::Guarded chkBuf = workBuffer(ruxsRSCheckShardsGetBufferSize_8u, code.dec.ctx());
+        int32_t count = -7, first = -7;
+        ASSERT_EQ(ruxsRSCheckShards_8u(s.cptrs(), len, &count, &first, nullptr, code.dec.ctx(), chkBuf.data()),
+                  ruxStatusOk);
+        EXPECT_EQ(count, 3) << "n " << code.n;
+        EXPECT_EQ(first, 0) << "n " << code.n;
+        for (int32_t j : damaged) s.shard(j % code.n)[j] = static_cast<uint8_t>(s.shard(j % code.n)[j] ^ 1);
+
+        const Positions erasures = randomErasures(code.n, code.d, rng);
+        for (int32_t p : erasures) std::memset(s.shard(p), 0x3C, static_cast<size_t>(len));
+        reftest::Guarded rbBuf = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
+        ASSERT_EQ(rebuild(erasures, s, code, rbBuf.data(), count, first), ruxStatusOk);
+        EXPECT_TRUE(s.contents() == sent) << "n " << code.n;
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(s.guardsIntact() && encBuf.guardsIntact() && chkBuf.guardsIntact() && rbBuf.guardsIntact());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, ShardCodes, ::testing::ValuesIn(kCodes),
                          [](const ::testing::TestParamInfo<CodeCase>& p) {
                              // Appended piece by piece (GCC 12 at -O3 misreads a chain of +).
@@ -510,10 +546,12 @@ struct KernelCase {
 };
 
 // Runs one version of the stage over columns offset ... offset + count - 1 of fresh
-// copies of the outputs; returns the stored outputs followed by the mask.
+// copies of the outputs, as part of a stripe of len columns (which sets how the SIMD
+// versions go over them); returns the stored outputs followed by the mask.
 Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept,
                 decltype(&rux::rsShardTables) buildTables, const KernelCase& kc, const std::vector<Bytes>& src,
-                const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt, size_t offset, int32_t count) {
+                const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt, size_t offset, int32_t count,
+                int32_t len = 1024) {
     const reftest::RefField field(kc.poly, kc.m);
     const rux::RsFieldPoly fp = rux::rsFieldPoly(field.ctx());
     std::vector<const uint8_t*> sp, ip;
@@ -537,6 +575,7 @@ Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noex
     job.tables = align(tables.data());
     job.poly = fp;
     job.scratch = align(scratch.data());
+    job.len = len;
     Bytes mask(static_cast<size_t>(count), 0);
     mask.push_back(0x77);  // a guard byte after the mask
     fn(job, offset, count, mask.data());
@@ -597,7 +636,8 @@ TEST(ShardKernels, PortableMatchesBitSerialProducts) {
 }
 
 // Every kernel table's version against the portable one: the same stored outputs and
-// mask, nothing written past them.
+// mask, nothing written past them, in a stripe of short shards and of long ones (passes
+// of several blocks of outputs, and of one).
 class ShardKernelTable : public ::testing::TestWithParam<reftest::KernelVersion> {};
 
 TEST_P(ShardKernelTable, MatchesThePortableVersion) {
@@ -606,8 +646,10 @@ TEST_P(ShardKernelTable, MatchesThePortableVersion) {
     if (!missing.empty()) GTEST_SKIP() << ver.isa << " kernels skipped: this machine lacks " << missing;
     forEachShardRun([&](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
                         const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
-        EXPECT_TRUE(runKernel(ver.k->shardDot, ver.k->shardTables, kc, src, init, coef, srcAt, offset, count) == want)
-            << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
+        for (const int32_t len : {1024, 1 << 20})
+            EXPECT_TRUE(runKernel(ver.k->shardDot, ver.k->shardTables, kc, src, init, coef, srcAt, offset, count,
+                                  len) == want)
+                << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count << " len " << len;
     });
 }
 

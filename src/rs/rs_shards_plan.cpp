@@ -77,7 +77,9 @@ void RsBadColumns::record(const uint8_t* flags, int32_t offset, int32_t cols) no
     }
 }
 
-void rsRunShardJob(const RsDotJob& job, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept {
+void rsRunShardJob(const RsDotJob& plan, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept {
+    RsDotJob job = plan;
+    job.len = len;
     const bool checks = job.rows > job.stored;
     for (int32_t off = 0; off < len; off += kRsShardBlock) {
         const int32_t cols = len - off < kRsShardBlock ? len - off : kRsShardBlock;
