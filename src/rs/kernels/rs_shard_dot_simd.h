@@ -7,12 +7,12 @@
 // are thus read once per pass and block, and again from the first-level cache for the
 // block's other groups.
 //
-// Short shards go in passes of kShardPass columns and as many blocks as that takes. Long
-// shards (kShardLong bytes or more) go in passes short enough for a single block: were
-// the sources re-read for a second block, shards lying a power of two apart (one
-// allocation, the shard length a power of two) would map those re-reads onto a few sets
-// of the second-level cache, where they evict each other. Columns past the last whole
-// vector go to the portable version, which gives the same bytes.
+// Passes are of kShardPass columns and as many blocks as that takes, unless the job asks
+// for a single block (RsDotJob::oneBlock, set for long sources whose addresses alias,
+// rsShardOneBlock): then the passes are short enough for one block, since re-reads of
+// such sources for a second block would fall on a few sets of the caches and evict each
+// other. Columns past the last whole vector go to the portable version, which gives the
+// same bytes.
 //
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
@@ -36,8 +36,6 @@ inline constexpr int32_t kShardGroup = sizeof(void*) == 8 ? 4 : 2;
 inline constexpr int32_t kShardRun = 4;
 // Columns per pass of short shards, a multiple of every vector width.
 inline constexpr int32_t kShardPass = 512;
-// Shards of this length or longer go in passes of a single block.
-inline constexpr int32_t kShardLong = 64 * 1024;
 // Outputs of a block in passes of kShardPass: as many as the scratch holds, a multiple of
 // the group, at least one group (rsDotScratchSize).
 inline constexpr int32_t shardBlockRows(int32_t rows) noexcept {
@@ -132,7 +130,7 @@ template <typename L>
 RUX_KERNEL_TARGET inline void rsShardDotSimd(const RsDotJob& job, size_t offset, int32_t count,
                                              uint8_t* mask) noexcept {
     const int32_t whole = count / L::kWidth * L::kWidth;
-    const bool oneBlock = job.len >= kShardLong;
+    const bool oneBlock = job.oneBlock;
     const int32_t passCols = oneBlock ? shardOneBlockPass(job.rows) : kShardPass;
     const int32_t blockRows = oneBlock ? job.rows : shardBlockRows(job.rows);
     const auto pass = static_cast<size_t>(passCols);
