@@ -331,10 +331,10 @@ TEST_P(ShardCodes, RebuildReportsColumnsWithFurtherErrors) {
     }
 }
 
-// Shards of 64 KiB and more, apart (the SIMD kernels' passes of several blocks of outputs)
-// and in one block a multiple of 4096 bytes apart (passes of a single block): encoding
-// gives the per-codeword parity, the check finds the damaged columns (either end and one
-// inside), and a rebuild restores erased data and parity shards.
+// Shards of 64 KiB and more, apart and in one block a multiple of 4096 bytes apart (where
+// the sources' same columns fall on the same cache sets): encoding gives the per-codeword
+// parity, the check finds the damaged columns (either end and one inside), and a rebuild
+// restores erased data and parity shards.
 TEST(ShardLongStripes, EncodeCheckAndRebuildAgreeWithThePerCodewordApi) {
     const CodeCase cases[] = {{0x11D, 8, 255, 223, 1}, {0x11D, 8, 40, 10, 1}, {0x13, 4, 15, 11, 1}};
     const int32_t len = 64 * 1024 + 33;
@@ -561,12 +561,10 @@ struct KernelCase {
 };
 
 // Runs one version of the stage over columns offset ... offset + count - 1 of fresh
-// copies of the outputs, the SIMD versions in passes of one block of outputs or not;
-// returns the stored outputs followed by the mask.
+// copies of the outputs; returns the stored outputs followed by the mask.
 Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noexcept,
                 decltype(&rux::rsShardTables) buildTables, const KernelCase& kc, const std::vector<Bytes>& src,
-                const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt, size_t offset, int32_t count,
-                bool oneBlock = false) {
+                const std::vector<Bytes>& init, const Bytes& coef, size_t srcAt, size_t offset, int32_t count) {
     const reftest::RefField field(kc.poly, kc.m);
     const rux::RsFieldPoly fp = rux::rsFieldPoly(field.ctx());
     std::vector<const uint8_t*> sp, ip;
@@ -590,7 +588,6 @@ Bytes runKernel(void (*fn)(const rux::RsDotJob&, size_t, int32_t, uint8_t*) noex
     job.tables = align(tables.data());
     job.poly = fp;
     job.scratch = align(scratch.data());
-    job.oneBlock = oneBlock;
     Bytes mask(static_cast<size_t>(count), 0);
     mask.push_back(0x77);  // a guard byte after the mask
     fn(job, offset, count, mask.data());
@@ -651,7 +648,7 @@ TEST(ShardKernels, PortableMatchesBitSerialProducts) {
 }
 
 // Every kernel table's version against the portable one: the same stored outputs and
-// mask, nothing written past them, in passes of several blocks of outputs and of one.
+// mask, nothing written past them.
 class ShardKernelTable : public ::testing::TestWithParam<reftest::KernelVersion> {};
 
 TEST_P(ShardKernelTable, MatchesThePortableVersion) {
@@ -660,10 +657,8 @@ TEST_P(ShardKernelTable, MatchesThePortableVersion) {
     if (!missing.empty()) GTEST_SKIP() << ver.isa << " kernels skipped: this machine lacks " << missing;
     forEachShardRun([&](const KernelCase& kc, const std::vector<Bytes>& src, const std::vector<Bytes>& init,
                         const Bytes& coef, size_t srcAt, size_t offset, int32_t count, const Bytes& want) {
-        for (const bool oneBlock : {false, true})
-            EXPECT_TRUE(runKernel(ver.k->shardDot, ver.k->shardTables, kc, src, init, coef, srcAt, offset, count,
-                                  oneBlock) == want)
-                << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count << " one block " << oneBlock;
+        EXPECT_TRUE(runKernel(ver.k->shardDot, ver.k->shardTables, kc, src, init, coef, srcAt, offset, count) == want)
+            << ver.isa << " m " << kc.m << " rows " << kc.rows << " count " << count;
     });
 }
 

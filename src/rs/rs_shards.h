@@ -82,20 +82,8 @@ struct RsBadColumns {
     void record(const uint8_t* flags, int32_t offset, int32_t cols) noexcept;
 };
 
-// Sources at least this long whose addresses alias go in passes of a single block.
-inline constexpr int32_t kRsShardLong = 64 * 1024;
-// Sources alias when each lies a multiple of this many bytes from the first: then their
-// same columns fall on the same sets of the first-level cache (and, in a stripe of one
-// allocation whose shard length is a power of two, of the second-level one).
-inline constexpr uintptr_t kRsShardAlias = 4096;
-
-// Whether the multiply-accumulate over srcs sources of len bytes goes in passes of a
-// single block of outputs (RsDotJob::oneBlock): long sources whose addresses alias.
-bool rsShardOneBlock(const uint8_t* const* src, int32_t srcs, int32_t len) noexcept;
-
 // Runs the job over every column of a stripe of len bytes per shard, block by block; the
-// columns where an ORed output is not zero are recorded in bad. The order of its passes
-// is chosen here, once, from the sources' length and addresses (rsShardOneBlock).
+// columns where an ORed output is not zero are recorded in bad.
 void rsRunShardJob(const RsDotJob& job, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept;
 
 // The stripe's columns that are not codewords of the decoder's code: the remainders of

@@ -77,17 +77,7 @@ void RsBadColumns::record(const uint8_t* flags, int32_t offset, int32_t cols) no
     }
 }
 
-bool rsShardOneBlock(const uint8_t* const* src, int32_t srcs, int32_t len) noexcept {
-    if (len < kRsShardLong) return false;
-    const auto first = reinterpret_cast<uintptr_t>(src[0]);
-    for (int32_t i = 1; i < srcs; ++i)
-        if ((reinterpret_cast<uintptr_t>(src[i]) - first) % kRsShardAlias != 0) return false;
-    return true;
-}
-
-void rsRunShardJob(const RsDotJob& plan, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept {
-    RsDotJob job = plan;
-    job.oneBlock = rsShardOneBlock(job.src, job.srcs, len);
+void rsRunShardJob(const RsDotJob& job, int32_t len, uint8_t* mask, RsBadColumns& bad) noexcept {
     const bool checks = job.rows > job.stored;
     for (int32_t off = 0; off < len; off += kRsShardBlock) {
         const int32_t cols = len - off < kRsShardBlock ? len - off : kRsShardBlock;

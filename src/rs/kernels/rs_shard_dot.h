@@ -39,7 +39,6 @@ struct RsDotJob {
     RsFieldPoly poly;             // the field, for the portable version
     RsIsa isa;                    // the version to run when there are tables
     uint8_t* scratch;             // rsDotScratchSize(rows) bytes, 32-byte aligned
-    bool oneBlock;                // SIMD versions: passes of a single block of outputs (rsShardOneBlock)
 };
 
 // For the columns offset ... offset + count - 1 (count >= 1) and every output r:

@@ -7,12 +7,10 @@
 // are thus read once per pass and block, and again from the first-level cache for the
 // block's other groups.
 //
-// Passes are of kShardPass columns and as many blocks as that takes, unless the job asks
-// for a single block (RsDotJob::oneBlock, set for long sources whose addresses alias,
-// rsShardOneBlock): then the passes are short enough for one block, since re-reads of
-// such sources for a second block would fall on a few sets of the caches and evict each
-// other. Columns past the last whole vector go to the portable version, which gives the
-// same bytes.
+// Passes are of kShardPass columns and as many blocks as that takes, whatever the shards'
+// length and addresses: measured on stripes of one allocation whose shards lie a power of
+// two apart, passes short enough for a single block were slower, not faster. Columns past
+// the last whole vector go to the portable version, which gives the same bytes.
 //
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
@@ -34,7 +32,7 @@ namespace {
 inline constexpr int32_t kShardGroup = sizeof(void*) == 8 ? 4 : 2;
 // Sources per run: with the scratch's lines they share the first-level cache's ways.
 inline constexpr int32_t kShardRun = 4;
-// Columns per pass of short shards, a multiple of every vector width.
+// Columns per pass, a multiple of every vector width.
 inline constexpr int32_t kShardPass = 512;
 // Outputs of a block in passes of kShardPass: as many as the scratch holds, a multiple of
 // the group, at least one group (rsDotScratchSize).
@@ -43,13 +41,6 @@ inline constexpr int32_t shardBlockRows(int32_t rows) noexcept {
     return fit < rows ? fit : rows;
 }
 static_assert(rsDotScratchSize(1) >= kShardGroup * kShardPass, "a group's sums fit the scratch");
-// Columns per pass of a single block: as many multiples of 64 as the scratch holds for
-// every output (at least 128, rsDotScratchSize), at most kShardPass.
-inline constexpr int32_t shardOneBlockPass(int32_t rows) noexcept {
-    const int32_t fit = rsDotScratchSize(rows) / rows / 64 * 64;
-    return fit < kShardPass ? fit : kShardPass;
-}
-static_assert(shardOneBlockPass(255) >= 128 && shardOneBlockPass(1) == kShardPass, "passes fit the scratch");
 
 // Adds source i's products to the G running sums of a pass over cols columns (a multiple
 // of the vector width) at col, sums[g * pass ...] for output r0 + g. The first
@@ -130,9 +121,8 @@ template <typename L>
 RUX_KERNEL_TARGET inline void rsShardDotSimd(const RsDotJob& job, size_t offset, int32_t count,
                                              uint8_t* mask) noexcept {
     const int32_t whole = count / L::kWidth * L::kWidth;
-    const bool oneBlock = job.oneBlock;
-    const int32_t passCols = oneBlock ? shardOneBlockPass(job.rows) : kShardPass;
-    const int32_t blockRows = oneBlock ? job.rows : shardBlockRows(job.rows);
+    const int32_t passCols = kShardPass;
+    const int32_t blockRows = shardBlockRows(job.rows);
     const auto pass = static_cast<size_t>(passCols);
     for (int32_t p = 0; p < whole; p += passCols) {
         const int32_t cols = whole - p < passCols ? whole - p : passCols;
