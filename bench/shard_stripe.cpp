@@ -15,12 +15,22 @@ void check(RuxStatus s, const char* call) {
 
 }  // namespace
 
-Stripe::Stripe(int32_t n, int32_t len)
+Stripe::Stripe(int32_t n, int32_t len, Layout layout)
     : n_(n), len_(len), stride_((static_cast<size_t>(len) + kAlign - 1) / kAlign * kAlign),
-      raw_(new uint8_t[stride_ * static_cast<size_t>(n) + kAlign]), ptrs_(static_cast<size_t>(n)) {
-    const auto base = reinterpret_cast<uintptr_t>(raw_.get());
-    uint8_t* first = raw_.get() + (kAlign - base % kAlign) % kAlign;
-    for (size_t i = 0; i < ptrs_.size(); ++i) ptrs_[i] = first + i * stride_;
+      ptrs_(static_cast<size_t>(n)) {
+    auto aligned = [](uint8_t* p) {
+        return p + (kAlign - reinterpret_cast<uintptr_t>(p) % kAlign) % kAlign;
+    };
+    if (layout == Layout::contiguous) {
+        raw_.emplace_back(new uint8_t[stride_ * static_cast<size_t>(n) + kAlign]);
+        uint8_t* first = aligned(raw_[0].get());
+        for (size_t i = 0; i < ptrs_.size(); ++i) ptrs_[i] = first + i * stride_;
+    } else {
+        for (size_t i = 0; i < ptrs_.size(); ++i) {
+            raw_.emplace_back(new uint8_t[stride_ + kAlign]);
+            ptrs_[i] = aligned(raw_.back().get());
+        }
+    }
 }
 
 void fillCodewords(const Codec& codec, Stripe& s, uint32_t seed) {

@@ -1,5 +1,6 @@
 // Stripes for the shard benchmarks: n shards of len bytes in one 64-byte aligned block
-// (each shard at a 64-byte aligned offset), random data shards drawn from a fixed seed,
+// (each shard at a 64-byte aligned offset) or, apart, each shard in an allocation of its
+// own (64-byte aligned), random data shards drawn from a fixed seed,
 // the code's parity as a (n - k) x k matrix, and the columns in codeword layout for the
 // per-codeword contenders.
 #pragma once
@@ -15,7 +16,8 @@ namespace ruxbench {
 
 class Stripe {
 public:
-    Stripe(int32_t n, int32_t len);
+    enum class Layout { contiguous, apart };
+    Stripe(int32_t n, int32_t len, Layout layout = Layout::contiguous);
 
     int32_t n() const { return n_; }
     int32_t len() const { return len_; }
@@ -29,7 +31,7 @@ public:
 private:
     int32_t n_, len_;
     size_t stride_;
-    std::unique_ptr<uint8_t[]> raw_;
+    std::vector<std::unique_ptr<uint8_t[]>> raw_;  // one block, or one per shard
     std::vector<uint8_t*> ptrs_;
 };
 

@@ -2,7 +2,9 @@
 // (ruxsRSEncodeShards_8u, ruxsRSCheckShards_8u on a clean stripe, ruxsRSRebuildShards_8u)
 // against the erasure-coding libraries gf-complete (region multiply) and Jerasure (matrix
 // encode and decode), and against per-codeword coding of the same columns, ours and
-// libfec's.
+// libfec's. Our encoder also runs on the same shards each in an allocation of its own
+// ("shards apart"), against the stripe in one block whose shards lie a power of two apart
+// when the shard length is one.
 //
 // Over GF(2^8) the peers apply the code's parity as a (n - k) x k matrix, derived from our
 // per-codeword encoder (column i is the parity of the unit message e_i), so that they
@@ -82,6 +84,7 @@ Options parse(int argc, char** argv) {
 
 // Contender names, also the keys of the summary.
 constexpr const char* kOurShards = "ours, shards";
+constexpr const char* kOurShardsApart = "ours, shards apart";
 constexpr const char* kGfComplete = "gf-complete multiply_region";
 constexpr const char* kJerEncode = "Jerasure matrix_encode";
 constexpr const char* kJerDecode = "Jerasure matrix_decode";
@@ -207,29 +210,42 @@ private:
                     kib, static_cast<double>(un * ulen) / (1 << 20), cols);
         std::printf("%-28s %-30s %10s %11s\n", "workload", "contender", "MB/s", "shards/this");
 
-        auto parityOk = [&] {
-            for (int32_t t = 0; t < d(); ++t) {
-                if (std::memcmp(s.shard(k() + t), refParity.data() + static_cast<size_t>(t) * ulen,
-                                ulen) != 0)
-                    return false;
-            }
-            return true;
+        // The stripe in one block, and the same shards each in an allocation of its own,
+        // where the shards' addresses do not all lie a power of two apart.
+        Stripe apart(n(), len, Stripe::Layout::apart);
+        for (int32_t i = 0; i < k(); ++i) std::memcpy(apart.shard(i), s.shard(i), ulen);
+        auto parityOf = [&](Stripe* at) {
+            return [&, at] {
+                for (int32_t t = 0; t < d(); ++t) {
+                    if (std::memcmp(at->shard(k() + t), refParity.data() + static_cast<size_t>(t) * ulen,
+                                    ulen) != 0)
+                        return false;
+                }
+                return true;
+            };
         };
-        auto clearParity = [&] {
-            for (int32_t t = 0; t < d(); ++t) std::memset(s.shard(k() + t), 0, ulen);
+        auto clearParityOf = [&](Stripe* at) {
+            return [&, at] {
+                for (int32_t t = 0; t < d(); ++t) std::memset(at->shard(k() + t), 0, ulen);
+            };
         };
+        const auto parityOk = parityOf(&s);
+        const auto clearParity = clearParityOf(&s);
         auto clearOut = [&] { std::fill(out.begin(), out.end(), uint8_t{0}); };
         auto wordsOk = [&] { return okWords_ && out == words; };
 
-        // Encode.
+        // Encode, ours on both layouts.
+        auto encodeShards = [&](Stripe* at) {
+            return [&, at] {
+                if (ruxsRSEncodeShards_8u(at->data(), at->parity(k()), len, ours_.encoder(),
+                                          encBuf_.data()) != ruxStatusOk)
+                    die("ruxsRSEncodeShards_8u");
+            };
+        };
         std::vector<Contender> enc;
-        enc.push_back({kOurShards, stripeBytes, clearParity,
-                       [&] {
-                           if (ruxsRSEncodeShards_8u(s.data(), s.parity(k()), len, ours_.encoder(),
-                                                     encBuf_.data()) != ruxStatusOk)
-                               die("ruxsRSEncodeShards_8u");
-                       },
-                       parityOk});
+        enc.push_back({kOurShards, stripeBytes, clearParity, encodeShards(&s), parityOk});
+        enc.push_back({kOurShardsApart, stripeBytes, clearParityOf(&apart), encodeShards(&apart),
+                       parityOf(&apart)});
         if (gf_.usable())
             enc.push_back({kGfComplete, stripeBytes, clearParity,
                            [&] { gf_.encode(matrix_, k(), d(), s.data(), s.parity(k()), len); },
@@ -377,6 +393,7 @@ struct Goal {
 void printSummary(const std::vector<Result>& results, const Options& o) {
     static constexpr Goal kGoals[] = {
         {"RS(255,223)", "encode", kLibfec, 60},
+        {"RS(255,223)", "encode", kOurShardsApart, 0.9},
         {"RS(255,223)", "encode", kGfComplete, 2.5},
         {"RS(255,223)", "encode", kJerEncode, 2.5},
         {"RS(255,223)", "check, clean", kLibfec, 60},

@@ -69,13 +69,24 @@ public:
     static constexpr size_t kPad = 40;
     static constexpr uint8_t kGuard = 0x5A;
 
-    Stripe(int32_t n, int32_t len, std::mt19937& rng) : len_(len) {
-        storage_.reserve(static_cast<size_t>(n));
-        for (int32_t p = 0; p < n; ++p) {
-            storage_.emplace_back(static_cast<size_t>(len) + 2 * kPad, kGuard);
-            offsets_.push_back(1 + 2 * (rng() % 16));
+    // Apart: each shard in a block of its own at an odd offset. One block: the shards a
+    // multiple of 4096 bytes apart in a single block, as in a stripe of one allocation.
+    enum class Layout { apart, oneBlock };
+
+    Stripe(int32_t n, int32_t len, std::mt19937& rng, Layout layout = Layout::apart) : len_(len) {
+        const auto bytes = static_cast<size_t>(len);
+        if (layout == Layout::oneBlock) {
+            const size_t stride = (bytes + kPad + 4095) / 4096 * 4096;
+            storage_.emplace_back(kPad + stride * static_cast<size_t>(n), kGuard);
+            for (int32_t p = 0; p < n; ++p) at_.push_back({0, kPad + stride * static_cast<size_t>(p)});
+        } else {
+            storage_.reserve(static_cast<size_t>(n));
+            for (int32_t p = 0; p < n; ++p) {
+                storage_.emplace_back(bytes + 2 * kPad, kGuard);
+                at_.push_back({static_cast<size_t>(p), 1 + 2 * (rng() % 16)});
+            }
         }
-        for (size_t p = 0; p < storage_.size(); ++p) ptrs_.push_back(storage_[p].data() + offsets_[p]);
+        for (const At& a : at_) ptrs_.push_back(storage_[a.block].data() + a.offset);
     }
     // The pointers lead into this object's storage: moves keep it, copies would not.
     Stripe(const Stripe&) = delete;
@@ -97,26 +108,26 @@ public:
     }
     std::vector<Bytes> contents() const { return storage_; }
     bool guardsIntact() const {
-        for (size_t p = 0; p < storage_.size(); ++p) {
-            const Bytes& s = storage_[p];
-            for (size_t i = 0; i < s.size(); ++i) {
-                const bool inside = i >= offsets_[p] && i < offsets_[p] + static_cast<size_t>(len_);
-                if (!inside && s[i] != kGuard) return false;
-            }
-        }
+        std::vector<Bytes> outside = storage_;
+        for (const At& a : at_) std::memset(outside[a.block].data() + a.offset, kGuard, static_cast<size_t>(len_));
+        for (const Bytes& s : outside)
+            if (std::count(s.begin(), s.end(), kGuard) != static_cast<std::ptrdiff_t>(s.size())) return false;
         return true;
     }
 
 private:
     int32_t len_;
+    struct At {
+        size_t block, offset;  // a shard's place in storage_
+    };
     std::vector<Bytes> storage_;
-    std::vector<size_t> offsets_;
+    std::vector<At> at_;
     std::vector<uint8_t*> ptrs_;
 };
 
 // A stripe of codewords of random messages, encoded one column at a time.
-Stripe codewordStripe(Code& code, int32_t len, std::mt19937& rng) {
-    Stripe s(code.n, len, rng);
+Stripe codewordStripe(Code& code, int32_t len, std::mt19937& rng, Stripe::Layout layout = Stripe::Layout::apart) {
+    Stripe s(code.n, len, rng, layout);
     for (int32_t j = 0; j < len; ++j) s.setColumn(j, code.enc.encode(reftest::randomMessage(code.k, code.q, rng)));
     return s;
 }
@@ -317,6 +328,46 @@ TEST_P(ShardCodes, RebuildReportsColumnsWithFurtherErrors) {
             EXPECT_TRUE(col == want) << "e " << e << " column " << j;
         }
         EXPECT_TRUE(s.guardsIntact());
+    }
+}
+
+// Shards of 64 KiB and more, apart and in one block a multiple of 4096 bytes apart (where
+// the sources' same columns fall on the same cache sets): encoding gives the per-codeword
+// parity, the check finds the damaged columns (either end and one inside), and a rebuild
+// restores erased data and parity shards.
+TEST(ShardLongStripes, EncodeCheckAndRebuildAgreeWithThePerCodewordApi) {
+    const CodeCase cases[] = {{0x11D, 8, 255, 223, 1}, {0x11D, 8, 40, 10, 1}, {0x13, 4, 15, 11, 1}};
+    const int32_t len = 64 * 1024 + 33;
+    std::mt19937 rng(15);
+    for (const Stripe::Layout layout : {Stripe::Layout::apart, Stripe::Layout::oneBlock}) {
+        for (const CodeCase& c : cases) {
+            SCOPED_TRACE(layout == Stripe::Layout::apart ? "shards apart" : "shards in one block");
+            Code code(c);
+            Stripe s = codewordStripe(code, len, rng, layout);
+            const std::vector<Bytes> sent = s.contents();
+            for (int32_t t = code.k; t < code.n; ++t) std::memset(s.shard(t), 0xA5 % code.q, static_cast<size_t>(len));
+            reftest::Guarded encBuf = workBuffer(ruxsRSEncodeShardsGetBufferSize_8u, code.enc.ctx());
+            ASSERT_EQ(encodeShards(s, code, encBuf.data()), ruxStatusOk);
+            EXPECT_TRUE(s.contents() == sent) << "n " << code.n;
+
+            const int32_t damaged[] = {0, len / 2 + 5, len - 1};
+            for (int32_t j : damaged) s.shard(j % code.n)[j] = static_cast<uint8_t>(s.shard(j % code.n)[j] ^ 1);
+            reftest::Guarded chkBuf = workBuffer(ruxsRSCheckShardsGetBufferSize_8u, code.dec.ctx());
+            int32_t count = -7, first = -7;
+            ASSERT_EQ(ruxsRSCheckShards_8u(s.cptrs(), len, &count, &first, nullptr, code.dec.ctx(), chkBuf.data()),
+                      ruxStatusOk);
+            EXPECT_EQ(count, 3) << "n " << code.n;
+            EXPECT_EQ(first, 0) << "n " << code.n;
+            for (int32_t j : damaged) s.shard(j % code.n)[j] = static_cast<uint8_t>(s.shard(j % code.n)[j] ^ 1);
+
+            const Positions erasures = randomErasures(code.n, code.d, rng);
+            for (int32_t p : erasures) std::memset(s.shard(p), 0x3C, static_cast<size_t>(len));
+            reftest::Guarded rbBuf = workBuffer(ruxsRSRebuildShardsGetBufferSize_8u, code.dec.ctx());
+            ASSERT_EQ(rebuild(erasures, s, code, rbBuf.data(), count, first), ruxStatusOk);
+            EXPECT_TRUE(s.contents() == sent) << "n " << code.n;
+            EXPECT_EQ(count, 0);
+            EXPECT_TRUE(s.guardsIntact() && encBuf.guardsIntact() && chkBuf.guardsIntact() && rbBuf.guardsIntact());
+        }
     }
 }
 

@@ -1,10 +1,16 @@
 // The SIMD shard multiply-accumulate, written once over the lane type L (rs_lanes.h).
-// Outputs go in groups of up to four whose multipliers (nibble tables or affine matrices,
-// RsConstMul) stay in registers while one source after another streams past, split into
-// nibbles once and looked up once per output;
-// the group's running sums for a pass of columns stay in the first-level cache. Streaming each source along its shard, rather than stepping across
-// all shards for every few columns, keeps the accesses sequential. Columns past the last
-// whole vector go to the portable version, which gives the same bytes.
+// The columns go in passes, the outputs in blocks whose running sums for a pass the
+// scratch holds, and the sources in runs of a few: each group of up to four outputs of a
+// block, whose multipliers (nibble tables or affine matrices, RsConstMul) stay in
+// registers, takes the run's sources one after another, each split into nibbles once and
+// looked up once per output, while the next run's sources are fetched. A run's sources
+// are thus read once per pass and block, and again from the first-level cache for the
+// block's other groups.
+//
+// Passes are of kShardPass columns and as many blocks as that takes, whatever the shards'
+// length and addresses: measured on stripes of one allocation whose shards lie a power of
+// two apart, passes short enough for a single block were slower, not faster. Columns past
+// the last whole vector go to the portable version, which gives the same bytes.
 //
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
@@ -24,20 +30,29 @@ namespace {
 // Outputs per group: four where there are sixteen vector registers, two on 32-bit x86
 // with its eight.
 inline constexpr int32_t kShardGroup = sizeof(void*) == 8 ? 4 : 2;
-// Columns per pass.
+// Sources per run: with the scratch's lines they share the first-level cache's ways.
+inline constexpr int32_t kShardRun = 4;
+// Columns per pass, a multiple of every vector width.
 inline constexpr int32_t kShardPass = 512;
-static_assert(kShardGroup * kShardPass <= rsDotScratchSize(1), "running sums fit the scratch");
+// Outputs of a block in passes of kShardPass: as many as the scratch holds, a multiple of
+// the group, at least one group (rsDotScratchSize).
+inline constexpr int32_t shardBlockRows(int32_t rows) noexcept {
+    const int32_t fit = rsDotScratchSize(rows) / kShardPass / kShardGroup * kShardGroup;
+    return fit < rows ? fit : rows;
+}
+static_assert(rsDotScratchSize(1) >= kShardGroup * kShardPass, "a group's sums fit the scratch");
 
 // Adds source i's products to the G running sums of a pass over cols columns (a multiple
-// of the vector width) at col. The first source starts the sums (from the added shards
-// where there are), the last one writes them out: stored outputs to their shards, the
-// others ORed into the mask.
+// of the vector width) at col, sums[g * pass ...] for output r0 + g. The first
+// source starts the sums (from the added shards where there are), the last one writes them
+// out: stored outputs to their shards, the others ORed into the mask. The same columns of
+// the shard ahead (null: none) are asked for meanwhile.
 template <typename L, int32_t G, bool First, bool Last>
 RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, int32_t i, size_t col, int32_t cols,
-                                             uint8_t* sums, uint8_t* mask) noexcept {
+                                             uint8_t* sums, size_t pass, const uint8_t* ahead,
+                                             uint8_t* mask) noexcept {
     using V = typename L::V;
     constexpr auto kG = static_cast<size_t>(G);
-    constexpr auto kPass = static_cast<size_t>(kShardPass);
     const size_t rowTables = 32 * static_cast<size_t>(job.srcs);
     const uint8_t* tab = job.tables + static_cast<size_t>(r0) * rowTables + 32 * static_cast<size_t>(i);
     RsConstMul<L> c[kG];
@@ -56,10 +71,11 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     for (int32_t j = 0; j < cols; j += L::kWidth) {
         const auto at = static_cast<size_t>(j);
         const V x = L::loadu(s + at);
+        if (ahead != nullptr) __builtin_prefetch(ahead + at);
         V any = L::zero();
         RUX_SHARD_UNROLL
         for (int32_t g = 0; g < G; ++g) {
-            uint8_t* sum = sums + static_cast<size_t>(g) * kPass + at;
+            uint8_t* sum = sums + static_cast<size_t>(g) * pass + at;
             V a = c[g].apply(x);  // the nibble split of x, shared by the group
             if (!First) {
                 a = L::bxor(a, L::loadu(sum));
@@ -78,32 +94,53 @@ RUX_KERNEL_TARGET inline void shardDotSource(const RsDotJob& job, int32_t r0, in
     }
 }
 
-// Outputs r0 ... r0 + G - 1 over one pass of cols columns at col; mask indexed from col.
+// Outputs r0 ... r0 + G - 1 over sources i0 ... i1 - 1 for one pass of cols columns at
+// col, their sums at sums; mask indexed from col. With ahead, the next run's sources are
+// asked for meanwhile.
 template <typename L, int32_t G>
-RUX_KERNEL_TARGET inline void shardDotPass(const RsDotJob& job, int32_t r0, size_t col, int32_t cols,
-                                           uint8_t* mask) noexcept {
-    uint8_t* sums = job.scratch;
+RUX_KERNEL_TARGET inline void shardDotRun(const RsDotJob& job, int32_t r0, int32_t i0, int32_t i1, size_t col,
+                                          int32_t cols, uint8_t* sums, size_t pass, bool ahead,
+                                          uint8_t* mask) noexcept {
     const int32_t last = job.srcs - 1;
-    if (last == 0) return shardDotSource<L, G, true, true>(job, r0, 0, col, cols, sums, mask);
-    shardDotSource<L, G, true, false>(job, r0, 0, col, cols, sums, mask);
-    for (int32_t i = 1; i < last; ++i) shardDotSource<L, G, false, false>(job, r0, i, col, cols, sums, mask);
-    shardDotSource<L, G, false, true>(job, r0, last, col, cols, sums, mask);
+    for (int32_t i = i0; i < i1; ++i) {
+        const int32_t next = i + kShardRun;
+        const uint8_t* pre = ahead && next <= last ? job.src[next] + col : nullptr;
+        if (i == 0 && i == last) {
+            shardDotSource<L, G, true, true>(job, r0, i, col, cols, sums, pass, pre, mask);
+        } else if (i == 0) {
+            shardDotSource<L, G, true, false>(job, r0, i, col, cols, sums, pass, pre, mask);
+        } else if (i == last) {
+            shardDotSource<L, G, false, true>(job, r0, i, col, cols, sums, pass, pre, mask);
+        } else {
+            shardDotSource<L, G, false, false>(job, r0, i, col, cols, sums, pass, pre, mask);
+        }
+    }
 }
 
 template <typename L>
 RUX_KERNEL_TARGET inline void rsShardDotSimd(const RsDotJob& job, size_t offset, int32_t count,
                                              uint8_t* mask) noexcept {
     const int32_t whole = count / L::kWidth * L::kWidth;
-    for (int32_t p = 0; p < whole; p += kShardPass) {
-        const int32_t cols = whole - p < kShardPass ? whole - p : kShardPass;
+    const int32_t passCols = kShardPass;
+    const int32_t blockRows = shardBlockRows(job.rows);
+    const auto pass = static_cast<size_t>(passCols);
+    for (int32_t p = 0; p < whole; p += passCols) {
+        const int32_t cols = whole - p < passCols ? whole - p : passCols;
         const size_t col = offset + static_cast<size_t>(p);
-        for (int32_t r0 = 0; r0 < job.rows; r0 += kShardGroup) {
-            const int32_t left = job.rows - r0;
-            switch (left >= kShardGroup ? kShardGroup : left) {
-                case 1: shardDotPass<L, 1>(job, r0, col, cols, mask + p); break;
-                case 2: shardDotPass<L, 2>(job, r0, col, cols, mask + p); break;
-                case 3: shardDotPass<L, 3>(job, r0, col, cols, mask + p); break;
-                default: shardDotPass<L, kShardGroup>(job, r0, col, cols, mask + p); break;
+        for (int32_t b0 = 0; b0 < job.rows; b0 += blockRows) {
+            const int32_t b1 = job.rows - b0 < blockRows ? job.rows : b0 + blockRows;
+            for (int32_t i0 = 0; i0 < job.srcs; i0 += kShardRun) {
+                const int32_t i1 = job.srcs - i0 < kShardRun ? job.srcs : i0 + kShardRun;
+                for (int32_t r0 = b0; r0 < b1; r0 += kShardGroup) {
+                    uint8_t* sums = job.scratch + static_cast<size_t>(r0 - b0) * pass;
+                    const bool ahead = r0 == b0;
+                    switch (b1 - r0 >= kShardGroup ? kShardGroup : b1 - r0) {
+                        case 1: shardDotRun<L, 1>(job, r0, i0, i1, col, cols, sums, pass, ahead, mask + p); break;
+                        case 2: shardDotRun<L, 2>(job, r0, i0, i1, col, cols, sums, pass, ahead, mask + p); break;
+                        case 3: shardDotRun<L, 3>(job, r0, i0, i1, col, cols, sums, pass, ahead, mask + p); break;
+                        default: shardDotRun<L, kShardGroup>(job, r0, i0, i1, col, cols, sums, pass, ahead, mask + p); break;
+                    }
+                }
             }
         }
     }
