@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "frame/frame.h"
 
@@ -51,8 +52,25 @@ inline uint8_t gfInv(const RuxsGFContext_8u* f, uint8_t a) noexcept {
 // byte is, and the loop is skipped.
 inline bool gfAllElements(const RuxsGFContext_8u* f, const uint8_t* v, int32_t count) noexcept {
     if (f->m >= 8) return true;
-    uint8_t high = 0;
     const uint8_t mask = static_cast<uint8_t>(0xFFu << f->m);
+    // Eight bytes at a time; a tail of fewer than eight in a word of at least eight is
+    // read as the last eight bytes, some of them read twice.
+    if (count >= 8) {
+        uint64_t high = 0;
+        int32_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, v + i, 8);
+            high |= w;
+        }
+        if (i < count) {
+            uint64_t w;
+            std::memcpy(&w, v + count - 8, 8);
+            high |= w;
+        }
+        return (high & (0x0101010101010101u * mask)) == 0;
+    }
+    uint8_t high = 0;
     for (int32_t i = 0; i < count; ++i) high = static_cast<uint8_t>(high | (v[i] & mask));
     return high == 0;
 }

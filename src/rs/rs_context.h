@@ -102,7 +102,8 @@ inline uint8_t* rsRootSlot(RuxsRSDecodeContext_8u* ctx) noexcept {
 // Codeword byte order is highest power first while the arithmetic indexes coefficient i at
 // x^i, so words are reversed on the way in and out.
 inline void rsCopyReversed(uint8_t* dst, const uint8_t* src, int32_t len) noexcept {
-    // Eight bytes at a time, byte-swapped, then the rest one by one.
+    // Eight bytes at a time, byte-swapped; the rest one by one only in a word shorter than
+    // eight.
     int32_t i = 0;
     for (; i + 8 <= len; i += 8) {
         uint64_t w;
@@ -110,19 +111,37 @@ inline void rsCopyReversed(uint8_t* dst, const uint8_t* src, int32_t len) noexce
         w = __builtin_bswap64(w);
         std::memcpy(dst + i, &w, 8);
     }
+    // A tail of fewer than eight bytes in a word of at least eight: the last eight bytes of
+    // dst, the first eight of src reversed, written over bytes that already hold them.
+    if (i < len && len >= 8) {
+        uint64_t w;
+        std::memcpy(&w, src, 8);
+        w = __builtin_bswap64(w);
+        std::memcpy(dst + len - 8, &w, 8);
+        return;
+    }
     for (; i < len; ++i) dst[i] = src[len - 1 - i];
 }
+
+// The eight bytes at lo and the eight at hi exchanged, each reversed; both read before
+// either is written, so the two may overlap (a middle of 8 ... 16 bytes reversed whole).
+inline void rsSwapEnds8(uint8_t* lo, uint8_t* hi) noexcept {
+    uint64_t a, b;
+    std::memcpy(&a, lo, 8);
+    std::memcpy(&b, hi, 8);
+    a = __builtin_bswap64(a);
+    b = __builtin_bswap64(b);
+    std::memcpy(lo, &b, 8);
+    std::memcpy(hi, &a, 8);
+}
 inline void rsReverseInPlace(uint8_t* v, int32_t len) noexcept {
-    // Eight bytes from each end at a time while they do not overlap, then byte swaps.
+    // Eight bytes from each end at a time while they do not overlap; a middle of 8 ... 15
+    // bytes left then in one more overlapping exchange, a shorter one by byte swaps.
     int32_t i = 0, j = len;
-    for (; j - i >= 16; i += 8, j -= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, v + i, 8);
-        std::memcpy(&b, v + j - 8, 8);
-        a = __builtin_bswap64(a);
-        b = __builtin_bswap64(b);
-        std::memcpy(v + i, &b, 8);
-        std::memcpy(v + j - 8, &a, 8);
+    for (; j - i >= 16; i += 8, j -= 8) rsSwapEnds8(v + i, v + j - 8);
+    if (j - i >= 8) {
+        rsSwapEnds8(v + i, v + j - 8);
+        return;
     }
     for (--j; i < j; ++i, --j) {
         const uint8_t t = v[i];
