@@ -1,13 +1,19 @@
 // The ruxrs reader on damaged input: the protected records one by one, and whole
 // containers read from memory as `ruxrs verify` reads them.
-//  - Records: the header, a region record (one copy or two, any n) and a set record (a
-//    payload size of the input's choosing, bounded), each copy in a buffer of exactly the
-//    size the decoder reads. Its bytes are the input's as they are, or the input's taken as
-//    the record's message, encoded and then damaged at chosen bytes: a mutated field then
-//    reaches the field checks instead of being repaired away. Damage within the code's reach
-//    must be repaired, byte for byte; a record accepted must encode back to the stored bytes
-//    and decode again to the same fields with nothing repaired; a set record's names must be
-//    safe.
+//  - Records: the header, a region record (one copy or two, any n; version 3: a full slice
+//    size of the input's choosing, which sizes its table of sector checks) and a set record
+//    (a payload size of the input's choosing, bounded), in format 2's shapes (interleaved
+//    codewords) or format 3's (the same bytes in checked 128-byte chunks), each copy in a
+//    buffer of exactly the size the decoder reads. Its bytes are the input's as they are, or
+//    the input's taken as the record's message, encoded and then damaged at chosen places: a
+//    mutated field then reaches the field checks instead of being repaired away. Format 3's
+//    copies are damaged chunk-wise: bytes flipped (the chunk fails its check), bytes forged
+//    (the chunk's check made to match), chunks zeroed, bursts; the second copy is the same
+//    record damaged elsewhere or another record, so that copies disagree. Damage within the
+//    code's reach must be repaired, byte for byte (format 3: reach decided by which chunks of
+//    which copy pass, computed here from the chunk layout; a first copy whose chunks all pass
+//    is taken as it is); a record accepted must encode back to the stored bytes and decode
+//    again to the same fields with nothing repaired; a set record's names must be safe.
 //  - Names: unsafeNameProblem on a name from the input, against the format's rules tested
 //    directly on the string.
 //  - Containers: restoreContainer on the rest of the input with no output, one thread. The
@@ -18,8 +24,9 @@
 // (a region of at most 255 slices of 64 KiB and the search windows around it) stay below.
 //
 // Input: the first byte picks the case (bits 0-2), the decoder for containers (bit 3), and
-// for records raw or encoded bytes (bit 4) and whether an encoded record keeps the input's
-// magic and version (bit 5); the rest is the case's parameters and bytes.
+// for records raw or encoded bytes (bit 4), whether an encoded record keeps the input's
+// magic and version (bit 5) and the format version, 2 or 3 (bit 6); the rest is the case's
+// parameters and bytes.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,6 +41,7 @@
 #include "fuzz_input.h"
 #include "records.h"
 #include "restore.h"
+#include "slice_hash.h"
 
 namespace {
 
@@ -75,48 +83,118 @@ const RecordCodes& codes() {
 // One stored copy of a record. Raw: the input's bytes as they are. Encoded: the input's
 // bytes are the record's message (its magic and version set unless the input keeps its
 // own), protected in depth interleaved codewords of code (symbol i of codeword j at byte
-// i*depth + j), then damaged at distinct bytes the input picks; damaged counts them per
-// codeword, so that what the decoder must repair is known.
-// The version whose records are sealed as makeCopy seals them (version 3 adds chunks).
-constexpr uint8_t kSealedVersion = 2;
-
+// i*depth + j) and, in version 3, stored in chunks; then damaged at places the input picks.
+// Version 2: distinct bytes, counted per codeword in damaged, so that what the decoder must
+// repair is known. Version 3: bytes flipped (their chunk then fails its check), bytes forged
+// (flipped and the chunk's check made to match), chunks zeroed, bursts; what the decoder
+// must repair follows from which chunks pass (checkChunkedRepair).
 struct Copy {
     std::vector<uint8_t> bytes, clean;
     std::vector<int> damaged;
 };
 
-Copy makeCopy(Reader& in, bool encode, bool ownMagic, const Code& code,
-              const std::array<uint8_t, 8>& magic, size_t message, size_t stored) {
+// Version 3's chunk layout, computed here independently as the oracle: protected byte p
+// lies in chunk p / 124 at offset p % 124; a chunk's last 4 bytes are the check (little
+// endian) of its 124 data bytes.
+size_t storedAt(size_t p) { return p / ruxrs::kChunkData * ruxrs::kChunkBytes + p % ruxrs::kChunkData; }
+uint32_t checkOf(const uint8_t* chunk) { return ruxrs::sectorCheck(chunk, ruxrs::kChunkData); }
+uint32_t storedCheck(const uint8_t* chunk) {
+    const uint8_t* c = chunk + ruxrs::kChunkData;
+    return c[0] | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 | uint32_t{c[3]} << 24;
+}
+void seal(uint8_t* chunk) {
+    const uint32_t v = checkOf(chunk);
+    for (uint32_t i = 0; i < 4; ++i) chunk[ruxrs::kChunkData + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The codewords of code that protect a message of message bytes.
+size_t depthOf(const Code& code, size_t message) {
+    const auto k = static_cast<size_t>(code.k());
+    return (message + k - 1) / k;
+}
+
+// The stored bytes of a record whose message is the input's next message bytes.
+std::vector<uint8_t> sealedRecord(Reader& in, bool ownMagic, const Code& code, const std::array<uint8_t, 8>& magic,
+                                  size_t message, size_t depth, uint8_t version, bool chunked) {
+    const size_t n = static_cast<size_t>(code.n()), k = static_cast<size_t>(code.k());
+    std::vector<uint8_t> msg = in.bytes(message);
+    if (!ownMagic) {
+        std::copy(magic.begin(), magic.end(), msg.begin());
+        msg[magic.size()] = version;
+    }
+    msg.resize(k * depth, 0);
+    std::vector<uint8_t> prot(n * depth, 0);
+    ruxrs::Scratch s = code.makeScratch();
+    for (size_t j = 0; j < depth; ++j) {
+        for (size_t i = 0; i < k; ++i) s.message[i] = msg[i * depth + j];
+        code.encode(s.message.data(), s.codeword.data(), s);
+        for (size_t i = 0; i < n; ++i) prot[i * depth + j] = s.codeword[i];
+    }
+    if (!chunked) return prot;
+    const size_t chunks = (prot.size() + ruxrs::kChunkData - 1) / ruxrs::kChunkData;
+    std::vector<uint8_t> out(chunks * ruxrs::kChunkBytes, 0);
+    for (size_t p = 0; p < prot.size(); ++p) out[storedAt(p)] = prot[p];
+    for (size_t c = 0; c < chunks; ++c) seal(out.data() + c * ruxrs::kChunkBytes);
+    return out;
+}
+
+void damage(Reader& in, Copy& c, const Code& code, size_t depth, bool chunked) {
+    const size_t stored = c.bytes.size();
+    if (!chunked) {
+        c.damaged.assign(depth, 0);
+        const int count = in.byte() % (code.n() - code.k() + 8);
+        for (int d = 0; d < count; ++d) {
+            const size_t pos = in.u16() % stored;
+            const auto x = static_cast<uint8_t>(in.byte() | 1u);
+            if (c.bytes[pos] != c.clean[pos]) continue;  // each damaged byte counted once
+            c.bytes[pos] ^= x;
+            ++c.damaged[pos % depth];
+        }
+        return;
+    }
+    const int count = in.byte() % 24;
+    for (int d = 0; d < count; ++d) {
+        const uint8_t kind = in.byte();
+        const size_t pos = (in.u16() | size_t{in.byte()} << 16) % stored;
+        const auto x = static_cast<uint8_t>(in.byte() | 1u);
+        uint8_t* chunk = c.bytes.data() + pos / ruxrs::kChunkBytes * ruxrs::kChunkBytes;
+        switch (kind % 4) {
+            case 0: c.bytes[pos] ^= x; break;
+            case 1: c.bytes[pos] ^= x; seal(chunk); break;
+            case 2: std::fill_n(chunk, ruxrs::kChunkBytes, uint8_t{0}); break;
+            default:
+                for (size_t i = pos; i < std::min(stored, pos + 1 + kind / 4u); ++i) c.bytes[i] ^= x;
+                break;
+        }
+    }
+}
+
+// stored: the bytes the decoder reads; chunked: version 3's records (not its header).
+Copy makeCopy(Reader& in, bool encode, bool ownMagic, const Code& code, const std::array<uint8_t, 8>& magic,
+              size_t message, size_t stored, uint8_t version, bool chunked) {
     Copy c;
     if (!encode) {
         c.bytes = in.bytes(stored);
         return c;
     }
-    const size_t n = static_cast<size_t>(code.n()), k = static_cast<size_t>(code.k());
-    const size_t depth = stored / n;
-    std::vector<uint8_t> msg = in.bytes(message);
-    if (!ownMagic) {
-        std::copy(magic.begin(), magic.end(), msg.begin());
-        msg[magic.size()] = kSealedVersion;
-    }
-    msg.resize(k * depth, 0);
-    c.clean.assign(stored, 0);
-    ruxrs::Scratch s = code.makeScratch();
-    for (size_t j = 0; j < depth; ++j) {
-        for (size_t i = 0; i < k; ++i) s.message[i] = msg[i * depth + j];
-        code.encode(s.message.data(), s.codeword.data(), s);
-        for (size_t i = 0; i < n; ++i) c.clean[i * depth + j] = s.codeword[i];
-    }
+    const size_t depth = depthOf(code, message);
+    c.clean = sealedRecord(in, ownMagic, code, magic, message, depth, version, chunked);
+    FUZZ_CHECK(c.clean.size() == stored);
     c.bytes = c.clean;
-    c.damaged.assign(depth, 0);
-    const int count = in.byte() % (static_cast<int>(n - k) + 8);
-    for (int d = 0; d < count; ++d) {
-        const size_t pos = in.u16() % stored;
-        const auto x = static_cast<uint8_t>(in.byte() | 1u);
-        if (c.bytes[pos] != c.clean[pos]) continue;  // each damaged byte counted once
-        c.bytes[pos] ^= x;
-        ++c.damaged[pos % depth];
-    }
+    damage(in, c, code, depth, chunked);
+    return c;
+}
+
+// The second copy: a fresh one from the input, or (version 3, encoded, when the input asks)
+// the first's record damaged anew, so that the copies' chunks complement each other.
+Copy makeSecond(Reader& in, const Copy& first, bool encode, bool ownMagic, const Code& code,
+                const std::array<uint8_t, 8>& magic, size_t message, size_t stored, uint8_t version) {
+    if (version < 3 || first.clean.empty() || (in.byte() & 1u) == 0)
+        return makeCopy(in, encode, ownMagic, code, magic, message, stored, version, version >= 3);
+    Copy c;
+    c.clean = first.clean;
+    c.bytes = c.clean;
+    damage(in, c, code, depthOf(code, message), true);
     return c;
 }
 
@@ -139,15 +217,69 @@ void checkRepair(const Copy& c, const Code& code, bool ownMagic, const ruxrs::De
     }
 }
 
+// Version 3, an encoded first copy (and the second when given): which chunks of each copy
+// pass their checks decides the word the decoder sees. A first copy whose chunks all pass is
+// taken as it is, nothing repaired (a forged chunk included: the slices' hashes catch what it
+// says). Otherwise each symbol comes from the first copy whose chunk passes, erased where
+// none does; where every codeword then has 2 errors + erasures within the code's distance
+// the record is rebuilt byte for byte, corrected counting the symbols changed and those the
+// second copy gave.
+template <typename R, typename Encode>
+void checkChunkedRepair(const Copy& first, const Copy* second, const Code& code, bool ownMagic,
+                        size_t message, const ruxrs::Decoded<R>& d, Encode&& encode) {
+    if (first.clean.empty() || ownMagic) return;
+    const std::vector<uint8_t>& clean = first.clean;
+    std::vector<const Copy*> copies{&first};
+    if (second != nullptr) copies.push_back(second);
+    const size_t chunks = clean.size() / ruxrs::kChunkBytes;
+    std::vector<std::vector<bool>> passes(copies.size(), std::vector<bool>(chunks));
+    for (size_t c = 0; c < copies.size(); ++c)
+        for (size_t i = 0; i < chunks; ++i) {
+            const uint8_t* chunk = copies[c]->bytes.data() + i * ruxrs::kChunkBytes;
+            passes[c][i] = checkOf(chunk) == storedCheck(chunk);
+        }
+    const bool accepted = d.outcome != RecordOutcome::Unrepairable;
+    if (std::find(passes[0].begin(), passes[0].end(), false) == passes[0].end()) {
+        FUZZ_CHECK(d.corrected == 0);
+        if (first.bytes != clean) return;
+    } else {
+        const size_t n = static_cast<size_t>(code.n());
+        const size_t depth = depthOf(code, message);
+        int total = 0;
+        for (size_t j = 0; j < depth; ++j) {
+            int errors = 0, erasures = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = storedAt(i * depth + j);
+                size_t from = copies.size();
+                for (size_t c = copies.size(); c-- > 0;)
+                    if (passes[c][at / ruxrs::kChunkBytes]) from = c;
+                const uint8_t got = copies[from < copies.size() ? from : 0]->bytes[at];
+                if (from == copies.size()) ++erasures;
+                else if (got != clean[at]) ++errors;
+                total += (got != clean[at]) + (from > 0 && from < copies.size());
+            }
+            if (2 * errors + erasures > code.n() - code.k()) return;
+        }
+        FUZZ_CHECK(accepted);
+        FUZZ_CHECK(d.corrected == total);
+    }
+    FUZZ_CHECK(accepted);
+    if (d.outcome == RecordOutcome::Ok) {
+        const auto again = encode(d.record);
+        FUZZ_CHECK(again.size() == clean.size() && std::equal(again.begin(), again.end(), clean.begin()));
+    }
+}
+
 void checkOutcome(RecordOutcome outcome, const std::string& problem) {
     const bool says = outcome == RecordOutcome::Unsupported || outcome == RecordOutcome::Invalid;
     FUZZ_CHECK(says != problem.empty());
 }
 
-void fuzzHeader(Reader& in, bool encode, bool ownMagic) {
+void fuzzHeader(Reader& in, bool encode, bool ownMagic, uint8_t version) {
     const Code& code = codes().header;
-    const Copy c = makeCopy(in, encode, ownMagic, code, ruxrs::kHeaderMagic,
-                            ruxrs::kHeaderRecordBytes, ruxrs::kHeaderBytes);
+    // The header is one codeword in every version, without chunks.
+    const Copy c = makeCopy(in, encode, ownMagic, code, ruxrs::kHeaderMagic, ruxrs::kHeaderRecordBytes,
+                            ruxrs::kHeaderBytes, version, false);
     const ruxrs::Decoded<ruxrs::HeaderRecord> d = ruxrs::decodeHeader(c.bytes.data());
     checkOutcome(d.outcome, d.problem);
     FUZZ_CHECK(d.corrected >= 0 && d.corrected <= code.correctable());
@@ -159,36 +291,43 @@ void fuzzHeader(Reader& in, bool encode, bool ownMagic) {
     const auto again = ruxrs::decodeHeader(ruxrs::encodeHeader(r).data());
     FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
-
-void fuzzRegionRecord(Reader& in, bool encode, bool ownMagic) {
+void fuzzRegionRecord(Reader& in, bool encode, bool ownMagic, uint8_t version) {
     // The format's n = 2 ... 255 mostly, now and then one the decoder must refuse.
     static constexpr int kOutside[] = {INT32_MIN, -1, 0, 1, 256, 257, 4096, INT32_MAX};
     const uint8_t nb = in.byte();
     const int n = nb >= 248 ? kOutside[nb - 248] : 2 + nb % 254;
     const bool two = (in.byte() & 1u) != 0;
+    // Version 3: the header's full slice size sizes the table of sector checks.
+    const uint32_t fullSlice = version >= 3 ? 1 + in.u16() : 1;
     const bool valid = n >= 2 && n <= ruxrs::kRecordN;
-    // Version 2's shape: records sealed as makeCopy seals them, without version 3's chunks.
-    const ruxrs::RecordShape shape{2, n, 1};
+    const ruxrs::RecordShape shape{version, n, fullSlice};
     const uint32_t payload = valid ? ruxrs::regionRecordPayload(shape) : 1;
-    const size_t bytes = valid ? static_cast<size_t>(ruxrs::protectedBytes(payload)) : 1;
+    const size_t bytes = valid ? static_cast<size_t>(ruxrs::storedRecordBytes(payload, version)) : 1;
     const Code& code = codes().record;
-    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
-    const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes);
+    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes, version,
+                                version >= 3);
+    const Copy second =
+        makeSecond(in, first, encode && valid, ownMagic, code, ruxrs::kRegionMagic, payload, bytes, version);
     const auto d = ruxrs::decodeRegionRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, shape);
     checkOutcome(d.outcome, d.problem);
     if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
-    checkRepair(first, code, ownMagic, d, [](const ruxrs::RegionRecord& r) { return ruxrs::encodeRegionRecord(r, 1); });
+    const auto encodeBack = [fullSlice](const ruxrs::RegionRecord& r) {
+        return ruxrs::encodeRegionRecord(r, fullSlice);
+    };
+    if (version >= 3) checkChunkedRepair(first, two ? &second : nullptr, code, ownMagic, payload, d, encodeBack);
+    else checkRepair(first, code, ownMagic, d, encodeBack);
     if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::RegionRecord& r = d.record;
-    FUZZ_CHECK(r.n == n && r.slices.size() == static_cast<size_t>(n));
+    FUZZ_CHECK(r.n == n && r.slices.size() == static_cast<size_t>(n) && r.version == version);
     FUZZ_CHECK(r.slice >= 1 && r.slice <= ruxrs::kMaxSlice && r.dataBytes >= 1);
-    const std::vector<uint8_t> enc = ruxrs::encodeRegionRecord(r, 1);
+    FUZZ_CHECK(r.sectors.size() == static_cast<size_t>(n) * shape.sectorsPerSlice());
+    const std::vector<uint8_t> enc = encodeBack(r);
     FUZZ_CHECK(enc.size() == bytes);
     const auto again = ruxrs::decodeRegionRecord(enc.data(), nullptr, shape);
     FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
-void fuzzSetRecord(Reader& in, bool encode, bool ownMagic) {
+void fuzzSetRecord(Reader& in, bool encode, bool ownMagic, uint8_t version) {
     // Mostly a payload the record's bytes can hold (up to 8 KiB), now and then one outside
     // the format's range, which must be refused without reading.
     const uint8_t mode = in.byte();
@@ -201,23 +340,26 @@ void fuzzSetRecord(Reader& in, bool encode, bool ownMagic) {
     }
     const bool two = (in.byte() & 1u) != 0;
     const bool valid = payload >= ruxrs::kMinSetPayload && payload <= ruxrs::kMaxSetPayload;
-    const size_t bytes = valid ? static_cast<size_t>(ruxrs::protectedBytes(payload)) : 1;
+    const size_t bytes = valid ? static_cast<size_t>(ruxrs::storedRecordBytes(payload, version)) : 1;
     const Code& code = codes().record;
-    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
-    const Copy second = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes);
-    const auto d = ruxrs::decodeSetRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, payload,
-                                          kSealedVersion);
+    const Copy first = makeCopy(in, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes, version,
+                                version >= 3);
+    const Copy second =
+        makeSecond(in, first, encode && valid, ownMagic, code, ruxrs::kSetMagic, payload, bytes, version);
+    const auto d =
+        ruxrs::decodeSetRecord(first.bytes.data(), two ? second.bytes.data() : nullptr, payload, version);
     checkOutcome(d.outcome, d.problem);
     if (!valid) FUZZ_CHECK(d.outcome == RecordOutcome::Invalid);
-    checkRepair(first, code, ownMagic, d,
-                [](const ruxrs::SetRecord& r) { return ruxrs::encodeSetRecord(r, kSealedVersion); });
+    const auto encodeBack = [version](const ruxrs::SetRecord& r) { return ruxrs::encodeSetRecord(r, version); };
+    if (version >= 3) checkChunkedRepair(first, two ? &second : nullptr, code, ownMagic, payload, d, encodeBack);
+    else checkRepair(first, code, ownMagic, d, encodeBack);
     if (d.outcome != RecordOutcome::Ok) return;
     const ruxrs::SetRecord& r = d.record;
     FUZZ_CHECK(!r.files.empty() && ruxrs::setRecordPayload(r) == payload);
     for (const ruxrs::SetFile& f : r.files) FUZZ_CHECK(ruxrs::unsafeNameProblem(f.name).empty());
-    const std::vector<uint8_t> enc = ruxrs::encodeSetRecord(r, kSealedVersion);
+    const std::vector<uint8_t> enc = encodeBack(r);
     FUZZ_CHECK(enc.size() == bytes);
-    const auto again = ruxrs::decodeSetRecord(enc.data(), nullptr, payload, kSealedVersion);
+    const auto again = ruxrs::decodeSetRecord(enc.data(), nullptr, payload, version);
     FUZZ_CHECK(again.outcome == RecordOutcome::Ok && again.corrected == 0 && again.record == r);
 }
 
@@ -273,11 +415,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t pick = data[0];
     const bool encode = (pick & 0x10) != 0, ownMagic = (pick & 0x20) != 0;
+    const uint8_t version = (pick & 0x40) != 0 ? 3 : 2;
     Reader in(data, size, 1);
     switch (pick & 7) {
-        case 0: fuzzHeader(in, encode, ownMagic); break;
-        case 1: fuzzRegionRecord(in, encode, ownMagic); break;
-        case 2: fuzzSetRecord(in, encode, ownMagic); break;
+        case 0: fuzzHeader(in, encode, ownMagic, version); break;
+        case 1: fuzzRegionRecord(in, encode, ownMagic, version); break;
+        case 2: fuzzSetRecord(in, encode, ownMagic, version); break;
         case 3: fuzzName(data, size, 1); break;
         default: fuzzContainer(data, size, 1, (pick & 8) != 0); break;
     }
