@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 #include "errors.h"
 
@@ -25,22 +26,31 @@ private:
     uint64_t size_;
 };
 
-// Keeps the bytes from base_ on, reading more as later offsets are asked for.
+// Keeps the bytes from base_ on in chunks of 1 MiB, reading more as later offsets are asked
+// for and dropping whole chunks as they are released: what it holds is the window itself,
+// never a buffer grown by doubling nor a copy made while one is moved. Chunks dropped are
+// kept for the bytes read next, so that the window's memory is allocated once, not freed
+// and taken again by whichever thread reads (which leaves it scattered over the allocator's
+// arenas).
 class StreamSource : public ByteSource {
 public:
     explicit StreamSource(Input& in) : in_(in) {}
     size_t readAt(uint8_t* dst, size_t count, uint64_t offset) override {
         const std::lock_guard<std::mutex> lock(mutex_);
         const uint64_t end = offset + count;
-        while (!eof_ && base_ + buf_.size() < end) {
-            const size_t chunk = 1 << 20;
-            const size_t old = buf_.size();
-            buf_.resize(old + chunk);
-            const size_t got = in_.readFull(buf_.data() + old, chunk);
-            buf_.resize(old + got);
-            if (got < chunk) eof_ = true;
+        while (!eof_ && base_ + held_ < end) {
+            std::vector<uint8_t> chunk;
+            if (!spare_.empty()) {
+                chunk = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            chunk.resize(kChunk);
+            chunk.resize(in_.readFull(chunk.data(), kChunk));
+            if (chunk.size() < kChunk) eof_ = true;
+            held_ += chunk.size();
+            if (!chunk.empty()) chunks_.push_back(std::move(chunk));
         }
-        const uint64_t have = base_ + buf_.size();
+        const uint64_t have = base_ + held_;
         if (offset >= have) return 0;
         const size_t n = static_cast<size_t>(std::min<uint64_t>(end, have) - offset);
         size_t done = 0;
@@ -48,25 +58,37 @@ public:
             done = static_cast<size_t>(std::min<uint64_t>(n, base_ - offset));
             std::memset(dst, 0, done);
         }
-        if (done < n)
-            std::memcpy(dst + done, buf_.data() + (offset + done - base_), n - done);
+        // Every chunk but the last is full, so the chunk of an offset is found by division.
+        while (done < n) {
+            const uint64_t within = offset + done - base_;
+            const std::vector<uint8_t>& c = chunks_[static_cast<size_t>(within / kChunk)];
+            const size_t at = static_cast<size_t>(within % kChunk);
+            const size_t part = std::min(n - done, c.size() - at);
+            std::memcpy(dst + done, c.data() + at, part);
+            done += part;
+        }
         return n;
     }
-    uint64_t size() override { return base_ + buf_.size(); }
+    uint64_t size() override { return base_ + held_; }
     bool sizeKnown() const override { return eof_; }
     void release(uint64_t offset) override {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (offset <= base_) return;
-        const size_t drop = static_cast<size_t>(std::min<uint64_t>(offset - base_, buf_.size()));
-        buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop));
-        base_ += drop;
+        while (!chunks_.empty() && chunks_.front().size() == kChunk && base_ + kChunk <= offset) {
+            spare_.push_back(std::move(chunks_.front()));
+            chunks_.pop_front();
+            base_ += kChunk;
+            held_ -= kChunk;
+        }
     }
 
 private:
+    static constexpr size_t kChunk = size_t{1} << 20;
     Input& in_;
     std::mutex mutex_;
-    std::vector<uint8_t> buf_;
-    uint64_t base_ = 0;
+    std::deque<std::vector<uint8_t>> chunks_;
+    std::vector<std::vector<uint8_t>> spare_;  // dropped, for reuse
+    uint64_t base_ = 0;  // the offset of the first chunk
+    uint64_t held_ = 0;  // the bytes in the chunks
     bool eof_ = false;
 };
 

@@ -139,7 +139,9 @@ std::string encodeHelp() {
                  "Writes OUTPUT, a container holding INPUT and its recovery data in one file,\n"
                  "from which 'ruxrs decode' gets INPUT back exactly even after some of the\n"
                  "container was damaged, shortened or lengthened. \"-\" is standard input or\n"
-                 "output. (To keep a file usable as it is, use 'ruxrs create' instead.)\n"
+                 "output, read and written region by region in bounded memory (tar c DIR |\n"
+                 "ruxrs encode - DIR.rux). (To keep a file usable as it is, use 'ruxrs create'\n"
+                 "instead.)\n"
                  "\n"
                  "Options:\n",
                  kCode, kForce, kCommon, "\n", kReach, "\n", kTemporaries, "\n", kExits});
@@ -154,6 +156,10 @@ std::string decodeHelp() {
                  "slice is checked against its hash: \"exactly the original\" is only said of\n"
                  "a file that passed. When some damage cannot be repaired, OUTPUT is still\n"
                  "written, with the listed byte ranges as decoded, and the exit status is 1.\n"
+                 "To standard output (ruxrs decode DIR.rux - | tar x) each region is written\n"
+                 "as soon as it is restored, in bounded memory, and the whole data's hash and\n"
+                 "length are checked only at the end: what the pipe received came before that\n"
+                 "check, so trust it only when the exit status is 0.\n"
                  "\n"
                  "Options:\n",
                  kDecoder, kForce, kCommon, "\n", kReport, "\n", kTemporaries, "\n", kExits});

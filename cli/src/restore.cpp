@@ -227,6 +227,30 @@ void countBadBytes(RestoreReport& report) {
     for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
 }
 
+// For a stream of unknown length that ends within region g (read at its shift), the layout
+// of the data length whose container ends exactly there; none when the stream goes on or no
+// length fits its end (damage, which the records found by their magic then sort out).
+std::optional<Layout> layoutEndingHere(ByteSource& src, const Layout& full, uint64_t g, int64_t shift) {
+    const int64_t fullEnd = static_cast<int64_t>(full.regionStart(g) + full.regionBytes(g) + kHeaderBytes) + shift;
+    uint8_t probe = 0;
+    if (fullEnd < 0 || src.readAt(&probe, 1, static_cast<uint64_t>(fullEnd)) == 1 || !src.sizeKnown()) return std::nullopt;
+    const uint64_t first = full.region(g).dataOffset;
+    const auto layoutOf = [&](uint64_t regionData) {
+        return Layout(full.n(), full.k(), full.fullSlice(), first + regionData, true, 0, full.version());
+    };
+    const int64_t size = static_cast<int64_t>(src.size());
+    // The container's size grows with the data's length: the length found by bisection.
+    uint64_t lo = 1, hi = static_cast<uint64_t>(full.k()) * full.fullSlice();
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (static_cast<int64_t>(layoutOf(mid).totalBytes()) + shift < size) lo = mid + 1;
+        else hi = mid;
+    }
+    Layout l = layoutOf(lo);
+    if (static_cast<int64_t>(l.totalBytes()) + shift != size) return std::nullopt;
+    return l;
+}
+
 unsigned workersFor(const RestoreOptions& o) {
     return o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads;
 }
@@ -301,7 +325,11 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         }
         place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
         std::vector<uint8_t>& buf = bufs[g % 2];
-        RegionResult r = reader.read(layout, g, place, buf);
+        // A stream of unknown length read through its last region: that region's records lie
+        // where the length the stream's end gives puts them, not where a full region's would.
+        const std::optional<Layout> ending = lengthKnown ? std::nullopt : layoutEndingHere(*src, layout, g, place.storeShift);
+        const Layout& readLayout = ending ? *ending : layout;
+        RegionResult r = reader.read(readLayout, g, place, buf);
         if (writing.valid()) writing.get();
         if (!lengthKnown) {
             if (!r.recordFound) {
@@ -315,7 +343,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
                 lengthKnown = true;
                 const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0, h.version);
                 // The shift was measured against the full region's geometry.
-                place.storeShift += static_cast<int64_t>(layout.recordStart(g, 0)) -
+                place.storeShift += static_cast<int64_t>(readLayout.recordStart(g, 0)) -
                                     static_cast<int64_t>(exact.recordStart(g, 0));
                 layout = exact;
             }
@@ -336,9 +364,11 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
         }
         done = reg.dataOffset + reg.dataBytes;
         progress.update(done);
-        // A stream keeps only what a later region's search can still reach.
-        const uint64_t keep = layout.regionStart(g) + static_cast<uint64_t>(std::max<int64_t>(0, place.storeShift));
-        src->release(keep > 2 * kSearchMargin ? keep - 2 * kSearchMargin : 0);
+        // A stream keeps only what the next region's searches can still reach: from its
+        // expected start, shifted as far as a record found moved can shift it, less the margin.
+        const int64_t next = static_cast<int64_t>(layout.regionStart(g) + layout.regionBytes(g)) + place.storeShift -
+                             2 * static_cast<int64_t>(kSearchMargin);
+        src->release(next > 0 ? static_cast<uint64_t>(next) : 0);
     }
     if (writing.valid()) writing.get();
     progress.finish();

@@ -388,6 +388,84 @@ TEST_F(CliTest, PipesCarryAContainerBothWaysEvenDamaged) {
     EXPECT_EQ(file("c"), data);
 }
 
+// A stream of several regions: standard input encoded with S = 65536 (1 MiB of data per
+// region of RS(20,16)), the last region short, decoded from and to pipes.
+class StreamTest : public CliTest {
+protected:
+    void SetUp() override {
+        data = randomBytes(z(3 * kMiB + kMiB / 2 + 7), 36);
+        writeFile(box.path("f"), data);
+        const RunResult e = run(std::string("encode ").append(kSmallCode).append(" - - > s.rux"), "", nullptr, "cat f | ");
+        ASSERT_EQ(e.status, 0) << e.err;
+        container = file("s.rux");
+    }
+    // Decodes bytes from a pipe to a pipe; the data written, the report on standard error.
+    RunResult decodePiped(const Bytes& bytes, const std::string& written) {
+        writeFile(box.path("d.rux"), bytes);
+        const RunResult r = run("decode - - > " + written, written, &data, "cat d.rux | ");
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        return r;
+    }
+    // Every byte outside the ranges listed is the original's.
+    void expectExactOutside(const Ranges& listed, const Bytes& got) {
+        for (size_t i = 0; i < std::min(got.size(), data.size()); ++i) {
+            const bool inRange = std::any_of(listed.begin(), listed.end(), [&](const auto& r) {
+                return i >= r.first && i <= r.second;
+            });
+            if (!inRange && got[i] != data[i]) {
+                ADD_FAILURE() << "byte " << i << " differs outside the ranges listed";
+                return;
+            }
+        }
+    }
+    Bytes data, container;
+};
+
+TEST_F(StreamTest, SeveralRegionsRoundTripThroughPipesWithNoDamageReported) {
+    const RunResult r = decodePiped(container, "a");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("a"), data);
+    EXPECT_TRUE(contains(r.err, "exactly the original (checked)")) << r.err;
+    // The last region's records lie where the stream's end puts them: nothing was damaged.
+    EXPECT_FALSE(contains(r.err, "damage")) << r.err;
+    // From a pipe into a file, whose header gets the length, and back to a pipe.
+    ASSERT_EQ(run(std::string("encode ").append(kSmallCode).append(" - c.rux"), "", nullptr, "cat f | ").status, 0);
+    const RunResult b = run("decode c.rux - > b", "b", &data);
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(file("b"), data);
+}
+
+TEST_F(StreamTest, DamageBeyondReachStillWritesEveryRegionAndListsTheRanges) {
+    Bytes damaged = container;
+    // 400000 bytes of region 0's data: 7 of its 16 slices, past the 4 its parity rebuilds.
+    burst(damaged, kHeaderBytes + 100000, 400000, 37);
+    const RunResult r = decodePiped(damaged, "a");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const Bytes got = file("a");
+    EXPECT_EQ(got.size(), data.size());
+    const Ranges listed = listedRanges(r.err);
+    ASSERT_FALSE(listed.empty()) << r.err;
+    EXPECT_LE(listed.front().first, 100000u);
+    EXPECT_LT(listed.back().second, kMiB);
+    expectExactOutside(listed, got);
+}
+
+TEST_F(StreamTest, AStreamCutShortWritesWhatItHoldsAndFails) {
+    Bytes cutShort = container;
+    // Cut 3 MiB in: within region 2's data, the first two regions (1.34 MiB each) whole.
+    cut(cutShort, cutShort.size() - z(3 * kMiB));
+    const RunResult r = decodePiped(cutShort, "a");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(contains(r.err, "exactly the original")) << r.err;
+    const Bytes got = file("a");
+    const Ranges listed = listedRanges(r.err);
+    ASSERT_FALSE(listed.empty()) << r.err;
+    // The first two regions are written exact.
+    EXPECT_GE(got.size(), 2 * kMiB);
+    EXPECT_GE(listed.front().first, 2 * kMiB) << r.err;
+    expectExactOutside(listed, got);
+}
+
 // ---------------------------------------------------------------------------------------
 // Command line
 // ---------------------------------------------------------------------------------------
