@@ -35,13 +35,13 @@
 #include <string_view>
 #include <vector>
 
-#include "codec.h"
-#include "errors.h"
-#include "format.h"
+#include "format/codec.h"
+#include "platform/errors.h"
+#include "format/format.h"
 #include "fuzz_input.h"
-#include "records.h"
-#include "restore.h"
-#include "slice_hash.h"
+#include "format/records.h"
+#include "repair/restore.h"
+#include "format/slice_hash.h"
 
 namespace {
 

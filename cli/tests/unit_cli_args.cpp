@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_args.h"
-#include "errors.h"
+#include "commands/cli_args.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "erasure_bands.h"
-#include "format.h"
+#include "coding/erasure_bands.h"
+#include "format/format.h"
 
 using namespace ruxrs;
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
-#include "files.h"
-#include "files_platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/files_platform.h"
 
 namespace {
 

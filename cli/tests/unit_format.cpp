@@ -5,7 +5,7 @@
 #include <set>
 
 #include "documented_rotation.h"
-#include "format.h"
+#include "format/format.h"
 
 using namespace ruxrs;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "progress.h"
+#include "platform/files.h"
+#include "platform/progress.h"
 
 namespace {
 

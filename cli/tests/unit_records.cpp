@@ -12,8 +12,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "codec.h"
-#include "records.h"
+#include "format/codec.h"
+#include "format/records.h"
 
 using namespace ruxrs;
 

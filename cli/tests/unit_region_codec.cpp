@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "documented_rotation.h"
-#include "errors.h"
-#include "format.h"
-#include "region_codec.h"
+#include "platform/errors.h"
+#include "format/format.h"
+#include "coding/region_codec.h"
 
 using namespace ruxrs;
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "resync.h"
-#include "slice_hash.h"
+#include "repair/resync.h"
+#include "format/slice_hash.h"
 
 using namespace ruxrs;
 

@@ -1,0 +1,65 @@
+// The coding of one region held in memory (cli/FORMAT.md "The code"): n slices of s bytes,
+// codeword c taking byte (c + rho_i) mod s of slice i. Encoding computes the parity slices;
+// decoding repairs erased symbols (whole slices, or the damaged sectors of slices: rebuilt
+// from the others, many codewords per library call) and unlocated errors (per codeword). Columns are split between the workers of a pool.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "format/codec.h"
+#include "coding/erasure_bands.h"
+#include "platform/worker_pool.h"
+
+namespace ruxrs {
+
+struct RegionDecodeResult {
+    uint64_t columns = 0;            // s
+    uint64_t columnsCorrected = 0;   // columns some symbol of which was changed
+    uint64_t symbolsCorrected = 0;   // bytes changed, erased slices' included
+    uint64_t columnsUnrepaired = 0;  // columns left as received: beyond the code's reach
+    uint64_t mostErased = 0;         // the most slices erased in one column
+    // Per slice: whether some of its bytes were changed; whether some lie in a column
+    // left unrepaired.
+    std::vector<bool> sliceChanged, sliceUnrepaired;
+};
+
+class RegionCodec {
+public:
+    // RS(n, k) over GF(2^8) with the format's field and root (format.h). Only read after
+    // construction: one codec serves every worker.
+    RegionCodec(int n, int k);
+    int n() const { return n_; }
+    int k() const { return k_; }
+
+    // slices: n pointers to s bytes each (data slices 0 ... k-1 padded with zeros to s);
+    // writes parity slices k ... n-1.
+    void encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) const;
+
+    // Repairs slices in place. erased: the positions (0 ... n-1, each once, any number) of
+    // slices known to be damaged or missing; their bytes are still used as received values
+    // when a column has to be decoded for errors. A column is accepted only as a codeword:
+    // the decoders' success is one; a column the code cannot repair keeps its bytes.
+    RegionDecodeResult decode(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                              DecoderKind kind, WorkerPool& pool) const;
+    // The same where the slices not listed are known to be intact (their hashes matched): a
+    // column decoding that would change one of them is refused as a miscorrection.
+    RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const std::vector<int>& erased,
+                                          DecoderKind kind, WorkerPool& pool) const;
+    // The same with the damage known by byte ranges of the slices: each column is erased in
+    // the slices whose damaged ranges hold its byte, and bands of columns with the same
+    // erasures are rebuilt together.
+    RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
+                                          DecoderKind kind, WorkerPool& pool) const;
+
+private:
+    RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
+                                    DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
+    int n_, k_;
+    Field field_;
+    Code code_;
+    // Work-buffer sizes of the shard calls, from the library's size queries.
+    int32_t encodeShardsBuffer_ = 0, checkShardsBuffer_ = 0, rebuildShardsBuffer_ = 0;
+};
+
+}  // namespace ruxrs

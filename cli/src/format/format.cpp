@@ -1,0 +1,126 @@
+#include "format/format.h"
+
+#include <algorithm>
+
+namespace ruxrs {
+
+namespace {
+
+bool hasSmallFactor(uint64_t v) {
+    for (uint64_t p : {2u, 3u, 5u, 7u, 11u, 13u})
+        if (v % p == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+uint32_t rotationStep(uint32_t s) {
+    const uint32_t half = s / 2;
+    // The candidates in the documented order: half ... s - 1, then 0 ... half - 1.
+    const auto candidate = [&](uint32_t t) { return (half + t) % s; };
+    for (uint32_t t = 0; t < s; ++t) {
+        const uint32_t r = candidate(t);
+        if (!hasSmallFactor(static_cast<uint64_t>(s) + r)) return r;
+    }
+    for (uint32_t t = 0; t < s; ++t) {
+        const uint32_t r = candidate(t);
+        if ((static_cast<uint64_t>(s) + r) % 2 == 1) return r;
+    }
+    return 0;
+}
+
+uint32_t chooseSlice(uint64_t length, int k) {
+    const uint64_t kk = static_cast<uint64_t>(k);
+    const uint64_t regions = std::max<uint64_t>(1, (length + kk * kMaxSlice - 1) / (kk * kMaxSlice));
+    const uint64_t s = (length + regions * kk - 1) / (regions * kk);
+    return static_cast<uint32_t>(std::clamp<uint64_t>(s, 1, kMaxSlice));
+}
+
+int kForPercent(int percent) {
+    // Largest k with (255 - k) / k >= percent / 100, i.e. k <= 25500 / (100 + percent).
+    return std::max(1, 25500 / (100 + percent));
+}
+
+uint32_t Region::storedBytes(int i) const {
+    const uint64_t begin = static_cast<uint64_t>(i) * slice;
+    if (begin >= dataBytes) return 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(slice, dataBytes - begin));
+}
+
+Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
+               uint32_t setPayload, uint8_t version)
+    : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version),
+      setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
+      recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
+      fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
+    regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
+}
+
+Region Layout::region(uint64_t g) const {
+    Region r;
+    r.index = g;
+    r.dataOffset = g * fullRegionData_;
+    r.last = g + 1 == regions_;
+    const uint64_t bytes = r.last ? length_ - r.dataOffset : fullRegionData_;
+    r.dataBytes = static_cast<uint32_t>(bytes);
+    const uint64_t k = static_cast<uint64_t>(k_);
+    r.slice = r.last ? static_cast<uint32_t>((bytes + k - 1) / k) : fullSlice_;
+    return r;
+}
+
+std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
+    std::vector<uint32_t> phase(static_cast<size_t>(n_));
+    const uint64_t start = regionStart(r.index);
+    const uint64_t dataBase = container_ ? start : r.dataOffset;
+    const uint64_t parityBase = start + (container_ ? r.dataBytes : 0) + headerCopyBytes() + recordBytes_;
+    for (int i = 0; i < n_; ++i) {
+        const uint64_t at = i < k_ ? dataBase + static_cast<uint64_t>(i) * r.slice
+                                   : parityBase + static_cast<uint64_t>(i - k_) * r.slice;
+        phase[static_cast<size_t>(i)] = static_cast<uint32_t>(at % kSectorBytes);
+    }
+    return phase;
+}
+
+uint64_t Layout::regionBytes(uint64_t g) const {
+    const Region r = region(g);
+    return (container_ ? r.dataBytes : 0) + 2 * (headerCopyBytes() + recordBytes_) +
+           static_cast<uint64_t>(n_ - k_) * r.slice;
+}
+
+uint64_t Layout::regionStart(uint64_t g) const {
+    uint64_t first = kHeaderBytes + setBytes_;
+    // A version 3 recovery file's middle copy of the set record.
+    if (setCopies() == 3 && g >= middleSetBefore()) first += setBytes_;
+    if (g == 0) return first;
+    // Every region before g is full.
+    return first + g * regionBytes(0);
+}
+
+uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
+
+uint64_t Layout::recordStart(uint64_t g, int copy) const {
+    const Region r = region(g);
+    const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0) + headerCopyBytes();
+    return copy == 0 ? first
+                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(n_ - k_) * r.slice;
+}
+
+uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }
+
+uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
+    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(j) * region(g).slice;
+}
+
+uint64_t Layout::setRecordStart(int copy) const {
+    if (copy == 0) return kHeaderBytes;
+    if (copy == 1 && setCopies() == 3) return regionStart(middleSetBefore()) - setBytes_;
+    return trailerStart() - setBytes_;
+}
+
+uint64_t Layout::trailerStart() const {
+    uint64_t end = kHeaderBytes + setBytes_ * static_cast<uint64_t>(setCopies() - 1);
+    if (regions_ > 0) end = regionStart(regions_ - 1) + regionBytes(regions_ - 1);
+    return end + setBytes_;
+}
+
+}  // namespace ruxrs

@@ -1,0 +1,139 @@
+#include "format/slice_hash.h"
+
+#include <algorithm>
+
+#include "format/format.h"
+
+// xxHash compiled into this file alone: nothing to link, the same on every platform.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace ruxrs {
+
+namespace {
+
+Hash128 canonical(XXH128_hash_t h) {
+    XXH128_canonical_t c;
+    XXH128_canonicalFromHash(&c, h);
+    Hash128 out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = c.digest[i];
+    return out;
+}
+
+}  // namespace
+
+uint32_t powerMod32(uint32_t b, uint64_t e) {
+    uint32_t result = 1;
+    for (; e != 0; e >>= 1, b *= b)
+        if ((e & 1) != 0) result *= b;
+    return result;
+}
+
+Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(XXH3_128bits(p, len)); }
+
+namespace {
+
+// Blocks of 32 bytes: F = F * B^32 + sum of b_t * B^(31-t). The products of a block are
+// independent of one another (the compiler makes them vector multiplies), so only one
+// multiply per block waits on the one before, not one per byte.
+constexpr size_t kBlock = 32;
+
+struct BlockPowers {
+    uint32_t p[kBlock] = {};  // p[t] = B^(31-t)
+    uint32_t whole = 1;       // B^32
+    constexpr BlockPowers() {
+        uint32_t v = 1;
+        for (size_t t = kBlock; t-- > 0;) {
+            p[t] = v;
+            v *= kFingerprintBase;
+        }
+        whole = v;
+    }
+};
+constexpr BlockPowers kPowers;
+
+}  // namespace
+
+// The body, compiled once for the base instruction set and, on x86 with GCC or clang, once
+// more for AVX2, whose 32-bit vector multiply the base set lacks.
+#define RUXRS_FINGERPRINT_BODY                                                               \
+    uint32_t f = 0;                                                                          \
+    size_t j = 0;                                                                            \
+    for (; j + kBlock <= len; j += kBlock) {                                                 \
+        uint32_t sum = 0;                                                                    \
+        for (size_t t = 0; t < kBlock; ++t)                                                  \
+            sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];                           \
+        f = f * kPowers.whole + sum;                                                         \
+    }                                                                                        \
+    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);             \
+    return f;
+
+namespace {
+
+uint32_t fingerprintBase(const uint8_t* p, size_t len) { RUXRS_FINGERPRINT_BODY }
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define RUXRS_FINGERPRINT_AVX2 1
+__attribute__((target("avx2"))) uint32_t fingerprintAvx2(const uint8_t* p, size_t len) {
+    RUXRS_FINGERPRINT_BODY
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
+uint32_t fingerprintOf(const uint8_t* p, size_t len) {
+#ifdef RUXRS_FINGERPRINT_AVX2
+    if (kHaveAvx2) return fingerprintAvx2(p, len);
+#endif
+    return fingerprintBase(p, len);
+}
+
+SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
+
+uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
+
+void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out) {
+    const uint32_t sectors = std::min(count, sectorsOf(stored, phase));
+    for (uint32_t m = 0; m < sectors; ++m)
+        out[m] = sectorCheck(slice + sectorStart(m, phase), sectorLength(m, phase, stored));
+    std::fill(out + sectors, out + count, 0u);
+}
+
+RollingFingerprint::RollingFingerprint(size_t window)
+    : window_(window), outFactor_(window == 0 ? 0 : powerMod32(kFingerprintBase, window - 1)) {}
+
+uint32_t RollingFingerprint::start(const uint8_t* p) {
+    value_ = fingerprintOf(p, window_);
+    return value_;
+}
+
+uint32_t RollingFingerprint::roll(uint8_t out, uint8_t in) {
+    value_ = (value_ - static_cast<uint32_t>(out) * outFactor_) * kFingerprintBase + static_cast<uint32_t>(in);
+    return value_;
+}
+
+struct DataHasher::State {
+    XXH3_state_t xxh;
+};
+
+DataHasher::DataHasher() : state_(std::make_unique<State>()) {
+    XXH3_INITSTATE(&state_->xxh);
+    XXH3_128bits_reset(&state_->xxh);
+}
+
+DataHasher::~DataHasher() = default;
+
+void DataHasher::add(const Hash128& sliceHash) {
+    XXH3_128bits_update(&state_->xxh, sliceHash.data(), sliceHash.size());
+}
+
+Hash128 DataHasher::digest() const { return canonical(XXH3_128bits_digest(&state_->xxh)); }
+
+Hash128 dataHash(const std::vector<Hash128>& sliceHashes) {
+    DataHasher h;
+    for (const Hash128& x : sliceHashes) h.add(x);
+    return h.digest();
+}
+
+}  // namespace ruxrs

@@ -1,0 +1,758 @@
+#include "repair/restore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "repair/byte_source.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "format/format.h"
+#include "platform/progress.h"
+#include "format/records.h"
+#include "coding/region_codec.h"
+#include "repair/region_reader.h"
+#include "platform/worker_pool.h"
+
+namespace ruxrs {
+
+namespace {
+
+constexpr uint64_t kRecordScan = 1u << 20;  // bytes searched for a lost header or trailer
+
+struct Description {
+    HeaderRecord header;
+    uint64_t recordsDamaged = 0;  // of the header and the trailer: repaired or lost
+    std::vector<std::string> notes;
+};
+
+Decoded<HeaderRecord> headerAt(ByteSource& src, uint64_t offset) {
+    uint8_t bytes[kHeaderBytes] = {};
+    if (src.readAt(bytes, kHeaderBytes, offset) < kHeaderBytes) return {};
+    return decodeHeader(bytes);
+}
+
+// Looks for a header, a trailer or a copy of the header by its magic in [from, to), a piece
+// at a time; wantLength: only one that records the length.
+Decoded<HeaderRecord> scanForHeader(ByteSource& src, uint64_t from, uint64_t to, bool wantLength) {
+    constexpr size_t kPiece = size_t{4} << 20;
+    std::vector<uint8_t> window(kPiece + kHeaderBytes);
+    for (uint64_t at = from; at < to; at += kPiece) {
+        const size_t got = src.readAt(window.data(), window.size(), at);
+        for (size_t i = 0; i + kHeaderBytes <= got && i < kPiece; ++i) {
+            const void* p = std::memchr(window.data() + i, kHeaderMagic[0], std::min(kPiece, got) - i);
+            if (p == nullptr) break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(p) - window.data());
+            if (i + kHeaderBytes > got) break;
+            if (std::memcmp(window.data() + i, kHeaderMagic.data(), kHeaderMagic.size()) != 0) continue;
+            Decoded<HeaderRecord> d = decodeHeader(window.data() + i);
+            if (d.outcome == RecordOutcome::Ok && (!wantLength || d.record.lengthKnown)) return d;
+        }
+        if (got < window.size()) break;
+    }
+    return {};
+}
+
+// A header lost with the trailer: a copy of it (version 3 keeps one before every region
+// record), one that records the length if any does, found by its magic.
+Decoded<HeaderRecord> findHeaderCopy(ByteSource& src) {
+    if (!src.sizeKnown()) return scanForHeader(src, 0, kRecordScan, false);
+    const uint64_t size = src.size();
+    Decoded<HeaderRecord> found = scanForHeader(src, 0, size, true);
+    if (found.outcome != RecordOutcome::Ok) found = scanForHeader(src, 0, std::min(size, kRecordScan), false);
+    return found;
+}
+
+// The description of a container or recovery file, from the first of its header and trailer
+// that can be repaired and gives the length.
+Description describe(ByteSource& src, const std::string& name) {
+    Description d;
+    const Decoded<HeaderRecord> h = headerAt(src, 0);
+    Decoded<HeaderRecord> t;
+    const bool sized = src.sizeKnown();
+    const uint64_t size = src.size();
+    if (sized && size >= 2 * kHeaderBytes) t = headerAt(src, size - kHeaderBytes);
+    const auto ok = [](const Decoded<HeaderRecord>& x) { return x.outcome == RecordOutcome::Ok; };
+    // An intact header or trailer of another version: the file is of that version, whatever
+    // the copies inside say.
+    for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
+        if (x->outcome == RecordOutcome::Unsupported && !ok(h) && !ok(t)) throw ToolError(name + ": " + x->problem);
+    if (ok(h) && h.record.lengthKnown) {
+        d.header = h.record;
+    } else if (ok(t) && t.record.kind == HeaderKind::Trailer) {
+        d.header = t.record;
+    } else if (ok(h)) {
+        d.header = h.record;
+    } else {
+        const Decoded<HeaderRecord> found = findHeaderCopy(src);
+        if (found.outcome != RecordOutcome::Ok) {
+            for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
+                if (x->outcome == RecordOutcome::Unsupported || x->outcome == RecordOutcome::Invalid)
+                    throw ToolError(name + ": " + x->problem);
+            throw ToolError(name +
+                            ": not a ruxrs container or recovery file, or its header and trailer "
+                            "are both damaged beyond repair");
+        }
+        d.header = found.record;
+        d.notes.push_back("the header and the trailer were lost; a copy was found by its magic");
+    }
+    d.recordsDamaged = (!ok(h) || h.corrected > 0 ? 1u : 0u) + (sized && (!ok(t) || t.corrected > 0) ? 1u : 0u);
+    if (!ok(h)) d.notes.push_back("the header could not be repaired");
+    else if (h.corrected > 0) d.notes.push_back("the header was damaged and repaired");
+    if (sized && !ok(t)) d.notes.push_back("the trailer was not found at the end");
+    else if (sized && t.corrected > 0) d.notes.push_back("the trailer was damaged and repaired");
+    d.header.kind = HeaderKind::Header;
+    return d;
+}
+
+// Adds the data bytes [first, first + count) to the report's bad ranges, merging with the
+// previous range when they touch.
+void addBad(std::vector<BadRange>& bad, const std::string& file, uint64_t first, uint64_t count) {
+    if (count == 0) return;
+    if (!bad.empty() && bad.back().file == file && bad.back().last + 1 == first) {
+        bad.back().last = first + count - 1;
+        return;
+    }
+    bad.push_back({file, first, first + count - 1});
+}
+
+// Adds a data slice's bytes that were not intact where expected to the damage, merged with
+// the previous range of the same file, region and state when they touch.
+void addDamage(std::vector<DamagedRange>& damage, const std::string& file, uint64_t first, uint64_t count,
+               uint64_t region, SliceState st) {
+    if (count == 0 || st == SliceState::InPlace || st == SliceState::Unchecked) return;
+    if (!damage.empty()) {
+        DamagedRange& b = damage.back();
+        if (b.file == file && b.region == region && b.state == st && b.last + 1 == first) {
+            b.last = first + count - 1;
+            return;
+        }
+    }
+    damage.push_back({file, first, first + count - 1, region, st});
+}
+
+// What a region's slices cost it, kept when anything in it was damaged.
+void tallyRegion(RestoreReport& report, const RegionResult& r, int k) {
+    RegionDamage d;
+    d.index = r.region.index;
+    d.dataOffset = r.region.dataOffset;
+    d.dataBytes = r.region.dataBytes;
+    d.recordFound = r.recordFound;
+    d.recordRepaired = r.recordRepaired;
+    d.symbolsCorrected = r.symbolsCorrected;
+    d.sectorsErased = r.sectorsErased;
+    for (size_t i = 0; i < r.state.size(); ++i) {
+        const SliceState st = r.state[i];
+        const bool data = i < static_cast<size_t>(k);
+        (data ? d.dataMoved : d.parityMoved) += st == SliceState::Moved ? 1 : 0;
+        (data ? d.dataRebuilt : d.parityRebuilt) += st == SliceState::Rebuilt ? 1 : 0;
+        (data ? d.dataUnrestored : d.parityUnrestored) += st == SliceState::Unrestored ? 1 : 0;
+        d.unchecked += st == SliceState::Unchecked ? 1 : 0;
+    }
+    d.erased = d.dataRebuilt + d.dataUnrestored + d.parityRebuilt + d.parityUnrestored;
+    d.parityUsed = r.mostErased;
+    const bool damaged = !d.recordFound || d.recordRepaired || d.symbolsCorrected > 0 || d.erased > 0 ||
+                         d.dataMoved + d.parityMoved > 0;
+    if (damaged) report.regionDamage.push_back(d);
+}
+
+// Counts what a region's reading found, and feeds its data slices' recorded hashes to the
+// data hash.
+void tally(RestoreReport& report, DataHasher& hashes, const RegionResult& r, int k) {
+    if (r.recordRepaired) ++report.recordsDamaged;
+    if (!r.recordFound) ++report.regionsWithoutRecord;
+    SliceCounts& c = report.slices;
+    for (SliceState st : r.state) {
+        ++c.total;
+        c.moved += st == SliceState::Moved ? 1 : 0;
+        c.rebuilt += st == SliceState::Rebuilt ? 1 : 0;
+        c.unrestored += st == SliceState::Unrestored ? 1 : 0;
+        c.unchecked += st == SliceState::Unchecked ? 1 : 0;
+    }
+    c.sectorsErased += r.sectorsErased;
+    tallyRegion(report, r, k);
+    (r.recordFound ? report.symbolsCorrected : report.symbolsUnchecked) += r.symbolsCorrected;
+    ++report.regions;
+    if (r.recordFound)
+        for (int i = 0; i < k; ++i) hashes.add(r.record.slices[static_cast<size_t>(i)].hash);
+    else
+        for (const Hash128& x : r.dataHashes) hashes.add(x);
+}
+
+// What the data hash says of the data read: the hashes of the regions' records, and of the
+// data as restored where a record is lost, against the one the header recorded. Regions
+// spliced in from other data of the same shape pass their own checks, and only this tells;
+// the data of regions whose record is lost is checked by nothing else. Without every region
+// there is nothing to add up.
+enum class HashVerdict { Unknown, Matches, Wrong };
+
+HashVerdict checkDataHash(RestoreReport& report, const HeaderRecord& h, const DataHasher& hashes, uint64_t regions) {
+    report.dataHash = h.dataHash;
+    if (!h.lengthKnown || report.regions == 0 || report.regions != regions) return HashVerdict::Unknown;
+    if (hashes.digest() == h.dataHash) {
+        if (report.regionsWithoutRecord > 0)
+            report.notes.push_back("the data of the " + std::to_string(report.regionsWithoutRecord) +
+                                   " regions whose records are lost matches the recorded data hash: it is exact");
+        return HashVerdict::Matches;
+    }
+    // With a record lost, the data without one is what the hash finds wrong.
+    if (report.regionsWithoutRecord > 0) return HashVerdict::Wrong;
+    report.dataHashWrong = true;
+    report.notes.push_back("the regions' records do not add up to the recorded data hash: some "
+                           "regions belong to other data, and nothing can be called exact");
+    return HashVerdict::Wrong;
+}
+
+// Sorts ranges by file, in the order given, then offset, merging those that touch.
+void sortBad(std::vector<BadRange>& bad, const std::vector<std::string>& order) {
+    const auto rank = [&](const std::string& f) { return std::find(order.begin(), order.end(), f) - order.begin(); };
+    std::sort(bad.begin(), bad.end(), [&](const BadRange& a, const BadRange& b) {
+        return rank(a.file) != rank(b.file) ? rank(a.file) < rank(b.file) : a.first < b.first;
+    });
+    std::vector<BadRange> merged;
+    for (const BadRange& b : bad) {
+        if (!merged.empty() && merged.back().file == b.file && merged.back().last + 1 >= b.first)
+            merged.back().last = std::max(merged.back().last, b.last);
+        else
+            merged.push_back(b);
+    }
+    bad = std::move(merged);
+}
+
+void countBadBytes(RestoreReport& report) {
+    report.badBytes = 0;
+    for (const BadRange& b : report.bad) report.badBytes += b.last - b.first + 1;
+}
+
+// For a stream of unknown length that ends within region g (read at its shift), the layout
+// of the data length whose container ends exactly there; none when the stream goes on or no
+// length fits its end (damage, which the records found by their magic then sort out).
+std::optional<Layout> layoutEndingHere(ByteSource& src, const Layout& full, uint64_t g, int64_t shift) {
+    const int64_t fullEnd = static_cast<int64_t>(full.regionStart(g) + full.regionBytes(g) + kHeaderBytes) + shift;
+    uint8_t probe = 0;
+    if (fullEnd < 0 || src.readAt(&probe, 1, static_cast<uint64_t>(fullEnd)) == 1 || !src.sizeKnown()) return std::nullopt;
+    const uint64_t first = full.region(g).dataOffset;
+    const auto layoutOf = [&](uint64_t regionData) {
+        return Layout(full.n(), full.k(), full.fullSlice(), first + regionData, true, 0, full.version());
+    };
+    const int64_t size = static_cast<int64_t>(src.size());
+    // The container's size grows with the data's length: the length found by bisection.
+    uint64_t lo = 1, hi = static_cast<uint64_t>(full.k()) * full.fullSlice();
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (static_cast<int64_t>(layoutOf(mid).totalBytes()) + shift < size) lo = mid + 1;
+        else hi = mid;
+    }
+    Layout l = layoutOf(lo);
+    if (static_cast<int64_t>(l.totalBytes()) + shift != size) return std::nullopt;
+    return l;
+}
+
+unsigned workersFor(const RestoreOptions& o) {
+    return o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads;
+}
+
+}  // namespace
+
+RestoreReport decodeContainer(const std::string& inPath, const std::string* outPath,
+                              const RestoreOptions& o) {
+    Input in(inPath);
+    std::unique_ptr<ByteSource> src = openSource(in);
+    std::unique_ptr<Output> out;
+    // Opened first, so that an output that cannot be written is refused before any work.
+    if (outPath != nullptr) {
+        OutputOptions oo;
+        oo.force = o.force;
+        out = std::make_unique<Output>(*outPath, &in, oo);
+    }
+    if (!out) return restoreContainer(*src, in.name(), nullptr, o);
+    try {
+        RestoreReport report = restoreContainer(*src, in.name(), out.get(), o);
+        out->commit();
+        return report;
+    } catch (const ToolError& e) {
+        // A file output is not given its name; what went to a pipe or device stays there.
+        const std::string output = out->name() + (out->isStdout() ? " is incomplete" : " was not written");
+        throw ToolError(std::string(e.what()) + "; " + output + ", and " + in.name() + " is unchanged",
+                        e.exitStatus());
+    }
+}
+
+RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
+                               const RestoreOptions& o) {
+    ByteSource* src = &source;
+    const Description d = describe(*src, name);
+    const HeaderRecord& h = d.header;
+    if (h.recoveryFile)
+        throw ToolError(name + " is a recovery file, not a container: use 'ruxrs verify' or "
+                               "'ruxrs repair' on it");
+    RestoreReport report;
+    report.n = h.n;
+    report.k = h.k;
+    report.slice = h.fullSlice;
+    report.recordsDamaged = d.recordsDamaged;
+    report.notes = d.notes;
+
+    RegionCodec codec(h.n, h.k);
+    WorkerPool pool(workersFor(o));
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::DecodeErrors);
+    bool lengthKnown = h.lengthKnown;
+    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kMaxStreamLength, true, 0, h.version);
+    Placement place;
+    place.store = place.data = src;
+    // The output of one region is written while the next is read and decoded.
+    std::vector<uint8_t> bufs[2];
+    std::future<void> writing;
+    DataHasher hashes;
+    std::vector<BadRange> unchecked;  // the data of regions whose record is lost
+    Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
+    uint64_t done = 0;
+    for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
+        const Region expected = layout.region(g);
+        // A container that ends before this region (cut short, or a header's length that
+        // no bytes back): the rest of the data is lost, and nothing more is looked for.
+        if (src->sizeKnown() &&
+            static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+                static_cast<int64_t>(src->size() + kMaxSlice)) {
+            report.notes.push_back("the container ends before region " + std::to_string(g));
+            if (lengthKnown) addBad(report.bad, "", expected.dataOffset, layout.length() - expected.dataOffset);
+            else addBad(report.bad, "", expected.dataOffset, 1);
+            report.length = lengthKnown ? layout.length() : expected.dataOffset;
+            break;
+        }
+        place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
+        std::vector<uint8_t>& buf = bufs[g % 2];
+        // A stream of unknown length read through its last region: that region's records lie
+        // where the length the stream's end gives puts them, not where a full region's would.
+        const std::optional<Layout> ending = lengthKnown ? std::nullopt : layoutEndingHere(*src, layout, g, place.storeShift);
+        const Layout& readLayout = ending ? *ending : layout;
+        RegionResult r = reader.read(readLayout, g, place, buf);
+        if (writing.valid()) writing.get();
+        if (!lengthKnown) {
+            if (!r.recordFound) {
+                report.notes.push_back("the record of region " + std::to_string(g) +
+                                       " is lost, and with it where the stream ends");
+                addBad(report.bad, "", expected.dataOffset, 1);
+                report.length = expected.dataOffset;
+                break;
+            }
+            if (r.record.last) {
+                lengthKnown = true;
+                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0, h.version);
+                // The shift was measured against the full region's geometry.
+                place.storeShift += static_cast<int64_t>(readLayout.recordStart(g, 0)) -
+                                    static_cast<int64_t>(exact.recordStart(g, 0));
+                layout = exact;
+            }
+        }
+        const Region& reg = r.region;
+        tally(report, hashes, r, h.k);
+        for (int i = 0; i < h.k; ++i) {
+            const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+            const SliceState st = r.state[static_cast<size_t>(i)];
+            if (st == SliceState::Unchecked) addBad(unchecked, "", first, reg.storedBytes(i));
+            for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                addBad(report.bad, "", first + b.first, b.count);
+            addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
+        }
+        if (out) {
+            const uint32_t bytes = reg.dataBytes;
+            writing = std::async(std::launch::async, [out, &buf, bytes] { out->write(buf.data(), bytes); });
+        }
+        done = reg.dataOffset + reg.dataBytes;
+        progress.update(done);
+        // A stream keeps only what the next region's searches can still reach: from its
+        // expected start, shifted as far as a record found moved can shift it, less the margin.
+        const int64_t next = static_cast<int64_t>(layout.regionStart(g) + layout.regionBytes(g)) + place.storeShift -
+                             2 * static_cast<int64_t>(kSearchMargin);
+        src->release(next > 0 ? static_cast<uint64_t>(next) : 0);
+    }
+    if (writing.valid()) writing.get();
+    progress.finish();
+    report.length = lengthKnown ? layout.length() : report.length;
+    const HashVerdict verdict = checkDataHash(report, h, hashes, layout.regionCount());
+    if (report.dataHashWrong) {
+        report.bad.clear();
+        addBad(report.bad, "", 0, report.length);
+    } else if (verdict != HashVerdict::Matches) {
+        report.bad.insert(report.bad.end(), unchecked.begin(), unchecked.end());
+        sortBad(report.bad, {""});
+    }
+    countBadBytes(report);
+
+    // Where the trailer should end, and what lies after it.
+    if (lengthKnown && src->sizeKnown()) {
+        const int64_t end = static_cast<int64_t>(layout.totalBytes()) + place.storeShift;
+        const int64_t size = static_cast<int64_t>(src->size());
+        if (size > end)
+            report.notes.push_back(std::to_string(size - end) +
+                                   " bytes after the trailer were ignored");
+        else if (size < end)
+            report.notes.push_back("the container is " + std::to_string(end - size) +
+                                   " bytes shorter than its layout");
+    }
+    return report;
+}
+
+bool isRecoveryFile(const std::string& path) {
+    Input in(path);
+    std::unique_ptr<ByteSource> src = openSource(in);
+    if (!in.isRegularFile()) return false;
+    try {
+        return describe(*src, in.name()).header.recoveryFile;
+    } catch (const ToolError&) {
+        return false;
+    }
+}
+
+namespace {
+
+// The set record from its copies where the layout puts them, each codeword taken from
+// whichever of two copies repairs it, pair after pair.
+Decoded<SetRecord> setFromCopies(ByteSource& src, const Layout& layout, uint32_t payload) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    std::vector<std::vector<uint8_t>> copies;
+    for (int c = 0; c < layout.setCopies(); ++c) {
+        std::vector<uint8_t> b(bytes);
+        b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(c)));
+        b.resize(bytes, 0);
+        copies.push_back(std::move(b));
+    }
+    Decoded<SetRecord> d;
+    for (size_t a = 0; a < copies.size() && d.outcome != RecordOutcome::Ok; ++a)
+        d = decodeSetRecord(copies[a].data(), copies[(a + 1) % copies.size()].data(), payload, layout.version());
+    return d;
+}
+
+// A copy of the set record found by its magic in [from, from + count).
+Decoded<SetRecord> scanForSet(ByteSource& src, uint64_t from, uint64_t count, uint32_t payload, const Layout& layout) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    Decoded<SetRecord> d;
+    std::vector<uint8_t> w(static_cast<size_t>(count) + bytes);
+    w.resize(src.readAt(w.data(), w.size(), from));
+    for (size_t at = 0; at + bytes <= w.size() && d.outcome != RecordOutcome::Ok; ++at)
+        if (std::memcmp(w.data() + at, kSetMagic.data(), kSetMagic.size()) == 0)
+            d = decodeSetRecord(w.data() + at, nullptr, payload, layout.version());
+    return d;
+}
+
+// The set record, from whichever copy can be repaired, found by its magic if need be.
+SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const std::string& name,
+                  RestoreReport& report) {
+    const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
+    Decoded<SetRecord> d = setFromCopies(src, layout, payload);
+    if (d.outcome != RecordOutcome::Ok) {
+        // Moved: copies near the start, the middle and the end.
+        const uint64_t size = src.size();
+        const uint64_t middle = layout.setRecordStart(1);
+        for (uint64_t from : {uint64_t{0}, middle > kRecordScan / 2 ? middle - kRecordScan / 2 : 0,
+                              size > kRecordScan + bytes ? size - kRecordScan - bytes : 0}) {
+            d = scanForSet(src, from, kRecordScan, payload, layout);
+            if (d.outcome == RecordOutcome::Ok) break;
+        }
+        if (d.outcome != RecordOutcome::Ok)
+            throw ToolError(name + ": the list of files is damaged beyond repair" +
+                            (d.problem.empty() ? std::string() : ": " + d.problem));
+        ++report.recordsDamaged;
+    } else if (d.corrected > 0) {
+        ++report.recordsDamaged;
+    }
+    if (d.record.totalLength() != layout.length())
+        throw ToolError(name + ": the list of files does not add up to the protected length");
+    return d.record;
+}
+
+// The regions of a recovery file read against the files as they are now; sink gets each
+// region's restored data. Regions past the recovery file's end give their data unchecked.
+// Returns the data offset where the protection stopped: the data's length, or less when
+// the recovery file ends before a region.
+template <typename Sink>
+uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
+                 const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
+                 DataHasher& hashes, const char* label, Sink&& sink) {
+    RegionCodec codec(h.n, h.k);
+    WorkerPool pool(workersFor(o));
+    RegionReader reader(codec, o.decoder, pool, WithoutRecord::KeepAsRead);
+    Placement place;
+    place.store = &store;
+    place.data = &data;
+    uint64_t orig = 0;
+    for (size_t f = 0; f < set.files.size(); ++f) {
+        place.segments.push_back({orig, set.files[f].length, data.start(f), 0});
+        orig += set.files[f].length;
+    }
+    // The sink takes a region on another thread while the next one is read.
+    std::vector<uint8_t> bufs[2];
+    std::future<void> pending;
+    Progress progress(o.progress, label, layout.length());
+    uint64_t reached = layout.length();
+    for (uint64_t g = 0; g < layout.regionCount(); ++g) {
+        const bool gone = static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
+                          static_cast<int64_t>(store.size() + kMaxSlice);
+        if (gone) reached = std::min(reached, layout.region(g).dataOffset);
+        std::vector<uint8_t>& buf = bufs[g % 2];
+        RegionResult r = gone ? reader.readUnprotected(layout, g, place, buf) : reader.read(layout, g, place, buf);
+        tally(report, hashes, r, h.k);
+        if (pending.valid()) pending.get();
+        pending = std::async(std::launch::async,
+                             [&sink, &buf, result = std::move(r)] { sink(result, buf); });
+        progress.update(layout.region(g).dataOffset + layout.region(g).dataBytes);
+    }
+    if (pending.valid()) pending.get();
+    progress.finish();
+    return reached;
+}
+
+// Calls f(file, offsetInFile, offsetInRegionData, count) for the parts of [x, x + len) of
+// the data that lie in each file.
+template <typename F>
+void forFilesOf(const std::vector<uint64_t>& starts, const SetRecord& set, uint64_t x, uint64_t len, F&& f) {
+    for (size_t i = 0; i < set.files.size(); ++i) {
+        const uint64_t a = std::max(x, starts[i]);
+        const uint64_t b = std::min(x + len, starts[i] + set.files[i].length);
+        if (a < b) f(i, a - starts[i], a - x, b - a);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What checking a recovery file against its files found, kept for the repair that follows.
+struct RecoveryCheck {
+    std::unique_ptr<Input> input;
+    std::unique_ptr<ByteSource> store;
+    HeaderRecord header;
+    std::optional<Layout> layout;
+    SetRecord set;
+    std::vector<std::string> paths;
+    std::vector<uint64_t> starts;  // of each file in the data
+    std::unique_ptr<ConcatSource> data;
+    RestoreReport report;
+    std::vector<char> fileBad;  // some of the file cannot be restored exactly
+    std::vector<BadRange> unchecked;  // data of regions whose record is lost, by file
+    bool uncheckedExact = false;      // which the data hash showed exact
+};
+
+void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
+    c.input = std::make_unique<Input>(recovery);
+    const Input& rin = *c.input;
+    if (!rin.isRegularFile()) throw ToolError(rin.name() + ": a recovery file must be a regular file");
+    c.store = openSource(*c.input);
+    const Description d = describe(*c.store, rin.name());
+    const HeaderRecord& h = c.header = d.header;
+    if (!h.recoveryFile)
+        throw ToolError(rin.name() + " is a container, not a recovery file: use 'ruxrs decode' to "
+                                     "restore its file");
+    if (!h.lengthKnown) throw ToolError(rin.name() + ": the recorded length is lost");
+    RestoreReport& report = c.report;
+    report.recoveryFile = true;
+    report.n = h.n;
+    report.k = h.k;
+    report.slice = h.fullSlice;
+    report.length = h.length;
+    report.recordsDamaged = d.recordsDamaged;
+    report.notes = d.notes;
+    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version);
+    c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
+}
+
+// The files of the set as they are now, beside the recovery file.
+void findFiles(RecoveryCheck& c, const std::string& recovery) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::absolute(fsPath(recovery)).parent_path();
+    uint64_t orig = 0;
+    for (const SetFile& f : c.set.files) {
+        const std::string problem = unsafeNameProblem(f.name);
+        if (!problem.empty())
+            throw ToolError(c.input->name() + ": refusing the file name '" + f.name + "': " + problem);
+        c.paths.push_back(utf8Of(dir / fsPath(f.name)));
+        c.starts.push_back(orig);
+        orig += f.length;
+    }
+    c.data = std::make_unique<ConcatSource>(c.paths);
+    for (size_t f = 0; f < c.set.files.size(); ++f) {
+        RestoreReport::FileState st;
+        st.name = c.set.files[f].name;
+        st.path = c.paths[f];
+        st.length = c.set.files[f].length;
+        st.present = c.data->present(f);
+        st.lengthNow = c.data->length(f);
+        st.damaged = !st.present || st.lengthNow != st.length;
+        c.report.files.push_back(st);
+    }
+    c.fileBad.assign(c.set.files.size(), 0);
+    // A recovery file copied or renamed from another file's: its name no longer says which.
+    const fs::path own = fsPath(recovery).filename();
+    if (c.set.files.size() == 1 && own.extension() == ".rux" &&
+        utf8Of(own.stem()) != utf8Of(fsPath(c.set.files[0].name).filename()))
+        c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
+                                 utf8Of(own.stem()) + "' as its name suggests");
+}
+
+void markUnrestored(RecoveryCheck& c, uint64_t x, uint64_t len) {
+    forFilesOf(c.starts, c.set, x, len, [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+        c.report.files[f].damaged = true;
+        c.fileBad[f] = 1;
+        addBad(c.report.bad, c.set.files[f].name, at, count);
+    });
+}
+
+// The data no record checks, and the data hash did not show exact: not restored.
+void markUncheckedUnrestored(RecoveryCheck& c) {
+    std::vector<std::string> order;
+    for (size_t f = 0; f < c.set.files.size(); ++f) {
+        order.push_back(c.set.files[f].name);
+        for (const BadRange& b : c.unchecked)
+            if (b.file == order.back()) c.fileBad[f] = c.report.files[f].damaged = true;
+    }
+    c.report.bad.insert(c.report.bad.end(), c.unchecked.begin(), c.unchecked.end());
+    sortBad(c.report.bad, order);
+}
+
+// The first pass: every region read against the files, nothing written.
+void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
+    const int k = c.header.k;
+    RestoreReport& report = c.report;
+    DataHasher hashes;
+    const uint64_t reached = readRegions(
+        c.header, *c.layout, *c.store, *c.data, c.set, o, report, hashes, "verifying",
+        [&](const RegionResult& r, const std::vector<uint8_t>&) {
+            const Region& reg = r.region;
+            for (int i = 0; i < k; ++i) {
+                const SliceState st = r.state[static_cast<size_t>(i)];
+                const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
+                           [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                               RestoreReport::FileState& file = report.files[f];
+                               ++file.slices;
+                               if (st == SliceState::InPlace || st == SliceState::Moved) ++file.slicesFound;
+                               if (st != SliceState::InPlace && st != SliceState::Unchecked) file.damaged = true;
+                               addDamage(report.damage, file.name, at, count, reg.index, st);
+                           });
+                if (st == SliceState::Unchecked)
+                    forFilesOf(c.starts, c.set, x, reg.storedBytes(i), [&](size_t f, uint64_t at, uint64_t, uint64_t count) {
+                        addBad(c.unchecked, c.set.files[f].name, at, count);
+                    });
+                for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
+                    markUnrestored(c, x + b.first, b.count);
+            }
+        });
+    const uint64_t length = c.layout->length();
+    if (reached < length)
+        report.notes.push_back("the recovery file ends before the protection of byte " +
+                               std::to_string(reached) + " of the data");
+    const HashVerdict verdict = checkDataHash(report, c.header, hashes, c.layout->regionCount());
+    c.uncheckedExact = verdict == HashVerdict::Matches;
+    if (report.dataHashWrong) {
+        report.bad.clear();
+        markUnrestored(c, 0, length);
+    } else if (!c.uncheckedExact) {
+        markUncheckedUnrestored(c);
+    }
+}
+
+// A file of another length that matches almost none of its recorded slices, and cannot be
+// restored, is another file under the recorded name rather than a damaged copy of it: it is
+// reported as such, not as ranges, and left alone. (One that can be restored is, its bytes
+// kept as the backup.)
+void findOtherFiles(RecoveryCheck& c) {
+    RestoreReport& report = c.report;
+    for (size_t i = 0; i < report.files.size(); ++i) {
+        RestoreReport::FileState& f = report.files[i];
+        f.another = f.present && f.lengthNow != f.length && f.lengthNow > 0 && f.slices > 0 &&
+                    f.slicesFound * 50 < f.slices && c.fileBad[i] != 0;
+        if (!f.another) continue;
+        report.bad.erase(std::remove_if(report.bad.begin(), report.bad.end(),
+                                        [&](const BadRange& b) { return b.file == f.name; }),
+                         report.bad.end());
+        report.damage.erase(std::remove_if(report.damage.begin(), report.damage.end(),
+                                           [&](const DamagedRange& b) { return b.file == f.name; }),
+                            report.damage.end());
+    }
+    countBadBytes(report);
+}
+
+std::unique_ptr<RecoveryCheck> checkRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    auto c = std::make_unique<RecoveryCheck>();
+    describeRecoveryFile(*c, recovery);
+    findFiles(*c, recovery);
+    checkRegions(*c, o);
+    findOtherFiles(*c);
+    return c;
+}
+
+// The second pass: each damaged file that can be restored exactly is written beside it,
+// checked again, then put in its place, the damaged one kept.
+void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
+    const size_t files = c.set.files.size();
+    RestoreReport& report = c.report;
+    std::vector<std::unique_ptr<Output>> outs(files);
+    std::vector<char> wrong(files, 0);
+    try {
+        for (size_t f = 0; f < files; ++f)
+            if (report.files[f].damaged && !c.fileBad[f] && !report.files[f].another) {
+                OutputOptions oo;
+                oo.force = true;  // the damaged file is kept as a backup
+                oo.size = c.set.files[f].length;
+                outs[f] = std::make_unique<Output>(c.paths[f], nullptr, oo);
+            }
+        if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return;
+        RestoreReport second = report;
+        DataHasher again;
+        const int k = c.header.k;
+        readRegions(c.header, *c.layout, *c.store, *c.data, c.set, o, second, again, "repairing",
+                    [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
+                        const Region& reg = r.region;
+                        for (int i = 0; i < k; ++i) {
+                            const SliceState st = r.state[static_cast<size_t>(i)];
+                            const bool exact = restored(st) || (st == SliceState::Unchecked && c.uncheckedExact);
+                            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+                            forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
+                                       [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
+                                           if (!outs[f]) return;
+                                           if (!exact) wrong[f] = 1;
+                                           outs[f]->writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within,
+                                                            static_cast<size_t>(count), at);
+                                       });
+                        }
+                    });
+    } catch (const ToolError& e) {
+        throw ToolError(std::string(e.what()) + "; nothing was replaced: the files are unchanged",
+                        e.exitStatus());
+    }
+    std::string done;
+    for (size_t f = 0; f < files; ++f) {
+        if (!outs[f] || wrong[f]) continue;
+        RestoreReport::FileState& st = report.files[f];
+        try {
+            if (fileExists(st.path)) st.backup = replaceKeepingBackup(st.path, *outs[f]);
+            else outs[f]->commit();
+        } catch (const ToolError& e) {
+            throw ToolError(std::string(e.what()) + "; " + displayName(st.path) +
+                                " and the files after it are as they were" +
+                                (done.empty() ? std::string() : " (repaired before it:" + done + ")"),
+                            e.exitStatus());
+        }
+        st.repaired = true;
+        done += ' ';
+        done += displayName(st.path);
+    }
+}
+
+}  // namespace
+
+RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    return std::move(checkRecoveryFile(recovery, o)->report);
+}
+
+RestoreReport repairRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
+    const std::unique_ptr<RecoveryCheck> c = checkRecoveryFile(recovery, o);
+    writeRepairs(*c, o);
+    return std::move(c->report);
+}
+
+}  // namespace ruxrs
