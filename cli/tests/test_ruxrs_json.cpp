@@ -289,7 +289,7 @@ TEST_F(JsonTest, ErrorsGiveADocumentWithTheMessage) {
         const char* command;
         const char* says;
     } cases[] = {
-        {"verify plain other", "verify", "expects one recovery file"},
+        {"verify plain other", "verify", "is not a recovery file"},
         {"verify --bogus plain", "verify", "unknown option '--bogus'"},
         {"decode -n 5 plain out", "decode", "unknown option '-n'"},
         {"verify plain", "verify", "not a ruxrs container or recovery file"},

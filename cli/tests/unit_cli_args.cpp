@@ -40,7 +40,7 @@ std::string shown(const Arguments& a) {
       << ") code-given=" << a.codeGiven << " output=" << a.output
       << " decoder=" << (a.decoder == DecoderKind::BerlekampMassey ? "bm" : "ee")
       << " threads=" << a.threads << " quiet=" << a.quiet << " force=" << a.force
-      << " progress=" << a.progress << " json=" << a.json << " files=";
+      << " progress=" << a.progress << " json=" << a.json << " recursive=" << a.recursive << " files=";
     for (const std::string& f : a.files) s << "[" << f << "]";
     s << " warnings=" << a.warnings.size();
     return s.str();
@@ -72,6 +72,10 @@ TEST(CommandLine, LinesThatReadGiveTheirWholeRecord) {
         // After "--" every word is a file name.
         {"decode -- -in --json", {.command = Decode, .files = {"-in", "--json"}}},
         {"verify /f.rux", {.command = Verify, .files = {"/f.rux"}}},
+        // After the recovery file, files to look in for its files.
+        {"repair set.rux a -- -b", {.command = Repair, .files = {"set.rux", "a", "-b"}}},
+        {"create -R -o s.rux d", {.command = Create, .output = "s.rux", .recursive = true, .files = {"d"}}},
+        {"create --recursive d", {.command = Create, .recursive = true, .files = {"d"}}},
         {"--help", {.command = Help}},
         {"help", {.command = Help}},
         {"help repair", {.command = Help, .helpFor = Repair}},
@@ -109,6 +113,7 @@ TEST(CommandLine, LinesThatDoNotReadAreRefusedWithTheProblemNamed) {
         {"decode -n 5 a b", "unknown option '-n'", Decode, false},
         {"encode -o x a b", "unknown option '-o'", Encode, false},
         {"verify -f f.rux", "unknown option '-f'", Verify, false},
+        {"verify -R f.rux", "unknown option '-R'", Verify, false},
         {"create --decoder ee a", "unknown option '--decoder'", Create, false},
         {"create a -o", "option -o needs a value", Create, false},
         {"create --json a --output", "option --output needs a value", Create, true},
@@ -131,9 +136,8 @@ TEST(CommandLine, LinesThatDoNotReadAreRefusedWithTheProblemNamed) {
         {"encode -k 10 a b", "-n and -k go together", Encode, false},
         {"create -n 10 -k 10 a", "-k (10) must be smaller than -n (10)", Create, false},
         {"create", "expects the files to protect", Create, false},
-        {"verify", "expects one recovery file or container, got 0 file names", Verify, false},
-        {"repair a b --json", "expects one recovery file or container, got 2 file names", Repair, true},
-        {"verify a b -- --json", "got 3 file names", Verify, false},
+        {"verify", "expects a recovery file or container", Verify, false},
+        {"repair --json", "expects a recovery file or container", Repair, true},
         {"encode a", "expects INPUT and OUTPUT, got 1 file names", Encode, false},
         {"decode a b c", "expects INPUT and OUTPUT, got 3 file names", Decode, false},
         {"decode a a", "INPUT and OUTPUT are the same file", Decode, false},

@@ -20,7 +20,9 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/directories.h"
 #include "platform/files_platform.h"
+#include "protect/file_list.h"
 
 namespace {
 
@@ -227,6 +229,24 @@ TEST(TemporaryNames, CarryTheHostAsASafeBoundedTag) {
     for (const auto& c : cases) EXPECT_EQ(hostTag(c.name), c.tag) << c.name;
     EXPECT_EQ(ruxrs::files_detail::temporaryPathFor("dir/out.rux", "h-1", 4242, 0xbadf00d),
               "dir/.out.rux.ruxrs-h-1-4242-0badf00d");
+}
+
+// What a walk of a directory leaves out: the names the tool gives its temporary files, of
+// this version and of the earlier ones, and nothing else.
+TEST(TemporaryNames, AreRecognisedInADirectoryListing) {
+    using ruxrs::isTemporaryName;
+    const std::string made = ruxrs::files_detail::temporaryPathFor("out.rux", "h-1", 4242, 0xbadf00d);
+    EXPECT_TRUE(isTemporaryName(made)) << made;
+    EXPECT_TRUE(isTemporaryName(".out.rux.ruxrs-4242-0badf00d"));
+    EXPECT_TRUE(isTemporaryName(".out.rux.ruxrs-0badf00d"));
+    for (const char* kept : {"out.rux", ".hidden", "a.ruxrs-h-1-0badf00d", ".ruxrs-0badf00d", ".x.ruxrs-"})
+        EXPECT_FALSE(isTemporaryName(kept)) << kept;
+}
+
+TEST(RecoveryNames, OfADirectoryLieBesideIt) {
+    EXPECT_EQ(ruxrs::defaultRecoveryName("photos.tar"), "photos.tar.rux");
+    EXPECT_EQ(ruxrs::defaultRecoveryName("photos/"), "photos.rux");
+    EXPECT_EQ(ruxrs::defaultRecoveryName("a/b//"), "a/b.rux");
 }
 
 }  // namespace

@@ -82,7 +82,10 @@ void describe(CLI::App& app, Command c, Arguments& a, Values& v) {
         addValue(app, "-n", v.n);
         addValue(app, "-k", v.k);
     }
-    if (c == Command::Create) addValue(app, "-o,--output", a.output);
+    if (c == Command::Create) {
+        addValue(app, "-o,--output", a.output);
+        addFlag(app, "-R,--recursive", a.recursive);
+    }
     if (restores(c)) addValue(app, "--decoder", v.decoder);
     if (writes(c)) addFlag(app, "-f,--force", a.force);
     addValue(app, "-j,--threads", v.threads);
@@ -181,9 +184,8 @@ void checkFiles(const Arguments& a) {
             break;
         case Command::Verify:
         case Command::Repair:
-            if (a.files.size() != 1)
-                usageError(c, "expects one recovery file or container, got " + std::to_string(a.files.size()) +
-                                  " file names");
+            // After the recovery file, files to look in for protected files not found by name.
+            if (a.files.empty()) usageError(c, "expects a recovery file or container");
             break;
         default:
             if (a.files.size() != 2)

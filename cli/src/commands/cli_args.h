@@ -22,6 +22,7 @@ struct Arguments {
     bool force = false;
     bool progress = true;  // a progress bar when standard error is a terminal, unless quiet
     bool json = false;     // --json: one JSON document on standard output, no text report
+    bool recursive = false;  // create -R: directories give the files of their trees
     std::vector<std::string> files{};
     std::vector<std::string> warnings{};  // printed before the command runs
 };

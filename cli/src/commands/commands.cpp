@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "format/format.h"
 #include "platform/progress.h"
+#include "protect/file_list.h"
 #include "protect/protect.h"
 #include "commands/report.h"
 #include "repair/restore.h"
@@ -21,6 +22,7 @@ ProtectOptions protectOptions(const Arguments& a) {
     o.threads = a.threads;
     o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
     o.force = a.force;
+    o.recursive = a.recursive;
     return o;
 }
 
@@ -30,7 +32,16 @@ RestoreOptions restoreOptions(const Arguments& a) {
     o.threads = a.threads;
     o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
     o.force = a.force;
+    o.extraFiles.assign(a.files.begin() + (a.files.empty() ? 0 : 1), a.files.end());
     return o;
+}
+
+// Files to look in given beside a container: refused, as only a recovery file's files are
+// looked for elsewhere.
+void refuseExtraFiles(const Arguments& a) {
+    if (a.files.size() > 1)
+        throw ToolError(displayName(a.files[0]) + " is not a recovery file: only the files of a recovery file are "
+                        "looked for in the other files named");
 }
 
 void printProtected(std::FILE* to, const std::string& what, const ProtectSummary& s,
@@ -66,7 +77,10 @@ int runCommand(const Arguments& a, Json* json) {
                 protectedInto(stdout, a.output, createRecoveryFile(a.files, a.output, o));
                 return kExitOk;
             }
-            for (const std::string& f : a.files) protectedInto(stdout, f + ".rux", createRecoveryFile({f}, f + ".rux", o));
+            for (const std::string& f : a.files) {
+                const std::string recovery = defaultRecoveryName(f);
+                protectedInto(stdout, recovery, createRecoveryFile({f}, recovery, o));
+            }
             return kExitOk;
         }
         case Command::Encode: {
@@ -83,9 +97,11 @@ int runCommand(const Arguments& a, Json* json) {
             if (a.files[0] != "-" && isRecoveryFile(a.files[0]))
                 return report(stdout, verifyRecoveryFile(a.files[0], o),
                               "repair would leave the files with these ranges as they are");
+            refuseExtraFiles(a);
             return report(stdout, decodeContainer(a.files[0], nullptr, o), "decode would write these ranges as decoded");
         }
         case Command::Repair:
+            if (a.files[0] == "-" || !isRecoveryFile(a.files[0])) refuseExtraFiles(a);
             return report(stdout, repairRecoveryFile(a.files[0], restoreOptions(a)),
                           "the files with such ranges were left as they are");
         default:

@@ -67,6 +67,15 @@ const char* const kTemporaries =
     "(another host's is left alone; one of an earlier version, without HOST, once\n"
     "untouched for an hour).\n";
 
+// How verify and repair find files that were renamed or moved.
+const char* const kFoundAgain =
+    "A file missing under its name, or holding almost none of its slices, is looked\n"
+    "for by content: up to 8 of its slices, spread over it, by their hashes, in\n"
+    "the OTHER files named, in the set's other files that are not intact and, for\n"
+    "a missing file, in the files of the set's directories; reported as 'NAME\n"
+    "found as OTHER'. Each file looked in costs at most 8 reads of a slice and\n"
+    "512 KiB around it, one at a time in memory.\n";
+
 // The exit statuses.
 const char* const kExits =
     "Exit status:\n"
@@ -94,10 +103,14 @@ std::string createHelp() {
                  "usable: FILE.rux for each FILE, or one NAME.rux for them all with -o. 'ruxrs\n"
                  "verify' checks the files against it, 'ruxrs repair' restores damaged ones in\n"
                  "place. The FILEs must lie in the directory of the recovery file or below it;\n"
-                 "their names are kept relative to it.\n"
+                 "their names are kept relative to it. A directory among the FILEs needs -R:\n"
+                 "then the regular files of its tree are protected, in byte order of their\n"
+                 "paths; symbolic links inside it are not followed, and the recovery file and\n"
+                 "the tool's temporary files are left out (without -o, DIR gets DIR.rux).\n"
                  "\n"
                  "Options:\n",
-                 kCode, "  -o, --output NAME  one recovery file NAME for all the FILEs\n", kForce, kCommon,
+                 kCode, "  -o, --output NAME  one recovery file NAME for all the FILEs\n",
+                 "  -R, --recursive    protect the files in the directories named, and below\n", kForce, kCommon,
                  "\n", kReach, "\n", kTemporaries,
                  "\n"
                  "Example:\n"
@@ -109,25 +122,31 @@ std::string createHelp() {
 }
 
 std::string verifyHelp() {
-    return join({"Usage: ruxrs verify [options] FILE.rux\n"
+    return join({"Usage: ruxrs verify [options] FILE.rux [OTHER...]\n"
                  "\n"
                  "Checks the files of a recovery file (or the file inside a container) against\n"
                  "their hashes, writing nothing. When something is damaged it works out, by\n"
                  "decoding in memory, whether all of it can be repaired, and lists the byte\n"
                  "ranges that cannot.\n"
+                 "\n",
+                 kFoundAgain,
                  "\n"
                  "Options:\n",
                  kDecoder, kCommon, "\n", kReport, "\n", kExits});
 }
 
 std::string repairHelp() {
-    return join({"Usage: ruxrs repair [options] FILE.rux\n"
+    return join({"Usage: ruxrs repair [options] FILE.rux [OTHER...]\n"
                  "\n"
                  "Restores the damaged, shortened, lengthened or missing files of a recovery\n"
                  "file in place. Each restored file is written to a temporary file beside it,\n"
                  "checked against its hashes, flushed to disk and renamed over the original\n"
                  "name; the damaged file is kept as FILE.1 (or .2, ...). A file that cannot be\n"
                  "restored exactly is left as it is, and its unrepaired ranges are listed.\n"
+                 "A file found under another name is restored under its own name from that\n"
+                 "copy, which is left as it is.\n"
+                 "\n",
+                 kFoundAgain,
                  "\n"
                  "Options:\n",
                  kDecoder, kCommon, "\n", kReport, "\n", kTemporaries, "\n", kExits});

@@ -41,13 +41,15 @@ Json filesOf(const RestoreReport& r, Outcome o) {
     for (const RestoreReport::FileState& f : r.files) {
         Json j = {{"name", nullptr},
                   {"length", f.length},
-                  {"length_now", f.present ? Json(f.lengthNow) : Json(nullptr)},
+                  {"length_now", f.present || !f.foundAs.empty() ? Json(f.lengthNow) : Json(nullptr)},
                   {"status", fileStatus(r, f)},
                   {"slices", f.slices},
                   {"slices_found", f.slicesFound},
                   {"unrestored_bytes", unrestoredBytesOf(r, f.name)},
-                  {"backup", nullptr}};
+                  {"backup", nullptr},
+                  {"found_as", nullptr}};
         setName(j, "name", f.name);
+        if (!f.foundAs.empty()) setName(j, "found_as", f.foundAs);
         if (!f.backup.empty()) setName(j, "backup", f.backup);
         files.push_back(j);
     }

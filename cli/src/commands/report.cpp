@@ -40,6 +40,7 @@ void printFiles(std::FILE* to, const RestoreReport& r, bool quiet) {
                          f.name.c_str(), f.name.c_str(), bytesText(f.length).c_str(),
                          hexOf(r.dataHash).c_str(), bytesText(f.lengthNow).c_str(),
                          static_cast<ull>(f.slicesFound), static_cast<ull>(f.slices));
+        else if (!f.foundAs.empty()) std::fprintf(to, "file %s found as %s\n", f.name.c_str(), f.foundAs.c_str());
         else if (!f.present) std::fprintf(to, "file %s: missing\n", f.name.c_str());
         else if (f.lengthNow != f.length)
             std::fprintf(to, "file %s: %llu bytes instead of %llu\n", f.name.c_str(),

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <memory>
 
 #include "platform/errors.h"
+#include "protect/file_list.h"
 #include "platform/files.h"
 #include "format/format.h"
 #include "platform/progress.h"
@@ -248,23 +248,9 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
     return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}};
 }
 
-std::string nameInSet(const std::string& file, const std::string& recovery) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path dir = fs::weakly_canonical(fs::absolute(fsPath(recovery)).parent_path(), ec);
-    const fs::path f = fs::weakly_canonical(fs::absolute(fsPath(file)), ec);
-    const fs::path rel = f.lexically_relative(dir);
-    const std::u8string generic = rel.generic_u8string();
-    const std::string name(generic.begin(), generic.end());
-    if (ec || rel.empty() || !unsafeNameProblem(name).empty())
-        throw ToolError(displayName(file) + " is not in the directory of " +
-                        displayName(recovery, true) +
-                        " or below it: a recovery file protects files beside it");
-    return name;
-}
-
-ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
+ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
                                   const std::string& recovery, const ProtectOptions& o) {
+    const std::vector<std::string> files = o.recursive ? filesAndTrees(names, recovery) : listedFiles(names);
     SetRecord set;
     std::vector<std::unique_ptr<Input>> inputs;
     std::vector<Input*> raw;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/records.h"
+#include "protect/file_list.h"
 
 namespace ruxrs {
 
@@ -17,6 +18,7 @@ struct ProtectOptions {
     unsigned threads = 0;  // 0: one per processor
     bool progress = true;
     bool force = false;    // replace an existing output
+    bool recursive = false;  // create: directories named give the files of their trees
 };
 
 struct ProtectSummary {
@@ -31,12 +33,9 @@ struct ProtectSummary {
 ProtectSummary encodeContainer(const std::string& input, const std::string& output,
                                const ProtectOptions& options);
 
-// Writes the recovery file recovery for files, which must lie in its directory or below.
-ProtectSummary createRecoveryFile(const std::vector<std::string>& files,
+// Writes the recovery file recovery for the files named, which must lie in its directory
+// or below (directories: with options.recursive, their trees; protect/file_list.h).
+ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
                                   const std::string& recovery, const ProtectOptions& options);
-
-// The name of file relative to the directory of recovery, "/"-separated; throws ToolError
-// when file is not in that directory or below it.
-std::string nameInSet(const std::string& file, const std::string& recovery);
 
 }  // namespace ruxrs

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "repair/byte_source.h"
+#include "repair/file_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "format/format.h"
@@ -528,13 +529,17 @@ struct RecoveryCheck {
     HeaderRecord header;
     std::optional<Layout> layout;
     SetRecord set;
-    std::vector<std::string> paths;
+    std::vector<std::string> paths;      // the files' own paths, which repairs write
+    std::vector<std::string> readPaths;  // where their data is read: a copy found elsewhere
+    std::vector<std::string> foundAs;    // of such a copy, as reported; "" for none
     std::vector<uint64_t> starts;  // of each file in the data
     std::unique_ptr<ConcatSource> data;
     RestoreReport report;
     std::vector<char> fileBad;  // some of the file cannot be restored exactly
     std::vector<BadRange> unchecked;  // data of regions whose record is lost, by file
     bool uncheckedExact = false;      // which the data hash showed exact
+    std::unique_ptr<FileProbes> probes;  // the slices each file is recognised by
+    RestoreReport described;             // the report as the recovery file alone gives it
 };
 
 void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
@@ -558,6 +563,7 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     report.notes = d.notes;
     c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version);
     c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
+    c.described = report;
 }
 
 // The files of the set as they are now, beside the recovery file.
@@ -573,15 +579,18 @@ void findFiles(RecoveryCheck& c, const std::string& recovery) {
         c.starts.push_back(orig);
         orig += f.length;
     }
-    c.data = std::make_unique<ConcatSource>(c.paths);
+    c.foundAs.resize(c.paths.size());
+    if (c.readPaths.empty()) c.readPaths = c.paths;
+    c.data = std::make_unique<ConcatSource>(c.readPaths);
     for (size_t f = 0; f < c.set.files.size(); ++f) {
         RestoreReport::FileState st;
         st.name = c.set.files[f].name;
         st.path = c.paths[f];
         st.length = c.set.files[f].length;
-        st.present = c.data->present(f);
+        st.foundAs = c.foundAs[f];
+        st.present = st.foundAs.empty() ? c.data->present(f) : fileExists(c.paths[f]);
         st.lengthNow = c.data->length(f);
-        st.damaged = !st.present || st.lengthNow != st.length;
+        st.damaged = !st.present || st.lengthNow != st.length || !st.foundAs.empty();
         c.report.files.push_back(st);
     }
     c.fileBad.assign(c.set.files.size(), 0);
@@ -618,9 +627,13 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     const int k = c.header.k;
     RestoreReport& report = c.report;
     DataHasher hashes;
+    std::vector<uint64_t> lengths;
+    for (const SetFile& f : c.set.files) lengths.push_back(f.length);
+    c.probes = std::make_unique<FileProbes>(*c.layout, c.starts, lengths);
     const uint64_t reached = readRegions(
         c.header, *c.layout, *c.store, *c.data, c.set, o, report, hashes, "verifying",
         [&](const RegionResult& r, const std::vector<uint8_t>&) {
+            c.probes->note(r);
             const Region& reg = r.region;
             for (int i = 0; i < k; ++i) {
                 const SliceState st = r.state[static_cast<size_t>(i)];
@@ -676,12 +689,93 @@ void findOtherFiles(RecoveryCheck& c) {
     countBadBytes(report);
 }
 
+// Whether file f is to be looked for elsewhere: missing under its name, or holding almost
+// none of its slices there.
+bool sought(const RecoveryCheck& c, size_t f) {
+    const RestoreReport::FileState& st = c.report.files[f];
+    return st.length > 0 && st.foundAs.empty() &&
+           (!st.present || st.another || (st.slices > 0 && 2 * st.slicesFound < st.slices));
+}
+
+// Where the sought files are looked for: the files named after the recovery file, the
+// set's files that do not hold their own, and, when a file is missing, the files of the
+// set's directories; neither the recovery file nor a file that holds its own.
+std::vector<std::string> candidatesFor(const RecoveryCheck& c, const std::string& recovery, const RestoreOptions& o,
+                                       bool anyMissing) {
+    CandidateSources from;
+    from.extra = o.extraFiles;
+    from.exclude.push_back(recovery);
+    for (size_t f = 0; f < c.paths.size(); ++f) {
+        if (!sought(c, f)) from.exclude.push_back(c.paths[f]);
+        else if (c.report.files[f].present) from.setFiles.push_back(c.paths[f]);
+        const std::string d = utf8Of(fsPath(c.paths[f]).parent_path());
+        if (anyMissing && std::find(from.directories.begin(), from.directories.end(), d) == from.directories.end())
+            from.directories.push_back(d);
+    }
+    return candidateFiles(from);
+}
+
+// Looks for the sought files by their content; true when any was found, its copy then
+// read in place of its name.
+bool findMovedFiles(RecoveryCheck& c, const std::string& recovery, const RestoreOptions& o) {
+    std::vector<size_t> which;
+    std::vector<SoughtFile> wanted;
+    bool anyMissing = false;
+    for (size_t f = 0; f < c.set.files.size(); ++f)
+        if (sought(c, f)) {
+            which.push_back(f);
+            wanted.push_back({c.starts[f], c.set.files[f].length, &c.probes->of(f)});
+            anyMissing = anyMissing || !c.report.files[f].present;
+        }
+    if (which.empty()) return false;
+    const std::vector<std::string> candidates = candidatesFor(c, recovery, o, anyMissing);
+    const NeighbourReader around = [&c](uint8_t* dst, uint64_t x, size_t count) {
+        std::fill(dst, dst + count, uint8_t{0});
+        forFilesOf(c.starts, c.set, x, count, [&](size_t g, uint64_t at, uint64_t within, uint64_t n) {
+            if (at < c.data->length(g))
+                c.data->readAt(dst + within, static_cast<size_t>(std::min(n, c.data->length(g) - at)),
+                               c.data->start(g) + at);
+        });
+    };
+    const std::vector<int> chosen = findFilesByContent(wanted, candidates, around);
+    std::error_code ec;
+    const std::filesystem::path dir =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(fsPath(recovery)).parent_path(), ec);
+    bool any = false;
+    std::vector<std::string> readPaths = c.paths;
+    std::vector<std::string> foundAs(c.paths.size());
+    for (size_t i = 0; i < which.size(); ++i) {
+        if (chosen[i] < 0) continue;
+        const std::string& path = candidates[static_cast<size_t>(chosen[i])];
+        readPaths[which[i]] = path;
+        foundAs[which[i]] = nameFrom(path, dir);
+        any = true;
+    }
+    if (!any) return false;
+    c.readPaths = std::move(readPaths);
+    c.foundAs = std::move(foundAs);
+    return true;
+}
+
+// The check again, the files found elsewhere read from where they were found.
+void checkAgain(RecoveryCheck& c, const std::string& recovery, const RestoreOptions& o) {
+    c.report = c.described;
+    c.paths.clear();
+    c.starts.clear();
+    c.unchecked.clear();
+    c.uncheckedExact = false;
+    findFiles(c, recovery);
+    checkRegions(c, o);
+    findOtherFiles(c);
+}
+
 std::unique_ptr<RecoveryCheck> checkRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
     auto c = std::make_unique<RecoveryCheck>();
     describeRecoveryFile(*c, recovery);
     findFiles(*c, recovery);
     checkRegions(*c, o);
     findOtherFiles(*c);
+    if (findMovedFiles(*c, recovery, o)) checkAgain(*c, recovery, o);
     return c;
 }
 

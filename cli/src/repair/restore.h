@@ -22,6 +22,9 @@ struct RestoreOptions {
     unsigned threads = 0;  // 0: one per processor
     bool progress = true;
     bool force = false;    // decode: replace an existing output
+    // verify, repair: files to look in for the recovery file's files that are not found
+    // under their names (repair/file_search.h)
+    std::vector<std::string> extraFiles;
 };
 
 // A range of the data that could not be restored exactly.
@@ -93,6 +96,10 @@ struct RestoreReport {
         // file of another length that matches almost none is not the file recorded.
         uint64_t slices = 0, slicesFound = 0;
         bool another = false;
+        // Found by its content in another file (repair/file_search.h): that file's name,
+        // relative to the recovery file's directory when it lies in it, as given when not.
+        // The data was read from it; a repair writes the file under its own name.
+        std::string foundAs;
         std::string backup;  // where the damaged file was kept
     };
     std::vector<FileState> files;
