@@ -75,11 +75,22 @@ inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f, RsIsa is
     // field's elements are filled: every logarithm looked up is that of a field element
     // (the codec refuses a word with any other byte on entry, and every later value is a
     // sum or product of elements), so the rest of the table is never read.
-    for (int32_t a = 0; a < q; ++a) ff.log[a] = f->logTable[a];
-    ff.log[0] = zero;
-    std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
-    std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
-    std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
+    if (q == 16) {
+        // GF(16) in copies of fixed sizes, which take a few moves: the context's 16
+        // exponents end with alpha^15 = 1 = alpha^0, so the second copy starts one place
+        // early, and the zeros from 2(q - 1) on are written last.
+        for (int32_t a = 0; a < 16; ++a) ff.log[a] = f->logTable[a];
+        ff.log[0] = zero;
+        std::memcpy(ff.exp, f->expTable, 16);
+        std::memcpy(ff.exp + 15, f->expTable, 16);
+        std::memset(ff.exp + 30, 0, 31);
+    } else {
+        for (int32_t a = 0; a < q; ++a) ff.log[a] = f->logTable[a];
+        ff.log[0] = zero;
+        std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
+        std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
+        std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
+    }
     for (int32_t b = 0; b < 8; ++b) ff.logBit[b] = 2 * q1;
     for (int32_t b = 0; b < f->m; ++b) ff.logBit[b] = ff.log[1u << b];
     ff.poly = rsFieldPoly(f);

@@ -1,5 +1,7 @@
 // Massey's shift-register synthesis for the key equation, portable version: every
 // product in the logarithm domain of the call's tables.
+#include <cstring>
+
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
@@ -39,14 +41,20 @@ bool masseyShort(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int
     const uint16_t* log = ff.log;
     const uint8_t* exp = ff.exp;
     const int32_t q1 = ff.q1;
-    // S[0 ... d], zero above its stored degree.
-    uint8_t sv[kShortMassey + 1] = {};
-    for (int32_t j = 0; j <= sDeg; ++j) sv[j] = s[j];
-    // deg Lambda <= L <= d and deg B <= d + 1 (the bounds of rsMassey_portable).
+    // The logarithms of S[0 ... d], the zero mark above its stored degree.
+    uint16_t logS[kShortMassey + 1];
+    for (int32_t j = 0; j <= d; ++j) logS[j] = j <= sDeg ? log[s[j]] : static_cast<uint16_t>(ff.zero);
+    // deg Lambda <= L <= d and deg B <= d + 1 (the bounds of rsMassey_portable); the
+    // coefficients above the degrees are 0. Copies between these arrays are whole.
     uint8_t lam[kShortMassey + 2] = {};
-    uint8_t base[kShortMassey + 2] = {};
     int32_t lamDeg = *lambdaDeg;
-    for (int32_t i = 0; i <= lamDeg; ++i) lam[i] = base[i] = lambda[i];
+    if (lamDeg == 0) {
+        lam[0] = lambda[0];
+    } else {
+        for (int32_t i = 0; i <= lamDeg; ++i) lam[i] = lambda[i];
+    }
+    uint8_t base[kShortMassey + 2];
+    std::memcpy(base, lam, sizeof lam);
     int32_t baseDeg = lamDeg;
     int32_t shift = 1;  // B = alpha^bExp x^shift base
     int32_t bExp = 0;
@@ -55,15 +63,14 @@ bool masseyShort(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int
     int32_t changes = 0;
     for (int32_t step = e + 1; step <= d; ++step) {
         uint32_t delta = 0;
-        for (int32_t i = 0; i <= lamDeg; ++i) delta ^= exp[log[lam[i]] + log[sv[step - i]]];
+        for (int32_t i = 0; i <= lamDeg; ++i) delta ^= exp[log[lam[i]] + logS[step - i]];
         if (delta != 0) {
             const int32_t logDelta = log[delta];
             int32_t r = bExp + logDelta;
             if (r >= q1) r -= q1;
             const bool lengthChange = 2 * length < step + e;
             uint8_t old[kShortMassey + 2];
-            if (lengthChange)
-                for (int32_t i = 0; i <= lamDeg; ++i) old[i] = lam[i];
+            if (lengthChange) std::memcpy(old, lam, sizeof lam);
             const int32_t bDeg = shift + baseDeg;
             for (int32_t j = shift; j <= bDeg; ++j)
                 lam[j] = static_cast<uint8_t>(lam[j] ^ exp[r + log[base[j - shift]]]);
@@ -71,7 +78,7 @@ bool masseyShort(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int
             while (newDeg > 0 && lam[newDeg] == 0) --newDeg;
             ++changes;
             if (lengthChange) {
-                for (int32_t i = 0; i <= lamDeg; ++i) base[i] = old[i];
+                std::memcpy(base, old, sizeof old);
                 baseDeg = lamDeg;
                 shift = 0;
                 bExp = logDelta == 0 ? 0 : q1 - logDelta;
@@ -90,7 +97,7 @@ bool masseyShort(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int
     for (int32_t p = 0; p <= last; ++p) {
         const int32_t terms = p < lamDeg ? p : lamDeg;
         uint32_t a = 0;
-        for (int32_t i = 0; i <= terms; ++i) a ^= exp[log[lam[i]] + log[sv[p - i]]];
+        for (int32_t i = 0; i <= terms; ++i) a ^= exp[log[lam[i]] + logS[p - i]];
         omega[p] = static_cast<uint8_t>(a);
     }
     for (int32_t p = last + 1; p <= top; ++p) omega[p] = 0;
