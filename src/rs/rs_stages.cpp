@@ -196,6 +196,30 @@ void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const ui
     s->degree = lowerDegree(c, count);
 }
 
+bool rsSingleError(const uint8_t* s, int32_t d, const RuxsRSDecodeContext_8u* ctx, int32_t* index,
+                   uint8_t* value) noexcept {
+    const RuxsGFContext_8u* f = ctx->field;
+    const uint8_t* log = f->logTable;
+    const int32_t q1 = f->q - 1;
+    if (s[1] == 0 || s[2] == 0) return false;
+    const int32_t l1 = log[s[1]];
+    int32_t expect = log[s[2]];
+    int32_t j = expect - l1;
+    if (j < 0) j += q1;
+    if (j >= ctx->n) return false;
+    for (int32_t i = 3; i <= d; ++i) {
+        expect += j;
+        if (expect >= q1) expect -= q1;
+        if (s[i] == 0 || log[s[i]] != expect) return false;
+    }
+    // s_1 = E alpha^(b j), roots[0] = alpha^b.
+    int32_t le = l1 - (log[ctx->roots[0]] * j) % q1;
+    if (le < 0) le += q1;
+    *index = j;
+    *value = f->expTable[le];
+    return true;
+}
+
 int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t count, int32_t n,
                             const RsFastField& ff) noexcept {
     const uint16_t* log = ff.log;
