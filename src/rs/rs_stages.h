@@ -75,9 +75,10 @@ void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsR
                                int32_t count, const RsFastField* ff) noexcept;
 
 // Fields of at most kRsSmallFieldSize elements, whose words are at most 15 symbols long:
-// their syndromes come by Horner's rule with one product table per root (16 bytes, from
-// the field polynomial alone), cheaper than the division, which builds the generator and
-// its rows on every call, and needing no per-call product tables.
+// their syndromes come from the word's bit planes and constant tables over GF(16) with a
+// primitive polynomial, otherwise by Horner's rule with one product table per root (16
+// bytes, from the field polynomial alone); either is cheaper than the division, which
+// builds the generator and its rows on every call, and needs no per-call product tables.
 inline constexpr int32_t kRsSmallFieldSize = 16;
 inline bool rsSmallField(const RuxsGFContext_8u* f) noexcept { return f->q <= kRsSmallFieldSize; }
 
