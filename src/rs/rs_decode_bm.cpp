@@ -43,11 +43,25 @@ int32_t bmRoots(RsDecodeWork& w, uint8_t* indices) noexcept {
 // The erasures are roots of the locator like the errors: the found indices are all.
 int32_t bmErrata(RsDecodeWork& /*w*/, int32_t found) noexcept { return found; }
 
+// A single error at X = alpha^j, the syndromes s_1 ... s_d all non-zero: the synthesis
+// ends with Lambda = 1 + X x and Omega = S Lambda mod x^(d+1) = 1 + (s_1 + X) x, written
+// up to x^d; the derivative then leaves X in Lambda's first two places.
+void bmSingle(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept {
+    uint8_t* t = w.buffer + w.next;
+    uint8_t* lambda = t + d + 1;
+    t[0] = 1;
+    t[1] = static_cast<uint8_t>(w.syndromes.coeffs[1] ^ x);
+    for (int32_t i = 2; i <= d; ++i) t[i] = 0;
+    lambda[0] = x;
+    lambda[1] = x;
+}
+
 struct BerlekampMasseySteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
     static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept { return bmRoots(w, indices); }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return bmErrata(w, found); }
+    static void single(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept { bmSingle(w, d, x); }
 };
 
 }  // namespace

@@ -69,6 +69,23 @@ int32_t eeErrata(RsDecodeWork& w, int32_t found) noexcept {
     return found + w.e;
 }
 
+// A single error at X = alpha^j, the syndromes s_1 ... s_d all non-zero (deg S = d): the
+// first division of x^(d+1) by S already leaves a remainder of degree <= 1 <= delta, with
+// the auxiliary t = q = k (1 + X x), k = 1 / (s_d X) from q's leading coefficient 1 / s_d,
+// and the remainder k Omega, Omega = 1 + (s_1 + X) x, written up to its degree; the
+// derivative then leaves k X in Lambda's first two places.
+void eeSingle(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept {
+    const RuxsGFContext_8u* f = w.ctx->field;
+    uint8_t* omega = w.buffer + w.next;
+    uint8_t* lambda = omega + d + 1;
+    const uint8_t k = gfInv(f, gfMul(f, w.syndromes.coeffs[d], x));
+    const auto o1 = static_cast<uint8_t>(w.syndromes.coeffs[1] ^ x);
+    omega[0] = k;
+    if (o1 != 0) omega[1] = gfMul(f, k, o1);
+    lambda[0] = gfMul(f, k, x);
+    lambda[1] = lambda[0];
+}
+
 struct ExtendedEuclidSteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return eeSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return eeLocate(w); }
@@ -76,6 +93,7 @@ struct ExtendedEuclidSteps {
         return rsFindErrorPositions_8u(indices, &w.locator, *w.fast);
     }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return eeErrata(w, found); }
+    static void single(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept { eeSingle(w, d, x); }
 };
 
 }  // namespace

@@ -58,6 +58,39 @@ inline RuxStatus rsAsPassed(const int32_t* erasures, int32_t e, uint8_t* codewor
     return rsRestore(codeword, buffer, n, ruxStatusOk);
 }
 
+// The end of a decoding that changed R: R stored back into the caller's word
+// (codeword[i] = R[n - 1 - i]) and, when asked for, the errata positions.
+template <bool kPositions>
+inline RuxStatus rsStoreCorrected(const int32_t* erasures, int32_t e, const uint8_t* indices, int32_t count,
+                                  uint8_t* codeword, uint8_t* buffer, int32_t n, int32_t* positions,
+                                  int32_t* corrected) noexcept {
+    if (codeword == buffer) {
+        rsReverseInPlace(buffer, n);
+    } else {
+        rsCopyReversed(codeword, buffer, n);
+    }
+    if constexpr (kPositions) rsReportErrata(erasures, e, indices, count, n, positions, corrected);
+    return ruxStatusOk;
+}
+
+// A word with one error and no erasures (rsSingleError) corrected in place of the
+// decoder's search: its one correction is the one the search would make, and the
+// decoder's regions are left as its search would leave them (Steps::single, given the
+// locator's root X^-1 = alpha^-j), S's first byte the index.
+template <typename Steps, bool kPositions>
+inline bool rsTrySingleError(const RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n, int32_t* positions,
+                             int32_t* corrected, RuxStatus* status) noexcept {
+    int32_t j = 0;
+    uint8_t value = 0;
+    if (w.e != 0 || d < 2 || !rsSingleError(w.syndromes.coeffs, d, w.ctx, &j, &value)) return false;
+    Steps::single(w, d, w.ctx->field->expTable[j]);
+    w.received.coeffs[j] = static_cast<uint8_t>(w.received.coeffs[j] ^ value);
+    const auto index = static_cast<uint8_t>(j);
+    w.syndromes.coeffs[0] = index;
+    *status = rsStoreCorrected<kPositions>(nullptr, 0, &index, 1, codeword, w.buffer, n, positions, corrected);
+    return true;
+}
+
 // The frame of both decoders. With kPositions the entry point reports the errata
 // (positions and corrected, checked to be non-null with the other pointers, written only
 // on ruxStatusOk); without it both are null and never looked at.
@@ -109,6 +142,8 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
         if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
+        RuxStatus single;
+        if (rsTrySingleError<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
     }
 
     // The field's tables laid out for this call, shared by every later stage.
@@ -122,6 +157,10 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     }
     if (w.syndromes.degree == 0 && w.syndromes.coeffs[0] == 1)
         return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
+    if (!small) {
+        RuxStatus single;
+        if (rsTrySingleError<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
+    }
 
     // The syndromes, kept for the correction's final check: S's storage takes the indices.
     uint8_t syndromes[kRsMaxLength];
@@ -150,14 +189,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
                            fast) <= 0)
         return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
-    // Store R: codeword[i] = R[n - 1 - i].
-    if (codeword == buffer) {
-        rsReverseInPlace(buffer, n);
-    } else {
-        rsCopyReversed(codeword, buffer, n);
-    }
-    if constexpr (kPositions) rsReportErrata(w.erasures, w.e, indices, count, n, positions, corrected);
-    return ruxStatusOk;
+    return rsStoreCorrected<kPositions>(w.erasures, w.e, indices, count, codeword, buffer, n, positions, corrected);
 }
 
 }  // namespace rux

@@ -69,53 +69,155 @@ uint64_t timesXNibbles(uint64_t v, RsFieldPoly fp) noexcept {
 
 }  // namespace
 
+namespace {
+
+// The syndromes of a word over GF(16) with a primitive field polynomial, in which x
+// itself generates the field: every element is x^e, and R(x^e) = sum over the four bit
+// planes t of x^t P_t(x^e), P_t the binary polynomial of bit t of every coefficient. The
+// value of a binary polynomial of degree below 15 at every x^e at once, one nibble per
+// e, comes from two constant tables indexed by its low 8 and high 7 bits; the field
+// polynomial's products with x then combine the planes. The whole evaluation costs a few
+// dozen operations for every root together, where Horner's rule costs one product per
+// coefficient and root.
+struct RsPlaneTables {
+    uint64_t lo[256];   // nibble e: sum over the set bits j of v of x^(e j)
+    uint64_t hi[128];   // nibble e: sum over the set bits j of v of x^(e (j + 8))
+    uint8_t logX[16];   // e with x^e = v, for v != 0
+};
+
+constexpr RsPlaneTables rsMakePlaneTables(unsigned poly) noexcept {
+    RsPlaneTables t{};
+    uint8_t pow[15] = {};
+    unsigned v = 1;
+    for (int32_t e = 0; e < 15; ++e) {
+        pow[e] = static_cast<uint8_t>(v);
+        t.logX[v] = static_cast<uint8_t>(e);
+        v <<= 1;
+        if ((v & 16u) != 0) v ^= poly;
+    }
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (int32_t e = 0; e < 15; ++e) {
+            unsigned lo = 0, hi = 0;
+            for (int32_t j = 0; j < 8; ++j) {
+                if (((bits >> j) & 1u) == 0) continue;
+                lo ^= pow[(e * j) % 15];
+                if (j < 7) hi ^= pow[(e * (j + 8)) % 15];
+            }
+            t.lo[bits] |= uint64_t{lo} << (4 * e);
+            if (bits < 128) t.hi[bits] |= uint64_t{hi} << (4 * e);
+        }
+    }
+    return t;
+}
+
+// The two primitive polynomials of degree 4 (the third irreducible one, x^4 + x^3 + x^2 +
+// x + 1, has x of order 5 and takes Horner's rule).
+constexpr RsPlaneTables kRsPlanes13 = rsMakePlaneTables(0x13);
+constexpr RsPlaneTables kRsPlanes19 = rsMakePlaneTables(0x19);
+
+// Bit t of each of the eight bytes of w, byte j's bit as bit j of the result.
+inline uint32_t rsGatherBits(uint64_t w, int32_t t) noexcept {
+    return static_cast<uint32_t>((((w >> t) & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
+}
+
+// Nibble e of the result: R(x^e) for e = 0 ... 14, R = rc[0 ... deg] (deg < 15, every
+// coefficient below 16).
+uint64_t rsWordAtPowersOfX(const uint8_t* rc, int32_t deg, const RsPlaneTables& tab, RsFieldPoly fp) noexcept {
+    uint8_t word[16] = {};
+    std::memcpy(word, rc, static_cast<size_t>(deg + 1));
+    uint64_t w0, w1;
+    std::memcpy(&w0, word, 8);
+    std::memcpy(&w1, word + 8, 8);
+    uint64_t acc = 0;
+    for (int32_t t = 3; t >= 0; --t)
+        acc = timesXNibbles(acc, fp) ^ tab.lo[rsGatherBits(w0, t)] ^ tab.hi[rsGatherBits(w1, t) & 127u];
+    return acc;
+}
+
+}  // namespace
+
 void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
                               int32_t count) noexcept {
     const RsFieldPoly fp = rsFieldPoly(r->field);
-    // times[i][v] = roots[i] * v, the product table of each root, from the products of
-    // every v with 1, x, x^2, x^3 held in one word with a nibble per v: a product is
-    // linear in v, so roots[i]'s table is the sum of those words selected by its bits.
-    // The nibbles are ordered so that the low nibbles of the word's bytes are the
-    // products of v = 0 ... 7 and the high ones those of v = 8 ... 15; the table's two
-    // halves are then the two nibbles of each byte. Tables past the last root are zero,
-    // so the four-root blocks below read only values below 16.
+    uint8_t* c = s->coeffs;
+    if (fp.m == 4 && (fp.low == 0x3 || fp.low == 0x9)) {
+        const RsPlaneTables& tab = fp.low == 0x3 ? kRsPlanes13 : kRsPlanes19;
+        const uint64_t all = rsWordAtPowersOfX(r->coeffs, r->degree, tab, fp);
+        for (int32_t i = 0; i < count; ++i)
+            c[i + 1] = static_cast<uint8_t>((all >> (4 * tab.logX[roots[i]])) & 15u);
+        c[0] = 1;
+        s->degree = lowerDegree(c, count);
+        return;
+    }
+    // The product table of a root, times[v] = root * v, comes from the products of every v
+    // with 1, x, x^2, x^3 held in one word with a nibble per v: a product is linear in v,
+    // so the root's table is the sum of those words selected by its bits. The nibbles are
+    // ordered so that the low nibbles of the word's bytes are the products of v = 0 ... 7
+    // and the high ones those of v = 8 ... 15; the table's two halves are then the two
+    // nibbles of each byte. The tables are built four at a time right before the four
+    // roots' evaluations, one root after another, so that the work follows the number of
+    // roots; a block's places past the last root take the zero table, which keeps every
+    // index below 16.
     constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Fu;
     uint64_t basis[4];
     basis[0] = 0xF7E6D5C4B3A29180u;
     for (int32_t b = 1; b < 4; ++b) basis[b] = b < fp.m ? timesXNibbles(basis[b - 1], fp) : 0;
-    const int32_t blocks = (count + 3) / 4;
-    uint8_t times[kRsSmallFieldSize][kRsSmallFieldSize];
-    for (int32_t i = 0; i < 4 * blocks; ++i) {
-        const uint32_t root = i < count ? roots[i] : 0u;
-        uint64_t t = 0;
-        for (int32_t b = 0; b < 4; ++b) t ^= basis[b] & (0 - static_cast<uint64_t>((root >> b) & 1u));
-        const uint64_t lo = t & kLowNibbles;
-        const uint64_t hi = (t >> 4) & kLowNibbles;
-        std::memcpy(times[i], &lo, 8);
-        std::memcpy(times[i] + 8, &hi, 8);
-    }
-    // Horner from R's top coefficient down, four roots at a time.
     const uint8_t* rc = r->coeffs;
-    uint8_t* c = s->coeffs;
-    for (int32_t blk = 0; blk < blocks; ++blk) {
-        const uint8_t* t0 = times[4 * blk];
-        const uint8_t* t1 = times[4 * blk + 1];
-        const uint8_t* t2 = times[4 * blk + 2];
-        const uint8_t* t3 = times[4 * blk + 3];
-        uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-        for (int32_t j = r->degree; j >= 0; --j) {
-            const uint32_t x = rc[j];
-            a0 = t0[a0] ^ x;
-            a1 = t1[a1] ^ x;
-            a2 = t2[a2] ^ x;
-            a3 = t3[a3] ^ x;
+    const int32_t deg = r->degree;
+    for (int32_t first = 0; first < count; first += 4) {
+        alignas(16) uint8_t times[4][kRsSmallFieldSize];
+        for (int32_t k = 0; k < 4; ++k) {
+            const uint64_t root = first + k < count ? roots[first + k] : 0u;
+            const uint64_t t = (basis[0] * (root & 1u)) ^ (basis[1] * ((root >> 1) & 1u)) ^
+                               (basis[2] * ((root >> 2) & 1u)) ^ (basis[3] * ((root >> 3) & 1u));
+            const uint64_t lo = t & kLowNibbles;
+            const uint64_t hi = (t >> 4) & kLowNibbles;
+            std::memcpy(times[k], &lo, 8);
+            std::memcpy(times[k] + 8, &hi, 8);
         }
-        const uint8_t acc[4] = {static_cast<uint8_t>(a0), static_cast<uint8_t>(a1),
-                                static_cast<uint8_t>(a2), static_cast<uint8_t>(a3)};
-        for (int32_t k = 0; k < 4 && 4 * blk + k < count; ++k) c[4 * blk + k + 1] = acc[k];
+        // Horner from R's top coefficient down, the four roots side by side.
+        uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+        for (int32_t j = deg; j >= 0; --j) {
+            const uint32_t x = rc[j];
+            a0 = times[0][a0] ^ x;
+            a1 = times[1][a1] ^ x;
+            a2 = times[2][a2] ^ x;
+            a3 = times[3][a3] ^ x;
+        }
+        // S has room for count + 1 coefficients: the block's last places are written only
+        // when they hold a syndrome.
+        const int32_t left = count - first;
+        c[first + 1] = static_cast<uint8_t>(a0);
+        if (left > 1) c[first + 2] = static_cast<uint8_t>(a1);
+        if (left > 2) c[first + 3] = static_cast<uint8_t>(a2);
+        if (left > 3) c[first + 4] = static_cast<uint8_t>(a3);
     }
     c[0] = 1;
     s->degree = lowerDegree(c, count);
+}
+
+bool rsSingleError(const uint8_t* s, int32_t d, const RuxsRSDecodeContext_8u* ctx, int32_t* index,
+                   uint8_t* value) noexcept {
+    const RuxsGFContext_8u* f = ctx->field;
+    const uint8_t* log = f->logTable;
+    const int32_t q1 = f->q - 1;
+    if (s[1] == 0 || s[2] == 0) return false;
+    const int32_t l1 = log[s[1]];
+    int32_t expect = log[s[2]];
+    int32_t j = expect - l1;
+    if (j < 0) j += q1;
+    if (j >= ctx->n) return false;
+    for (int32_t i = 3; i <= d; ++i) {
+        expect += j;
+        if (expect >= q1) expect -= q1;
+        if (s[i] == 0 || log[s[i]] != expect) return false;
+    }
+    // s_1 = E alpha^(b j), roots[0] = alpha^b.
+    int32_t le = l1 - (log[ctx->roots[0]] * j) % q1;
+    if (le < 0) le += q1;
+    *index = j;
+    *value = f->expTable[le];
+    return true;
 }
 
 int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t count, int32_t n,

@@ -75,9 +75,10 @@ void rsSyndromesOfRemainder_8u(RuxsPolyGF_8u* s, const uint8_t* rem, const RuxsR
                                int32_t count, const RsFastField* ff) noexcept;
 
 // Fields of at most kRsSmallFieldSize elements, whose words are at most 15 symbols long:
-// their syndromes come by Horner's rule with one product table per root (16 bytes, from
-// the field polynomial alone), cheaper than the division, which builds the generator and
-// its rows on every call, and needing no per-call product tables.
+// their syndromes come from the word's bit planes and constant tables over GF(16) with a
+// primitive polynomial, otherwise by Horner's rule with one product table per root (16
+// bytes, from the field polynomial alone); either is cheaper than the division, which
+// builds the generator and its rows on every call, and needs no per-call product tables.
 inline constexpr int32_t kRsSmallFieldSize = 16;
 inline bool rsSmallField(const RuxsGFContext_8u* f) noexcept { return f->q <= kRsSmallFieldSize; }
 
@@ -93,6 +94,15 @@ void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const ui
 // A divisor of degree 8 or less divides in one machine word, cheaper than the evaluations
 // for any length.
 inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { return 4 * d <= n || d <= 8; }
+
+// True when the syndromes s[1 ... d] (d >= 2, S's coefficients) are those of a single
+// error: every one non-zero and each the one before times X = s_2 / s_1 = alpha^j, j < n.
+// Then *index = j and *value = E = s_1 / X^b (roots[0] = alpha^b): R + E x^j has every
+// syndrome 0, so it is a codeword, and the only one within one symbol of R, the code's
+// distance being d + 1 >= 3; either decoder would find the same. Reads the field
+// context's tables only, so it needs no product tables.
+bool rsSingleError(const uint8_t* s, int32_t d, const RuxsRSDecodeContext_8u* ctx, int32_t* index,
+                   uint8_t* value) noexcept;
 
 // The erasure locator Gamma = prod(1 + X_p x) over the listed positions p in list order,
 // X_p = alpha^(n-1-p), into gamma[0 ... count] (room for count + 1 coefficients); returns
@@ -176,7 +186,11 @@ struct RsDecodeWork {
 //     after the root search found `found` roots, all below n and as many as the locator's
 //     degree: completes the index list in S's storage and the locator whose derivative
 //     the correction uses (the errata locator); returns the number of indices to correct,
-//     or -1 for a decoding failure.
+//     or -1 for a decoding failure;
+//   static void single(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept;
+//     for a word with a single error at X = x and no erasures, which the frame corrects
+//     without the search (rsSingleError): writes the decoder's regions after S as its
+//     search, root search and derivative would leave them.
 //
 // The frame (rs/rs_decode_frame.h) makes the entry checks in their order: null codeword,
 // context or buffer, and for the entry points that report positions null positions or

@@ -71,25 +71,26 @@ inline void rsFastFieldInit(RsFastField& ff, const RuxsGFContext_8u* f, RsIsa is
     // The work is proportional to q: the field's q logarithms, and 4(q - 1) + 1 exponent
     // entries, which is all that sums of two logarithms (the zero mark included) reach.
     // Copied whole, a loop the compiler widens many entries at a time; the context's mark
-    // for the logarithm of 0 is then replaced by this layout's.
-    for (int32_t a = 0; a < q; ++a) ff.log[a] = f->logTable[a];
-    ff.log[0] = zero;
-    // The bytes that are not elements of a field smaller than GF(2^8) (never passed on by
-    // the codec, which refuses them) read as the zero mark, so that every index stays in
-    // the exponent table: filled from the top down, 32 entries (64 bytes) per step and
-    // then 16 more when 16 are left, down to q (q >= 16, a multiple of 16), or to 16 with
-    // the few below it one by one.
-    int32_t a = q;
-    for (; a < 16; ++a) ff.log[a] = zero;
-    const uint64_t marks = 0x0001000100010001u * zero;
-    int32_t top = 256;
-    for (; top - 32 >= a; top -= 32)
-        for (int32_t k = 0; k < 32; k += 4) std::memcpy(ff.log + top - 32 + k, &marks, 8);
-    if (top > a)
-        for (int32_t k = 0; k < 16; k += 4) std::memcpy(ff.log + top - 16 + k, &marks, 8);
-    std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
-    std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
-    std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
+    // for the logarithm of 0 is then replaced by this layout's. Only the q entries of the
+    // field's elements are filled: every logarithm looked up is that of a field element
+    // (the codec refuses a word with any other byte on entry, and every later value is a
+    // sum or product of elements), so the rest of the table is never read.
+    if (q == 16) {
+        // GF(16) in copies of fixed sizes, which take a few moves: the context's 16
+        // exponents end with alpha^15 = 1 = alpha^0, so the second copy starts one place
+        // early, and the zeros from 2(q - 1) on are written last.
+        for (int32_t a = 0; a < 16; ++a) ff.log[a] = f->logTable[a];
+        ff.log[0] = zero;
+        std::memcpy(ff.exp, f->expTable, 16);
+        std::memcpy(ff.exp + 15, f->expTable, 16);
+        std::memset(ff.exp + 30, 0, 31);
+    } else {
+        for (int32_t a = 0; a < q; ++a) ff.log[a] = f->logTable[a];
+        ff.log[0] = zero;
+        std::memcpy(ff.exp, f->expTable, static_cast<size_t>(q1));
+        std::memcpy(ff.exp + q1, f->expTable, static_cast<size_t>(q1));
+        std::memset(ff.exp + 2 * q1, 0, static_cast<size_t>(2 * q1 + 1));
+    }
     for (int32_t b = 0; b < 8; ++b) ff.logBit[b] = 2 * q1;
     for (int32_t b = 0; b < f->m; ++b) ff.logBit[b] = ff.log[1u << b];
     ff.poly = rsFieldPoly(f);

@@ -1,5 +1,7 @@
 // Massey's shift-register synthesis for the key equation, portable version: every
 // product in the logarithm domain of the call's tables.
+#include <cstring>
+
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
@@ -26,8 +28,90 @@ namespace rux {
 // K, deg B <= K + e - L <= K <= n - k, so Lambda + Delta * B fits n - k + 1 bytes;
 // after the last shift deg B <= n - k + 1, and B's start has moved down at most n - k + 1
 // places from where its logarithms were written.
+namespace {
+
+// The synthesis for n - k <= kShortMassey, the same steps in the element domain: with a
+// locator of a few coefficients, looking its logarithms up again for each product costs
+// less than keeping them in stores. B is held as the Lambda it was taken from (base),
+// the exponent of the factor 1 / Delta and its power of x.
+constexpr int32_t kShortMassey = 8;
+
+bool masseyShort(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
+                 uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept {
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    const int32_t q1 = ff.q1;
+    // The logarithms of S[0 ... d], the zero mark above its stored degree.
+    uint16_t logS[kShortMassey + 1];
+    for (int32_t j = 0; j <= d; ++j) logS[j] = j <= sDeg ? log[s[j]] : static_cast<uint16_t>(ff.zero);
+    // deg Lambda <= L <= d and deg B <= d + 1 (the bounds of rsMassey_portable); the
+    // coefficients above the degrees are 0. Copies between these arrays are whole.
+    uint8_t lam[kShortMassey + 2] = {};
+    int32_t lamDeg = *lambdaDeg;
+    if (lamDeg == 0) {
+        lam[0] = lambda[0];
+    } else {
+        for (int32_t i = 0; i <= lamDeg; ++i) lam[i] = lambda[i];
+    }
+    uint8_t base[kShortMassey + 2];
+    std::memcpy(base, lam, sizeof lam);
+    int32_t baseDeg = lamDeg;
+    int32_t shift = 1;  // B = alpha^bExp x^shift base
+    int32_t bExp = 0;
+    const int32_t e = lamDeg;
+    int32_t length = e;
+    int32_t changes = 0;
+    for (int32_t step = e + 1; step <= d; ++step) {
+        uint32_t delta = 0;
+        for (int32_t i = 0; i <= lamDeg; ++i) delta ^= exp[log[lam[i]] + logS[step - i]];
+        if (delta != 0) {
+            const int32_t logDelta = log[delta];
+            int32_t r = bExp + logDelta;
+            if (r >= q1) r -= q1;
+            const bool lengthChange = 2 * length < step + e;
+            uint8_t old[kShortMassey + 2];
+            if (lengthChange) std::memcpy(old, lam, sizeof lam);
+            const int32_t bDeg = shift + baseDeg;
+            for (int32_t j = shift; j <= bDeg; ++j)
+                lam[j] = static_cast<uint8_t>(lam[j] ^ exp[r + log[base[j - shift]]]);
+            int32_t newDeg = bDeg > lamDeg ? bDeg : lamDeg;
+            while (newDeg > 0 && lam[newDeg] == 0) --newDeg;
+            ++changes;
+            if (lengthChange) {
+                std::memcpy(base, old, sizeof old);
+                baseDeg = lamDeg;
+                shift = 0;
+                bExp = logDelta == 0 ? 0 : q1 - logDelta;
+                length = step + e - length;
+            }
+            lamDeg = newDeg;
+        }
+        ++shift;
+    }
+    for (int32_t i = 0; i <= lamDeg; ++i) lambda[i] = lam[i];
+    *lambdaDeg = lamDeg;
+    // Omega = S * Lambda mod x^(d+1), its coefficients above L zero (rsMassey_portable).
+    int32_t top = lamDeg + sDeg;
+    if (top > d) top = d;
+    const int32_t last = top < length ? top : length;
+    for (int32_t p = 0; p <= last; ++p) {
+        const int32_t terms = p < lamDeg ? p : lamDeg;
+        uint32_t a = 0;
+        for (int32_t i = 0; i <= terms; ++i) a ^= exp[log[lam[i]] + logS[p - i]];
+        omega[p] = static_cast<uint8_t>(a);
+    }
+    for (int32_t p = last + 1; p <= top; ++p) omega[p] = 0;
+    int32_t w = top;
+    while (w > 0 && omega[w] == 0) --w;
+    *omegaDeg = w;
+    return changes != 0;
+}
+
+}  // namespace
+
 bool rsMassey_portable(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda, int32_t* lambdaDeg,
                        uint8_t* omega, int32_t* omegaDeg, const RsFastField& ff) noexcept {
+    if (d <= kShortMassey) return masseyShort(s, sDeg, d, lambda, lambdaDeg, omega, omegaDeg, ff);
     const uint16_t* log = ff.log;
     const uint8_t* exp = ff.exp;
     const int32_t q1 = ff.q1;

@@ -3,11 +3,21 @@
 // at the current point alpha^j and advanced by i per point, so the terms are independent
 // and each costs one addition, one reduction and one lookup. A locator of degree 1 has its
 // one root in closed form.
+#include <cstring>
+
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
 
 namespace {
+
+// The eight bytes of w, each below 16, as the eight nibbles of the result, byte k in
+// nibble k.
+inline uint64_t packNibbles(uint64_t w) noexcept {
+    w = (w | (w >> 4)) & 0x00FF00FF00FF00FFu;
+    w = (w | (w >> 8)) & 0x0000FFFF0000FFFFu;
+    return (w | (w >> 16)) & 0xFFFFFFFFu;
+}
 
 // Fields of at most 16 elements: the locator is evaluated at all q - 1 points at once, one
 // 4-bit lane of a 64-bit word per point (lane l holds the value at alpha^(l+1)), by
@@ -19,8 +29,17 @@ int32_t rootSearchInNibbles(const uint8_t* lam, int32_t degree, const RsFastFiel
     const int32_t q1 = ff.q1;
     const int32_t m = ff.m;
     uint64_t x[4];
-    x[0] = 0;
-    for (int32_t l = 0; l < q1; ++l) x[0] |= uint64_t{ff.pow(l + 1)} << (4 * l);
+    if (m == 4) {
+        // alpha^1 ... alpha^16 read as two words, each byte's element moved into its nibble
+        // (lane 15, alpha^16, lies above the lanes looked at).
+        uint64_t lo, hi;
+        std::memcpy(&lo, ff.exp + 1, 8);
+        std::memcpy(&hi, ff.exp + 9, 8);
+        x[0] = packNibbles(lo) | (packNibbles(hi) << 32);
+    } else {
+        x[0] = 0;
+        for (int32_t l = 0; l < q1; ++l) x[0] |= uint64_t{ff.pow(l + 1)} << (4 * l);
+    }
     const uint64_t keep = kOnes * (ff.poly.mask & 0xEu);
     for (int32_t b = 1; b < m; ++b)
         x[b] = ((x[b - 1] << 1) & keep) ^ (((x[b - 1] >> (m - 1)) & kOnes) * ff.poly.low);
