@@ -220,6 +220,13 @@ void Output::commit() {
     renamed();
 }
 
+void replaceDiscarding(const std::string& path, Output& repaired) {
+    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
+        throw ToolError(displayName(path) + ": internal error: the repaired copy is not a new file of that name");
+    files_detail::takePermissions(path, repaired.file_);
+    repaired.commit();
+}
+
 std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
     using namespace files_detail;
     const std::string name = displayName(path);
