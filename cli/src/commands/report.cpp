@@ -44,7 +44,7 @@ void printFiles(std::FILE* to, const RestoreReport& r, const ReportOptions& o) {
         else if (f.lengthNow != f.length)
             std::fprintf(to, "file %s: %llu bytes instead of %llu\n", f.name.c_str(),
                          static_cast<ull>(f.lengthNow), static_cast<ull>(f.length));
-        else if (f.damaged) std::fprintf(to, "file %s: damaged\n", f.name.c_str());
+        else if (f.damaged && !o.verbose) std::fprintf(to, "file %s: damaged\n", f.name.c_str());
         if (o.verbose && !f.another)
             std::fprintf(to, "file %s: %s, %s recorded, %llu of its %llu data slices found with their hashes\n",
                          f.name.c_str(), fileStatus(r, f), bytesText(f.length).c_str(),
