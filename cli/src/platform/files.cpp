@@ -220,11 +220,12 @@ void Output::commit() {
     renamed();
 }
 
-void replaceDiscarding(const std::string& path, Output& repaired) {
-    if (repaired.path_ != path || repaired.isStdout() || repaired.committed_)
-        throw ToolError(displayName(path) + ": internal error: the repaired copy is not a new file of that name");
-    files_detail::takePermissions(path, repaired.file_);
-    repaired.commit();
+std::string replaceDiscarding(const std::string& path, Output& repaired) {
+    // As with a backup, so that a file still open for reading is replaced on every system
+    // (Windows renames an open file, but does not replace it); the backup then removed.
+    const std::string backup = replaceKeepingBackup(path, repaired);
+    std::error_code ec;
+    return std::filesystem::remove(fsPath(backup), ec) && !ec ? std::string() : backup;
 }
 
 std::string replaceKeepingBackup(const std::string& path, Output& repaired) {

@@ -760,7 +760,7 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
         try {
             if (!fileExists(st.path)) outs[f]->commit();
             else if (o.keepBackup) st.backup = replaceKeepingBackup(st.path, *outs[f]);
-            else replaceDiscarding(st.path, *outs[f]);
+            else st.backup = replaceDiscarding(st.path, *outs[f]);
         } catch (const ToolError& e) {
             throw ToolError(std::string(e.what()) + "; " + displayName(st.path) +
                                 " and the files after it are as they were" +
