@@ -71,14 +71,15 @@ struct Layout {
     uint64_t protection(uint64_t slice) const { return 2 * (kHeaderCopy + regionRecord()) + parity() * slice; }
 };
 
-inline Layout layoutOf(uint64_t length, int n, int k, bool container) {
+// The layout the tool chooses for length bytes, or with fullSlice given, the one -s gives.
+inline Layout layoutOf(uint64_t length, int n, int k, bool container, uint64_t fullSlice = 0) {
     Layout l;
     l.n = n;
     l.k = k;
     l.length = length;
     const uint64_t kk = static_cast<uint64_t>(k);
     const uint64_t groups = std::max<uint64_t>(1, ceilDiv(length, kk * 65536));
-    l.fullSlice = std::max<uint64_t>(1, ceilDiv(length, groups * kk));
+    l.fullSlice = fullSlice != 0 ? fullSlice : std::max<uint64_t>(1, ceilDiv(length, groups * kk));
     const uint64_t full = kk * l.fullSlice;
     const uint64_t count = length == 0 ? 0 : ceilDiv(length, full);
     uint64_t at = container ? kHeaderBytes : 0;

@@ -311,6 +311,45 @@ TEST_F(JsonTest, ErrorsGiveADocumentWithTheMessage) {
     EXPECT_FALSE(exists(box.path("out")));
 }
 
+// Every command's document gives the options it ran with, defaults included, in the
+// shape of its command; a command line that did not read gives none.
+TEST_F(JsonTest, TheOptionsRunWithAreInEveryDocument) {
+    const Bytes data = randomBytes(200000, 98);
+    writeFile(box.path("f"), data);
+    const struct {
+        const char* args;
+        const char* options;
+    } cases[] = {
+        {"create -f f", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,"n":255,"k":223,)"
+                        R"("slice_size":null,"force":true})"},
+        {"encode -n 20 -k 16 -s 2K -m 8 -j 2 -v f c", R"({"quiet":false,"verbose":true,"threads":2,)"
+                                                      R"("memory_limit_mib":8,"n":20,"k":16,"slice_size":2048,"force":false})"},
+        {"verify -q f.rux", R"({"quiet":true,"verbose":false,"threads":null,"memory_limit_mib":64,"decoder":"bm"})"},
+        {"repair --decoder ee --no-backup f.rux", R"({"quiet":false,"verbose":false,"threads":null,)"
+                                                  R"("memory_limit_mib":64,"decoder":"ee","backup":false,"purge":false})"},
+        {"decode -m 100 c out", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":100,)"
+                                R"("decoder":"bm","force":false})"},
+        {"repair -p f.rux", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,)"
+                            R"("decoder":"bm","backup":true,"purge":true})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Json d = runJson(c.args);
+        EXPECT_EQ(last.status, 0) << d.dump();
+        EXPECT_EQ(d["options"], Json::parse(c.options));
+    }
+    // Repair -p removed f.rux once f was found exact; decode wrote out from c.
+    EXPECT_FALSE(exists(box.path("f.rux")));
+    EXPECT_EQ(file("out"), data);
+    EXPECT_EQ(file("f"), data);
+    for (const char* line : {"verify -m 1 c", "create -s 100K f", "repair -q -v c"}) {
+        SCOPED_TRACE(line);
+        const Json e = runJson(line);
+        EXPECT_EQ(e["result"], "error");
+        EXPECT_FALSE(e.contains("options")) << e.dump();
+    }
+}
+
 // With the data on standard output, the document goes to standard error, alone.
 TEST_F(JsonTest, DecodeToStandardOutputPutsTheDocumentOnStandardError) {
     const Bytes data = randomBytes(100000, 97);

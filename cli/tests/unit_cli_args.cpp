@@ -33,49 +33,93 @@ const char* nameOf(Command c) {
     }
 }
 
-// Every field of the record, so that a difference shows where it is.
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// Every field of the record, so that a difference shows where it is: the command's own
+// layer record (create and encode protect, the others restore) and the report's.
 std::string shown(const Arguments& a) {
     std::ostringstream s;
-    s << nameOf(a.command) << " help-for=" << nameOf(a.helpFor) << " RS(" << a.n << "," << a.k
-      << ") code-given=" << a.codeGiven << " output=" << a.output
-      << " decoder=" << (a.decoder == DecoderKind::BerlekampMassey ? "bm" : "ee")
-      << " threads=" << a.threads << " quiet=" << a.quiet << " force=" << a.force
-      << " progress=" << a.progress << " json=" << a.json << " recursive=" << a.recursive << " files=";
+    s << nameOf(a.command) << " help-for=" << nameOf(a.helpFor) << " files=";
     for (const std::string& f : a.files) s << "[" << f << "]";
+    s << " output=" << a.output << " code-given=" << a.codeGiven << " purge=" << a.purge;
+    if (a.command == Command::Create || a.command == Command::Encode) {
+        const ruxrs::ProtectOptions& p = a.protect;
+        s << " protect{RS(" << p.n << "," << p.k << ") slice=" << p.slice << " memory=" << p.memoryLimit
+          << " threads=" << p.threads << " progress=" << p.progress << " force=" << p.force << " recursive=" << p.recursive << "}";
+    } else {
+        const ruxrs::RestoreOptions& r = a.restore;
+        s << " restore{decoder=" << (r.decoder == DecoderKind::BerlekampMassey ? "bm" : "ee")
+          << " memory=" << r.memoryLimit << " threads=" << r.threads << " progress=" << r.progress
+          << " force=" << r.force << " backup=" << r.keepBackup << " extra=";
+        for (const std::string& f : r.extraFiles) s << "[" << f << "]";
+        s << "}";
+    }
+    const ruxrs::ReportOptions& o = a.report;
+    s << " report{quiet=" << o.quiet << " verbose=" << o.verbose << " json=" << o.json
+      << " data-to-stdout=" << o.dataToStdout << "}";
     s << " warnings=" << a.warnings.size();
     return s.str();
 }
 
 TEST(CommandLine, LinesThatReadGiveTheirWholeRecord) {
     using enum Command;
+    using ruxrs::ProtectOptions;
+    using ruxrs::ReportOptions;
+    using ruxrs::RestoreOptions;
     const struct {
         const char* line;
         Arguments expected;
     } cases[] = {
         {"create f", {.command = Create, .files = {"f"}}},
         // k = 25500 / (100 + percent): the largest k whose parity is at least that share.
-        {"create -r 50 a b", {.command = Create, .k = 170, .codeGiven = true, .files = {"a", "b"}}},
-        {"encode --redundancy=100 - out", {.command = Encode, .k = 127, .codeGiven = true, .files = {"-", "out"}}},
-        {"create -r1 a", {.command = Create, .k = 252, .codeGiven = true, .files = {"a"}}},
-        {"create -n 20 -k 18 -o set.rux a", {.command = Create, .n = 20, .k = 18, .codeGiven = true,
-                                             .output = "set.rux", .files = {"a"}}},
-        {"create a --output=s.rux b", {.command = Create, .output = "s.rux", .files = {"a", "b"}}},
-        {"create -n 10 -k 9 a", {.command = Create, .n = 10, .k = 9, .codeGiven = true, .files = {"a"},
+        {"create -r 50 a b", {.command = Create, .files = {"a", "b"}, .codeGiven = true, .protect = {.k = 170}}},
+        {"encode --redundancy=100 - out", {.command = Encode, .files = {"-", "out"}, .codeGiven = true,
+                                           .protect = {.k = 127}}},
+        {"create -r1 a", {.command = Create, .files = {"a"}, .codeGiven = true, .protect = {.k = 252}}},
+        {"create -n 20 -k 18 -o set.rux a", {.command = Create, .files = {"a"}, .output = "set.rux",
+                                             .codeGiven = true, .protect = {.n = 20, .k = 18}}},
+        {"create a --output=s.rux b", {.command = Create, .files = {"a", "b"}, .output = "s.rux"}},
+        {"create -n 10 -k 9 a", {.command = Create, .files = {"a"}, .codeGiven = true, .protect = {.n = 10, .k = 9},
                                  .warnings = {"n - k = 1"}}},
-        {"verify --decoder ee -j 3 -q f.rux", {.command = Verify, .decoder = DecoderKind::ExtendedEuclid,
-                                               .threads = 3, .quiet = true, .files = {"f.rux"}}},
-        {"repair --decoder=bm --threads=1024 f.rux", {.command = Repair, .threads = 1024, .files = {"f.rux"}}},
-        {"repair -j 2 -j 5 f.rux", {.command = Repair, .threads = 5, .files = {"f.rux"}}},
-        {"decode -f --json - -", {.command = Decode, .force = true, .json = true, .files = {"-", "-"}}},
-        {"encode -qf a b", {.command = Encode, .quiet = true, .force = true, .files = {"a", "b"}}},
-        {"create --quiet --force a", {.command = Create, .quiet = true, .force = true, .files = {"a"}}},
+        // Slice sizes in bytes, KiB or MiB, up to 64 KiB, and the memory limit in MiB.
+        {"create -s 4096 a", {.command = Create, .files = {"a"}, .protect = {.slice = 4096}}},
+        {"encode --slice-size=64K a b", {.command = Encode, .files = {"a", "b"}, .protect = {.slice = 65536}}},
+        {"create -s 1k -s 1 a", {.command = Create, .files = {"a"}, .protect = {.slice = 1}}},
+        {"encode -s 2k -n 3 -k 1 a b", {.command = Encode, .files = {"a", "b"}, .codeGiven = true,
+                                        .protect = {.n = 3, .k = 1, .slice = 2048}}},
+        {"create -m 16 -s 20K a", {.command = Create, .files = {"a"}, .protect = {.slice = 20480, .memoryLimit = 16 * kMiB}}},
+        {"create -m1 a", {.command = Create, .files = {"a"}, .protect = {.memoryLimit = kMiB}}},
+        {"verify --memory-limit 9 f.rux", {.command = Verify, .files = {"f.rux"}, .restore = {.memoryLimit = 9 * kMiB}}},
+        {"verify --decoder ee -j 3 -q f.rux",
+         {.command = Verify, .files = {"f.rux"},
+          .restore = {.decoder = DecoderKind::ExtendedEuclid, .threads = 3, .progress = false},
+          .report = {.quiet = true}}},
+        {"repair --decoder=bm --threads=1024 f.rux", {.command = Repair, .files = {"f.rux"}, .restore = {.threads = 1024}}},
+        {"repair -j 2 -j 5 f.rux", {.command = Repair, .files = {"f.rux"}, .restore = {.threads = 5}}},
+        {"repair --no-backup -pv f.rux", {.command = Repair, .files = {"f.rux"}, .purge = true,
+                                          .restore = {.keepBackup = false}, .report = {.verbose = true}}},
+        {"repair --purge --verbose f.rux", {.command = Repair, .files = {"f.rux"}, .purge = true,
+                                            .report = {.verbose = true}}},
+        {"verify -v f.rux", {.command = Verify, .files = {"f.rux"}, .report = {.verbose = true}}},
+        // The document on standard error beside the data on standard output: no progress bar.
+        {"decode -f --json - -", {.command = Decode, .files = {"-", "-"}, .restore = {.progress = false, .force = true},
+                                  .report = {.json = true, .dataToStdout = true}}},
+        {"decode --json a -", {.command = Decode, .files = {"a", "-"}, .restore = {.progress = false},
+                               .report = {.json = true, .dataToStdout = true}}},
+        {"encode --json - b", {.command = Encode, .files = {"-", "b"}, .report = {.json = true}}},
+        {"decode a -", {.command = Decode, .files = {"a", "-"}, .report = {.dataToStdout = true}}},
+        {"encode -qf a b", {.command = Encode, .files = {"a", "b"}, .protect = {.progress = false, .force = true},
+                            .report = {.quiet = true}}},
+        {"create --quiet --force a", {.command = Create, .files = {"a"}, .protect = {.progress = false, .force = true},
+                                      .report = {.quiet = true}}},
         // After "--" every word is a file name.
         {"decode -- -in --json", {.command = Decode, .files = {"-in", "--json"}}},
         {"verify /f.rux", {.command = Verify, .files = {"/f.rux"}}},
         // After the recovery file, files to look in for its files.
-        {"repair set.rux a -- -b", {.command = Repair, .files = {"set.rux", "a", "-b"}}},
-        {"create -R -o s.rux d", {.command = Create, .output = "s.rux", .recursive = true, .files = {"d"}}},
-        {"create --recursive d", {.command = Create, .recursive = true, .files = {"d"}}},
+        {"repair set.rux a -- -b", {.command = Repair, .files = {"set.rux", "a", "-b"},
+                                     .restore = {.extraFiles = {"a", "-b"}}}},
+        {"create -R -o s.rux d", {.command = Create, .files = {"d"}, .output = "s.rux", .protect = {.recursive = true}}},
+        {"create --recursive d", {.command = Create, .files = {"d"}, .protect = {.recursive = true}}},
         {"--help", {.command = Help}},
         {"help", {.command = Help}},
         {"help repair", {.command = Help, .helpFor = Repair}},
@@ -92,6 +136,11 @@ TEST(CommandLine, LinesThatReadGiveTheirWholeRecord) {
         Arguments a;
         ruxrs::parseArguments(wordsOf(c.line), a);
         EXPECT_EQ(shown(a), shown(c.expected)) << c.line;
+        if (a.command == Command::Help || a.command == Command::Version) continue;
+        // The report is of the command run, and names the files as given.
+        EXPECT_EQ(a.report.command, a.command) << c.line;
+        EXPECT_EQ(a.report.input, a.files.at(0)) << c.line;
+        EXPECT_EQ(a.report.output, a.files.size() == 2 ? a.files[1] : a.output) << c.line;
     }
 }
 
@@ -131,6 +180,28 @@ TEST(CommandLine, LinesThatDoNotReadAreRefusedWithTheProblemNamed) {
         {"verify -j 2x f", "not '2x'", Verify, false},
         {"verify -j 99999999999999999999 f", "not '99999999999999999999'", Verify, false},
         {"verify --decoder xx f", "option --decoder takes bm or ee, not 'xx'", Verify, false},
+        {"create -s 0 a", "option -s/--slice-size needs a whole number from 1 to 65536, not '0'", Create, false},
+        {"create -s 65537 a", "from 1 to 65536, not '65537'", Create, false},
+        {"create -s 65K a", "needs a size from 1 to 65536 bytes (64K), not '65K'", Create, false},
+        {"encode -s 1M a b", "needs a size from 1 to 65536 bytes (64K), not '1M'", Encode, false},
+        {"create -s K a", "not 'K'", Create, false},
+        {"create -s 4G a", "not '4G'", Create, false},
+        {"create -s -4K a", "not '-4K'", Create, false},
+        {"verify -s 4K f", "unknown option '-s'", Verify, false},
+        {"create --json -m 16 -s 64K a",
+         "slices of 65536 bytes with n = 255 keep 48 MiB of regions in flight, over the memory limit of 16 MiB: "
+         "give a smaller -s or a larger -m", Create, true},
+        {"encode -m 1 -n 20 -k 10 -s 20000 a b", "keep 2 MiB of regions in flight, over the memory limit of 1 MiB",
+         Encode, false},
+        {"create -m 0 a", "option -m/--memory-limit needs a whole number from 1 to 1048576, not '0'", Create, false},
+        {"decode -m 8 a b", "option -m/--memory-limit needs a whole number from 9 to 1048576, not '8'", Decode, false},
+        {"verify -m 1048577 f", "not '1048577'", Verify, false},
+        {"verify -m 1.5 f", "not '1.5'", Verify, false},
+        {"verify -q -v f", "give either -q or -v, not both", Verify, false},
+        {"create --no-backup a", "unknown option '--no-backup'", Create, false},
+        {"verify -p f", "unknown option '-p'", Verify, false},
+        {"decode --purge a b", "unknown option '--purge'", Decode, false},
+        {"repair --no-backup=1 f", "option --no-backup takes no value", Repair, false},
         {"create -r 20 -n 10 -k 5 a", "give either -r or -n and -k, not both", Create, false},
         {"create -n 10 a", "-n and -k go together", Create, false},
         {"encode -k 10 a b", "-n and -k go together", Encode, false},
@@ -155,7 +226,7 @@ TEST(CommandLine, LinesThatDoNotReadAreRefusedWithTheProblemNamed) {
             const std::string where = c.command == None ? "ruxrs" : std::string("ruxrs ") + nameOf(c.command);
             EXPECT_TRUE(what.ends_with(" (see '" + where + " --help')")) << what;
             EXPECT_EQ(a.command, c.command);
-            EXPECT_EQ(a.json, c.json);
+            EXPECT_EQ(a.report.json, c.json);
         }
     }
 }

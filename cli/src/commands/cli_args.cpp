@@ -13,6 +13,8 @@
 
 #include "platform/errors.h"
 #include "format/format.h"
+#include "protect/protect.h"
+#include "repair/restore.h"
 
 namespace ruxrs {
 
@@ -56,15 +58,18 @@ bool protects(Command c) { return c == Command::Create || c == Command::Encode; 
 bool restores(Command c) { return c == Command::Verify || c == Command::Repair || c == Command::Decode; }
 bool writes(Command c) { return c == Command::Create || c == Command::Encode || c == Command::Decode; }
 
-// The values of the options that take a number or a name, as written (unset when not
-// given): converted once the whole line is read.
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// The options as written: values unset when not given, converted once the whole line is
+// read; flags set when given.
 struct Values {
-    std::optional<std::string> percent, n, k, threads, decoder;
+    std::optional<std::string> percent, n, k, threads, decoder, slice, memory;
+    bool quiet = false, verbose = false, json = false, force = false, noBackup = false, purge = false;
+    bool recursive = false;
 };
 
 // An option with a value; given more than once, the last one counts.
-template <class Target>
-void addValue(CLI::App& app, const char* names, Target& target) {
+void addValue(CLI::App& app, const char* names, std::optional<std::string>& target) {
     app.add_option(names, target)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -81,16 +86,23 @@ void describe(CLI::App& app, Command c, Arguments& a, Values& v) {
         addValue(app, "-r,--redundancy", v.percent);
         addValue(app, "-n", v.n);
         addValue(app, "-k", v.k);
+        addValue(app, "-s,--slice-size", v.slice);
     }
     if (c == Command::Create) {
-        addValue(app, "-o,--output", a.output);
-        addFlag(app, "-R,--recursive", a.recursive);
+        app.add_option("-o,--output", a.output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        addFlag(app, "-R,--recursive", v.recursive);
     }
     if (restores(c)) addValue(app, "--decoder", v.decoder);
-    if (writes(c)) addFlag(app, "-f,--force", a.force);
+    if (writes(c)) addFlag(app, "-f,--force", v.force);
+    if (c == Command::Repair) {
+        addFlag(app, "--no-backup", v.noBackup);
+        addFlag(app, "-p,--purge", v.purge);
+    }
+    addValue(app, "-m,--memory-limit", v.memory);
     addValue(app, "-j,--threads", v.threads);
-    addFlag(app, "-q,--quiet", a.quiet);
-    addFlag(app, "--json", a.json);
+    addFlag(app, "-q,--quiet", v.quiet);
+    addFlag(app, "-v,--verbose", v.verbose);
+    addFlag(app, "--json", v.json);
     app.add_option("files", a.files);
 }
 
@@ -116,11 +128,11 @@ std::string mismatchMessage(const CLI::App& app, const std::vector<std::string>&
     return "option " + last + " needs a value";
 }
 
-// A usage error that CLI11 found; a is given json when --json was among the options, so
-// that the error comes as the document asked for.
+// A usage error that CLI11 found; a is given report.json when --json was among the
+// options, so that the error comes as the document asked for.
 [[noreturn]] void readingFailed(Arguments& a, const std::vector<std::string>& args,
                                 const std::string& message) {
-    a.json = std::find(args.begin(), optionsEnd(args), "--json") != optionsEnd(args);
+    a.report.json = std::find(args.begin(), optionsEnd(args), "--json") != optionsEnd(args);
     usageError(a.command, message);
 }
 
@@ -152,28 +164,109 @@ DecoderKind decoderOf(Command c, const std::string& v) {
     usageError(c, "option --decoder takes bm or ee, not '" + v + "'");
 }
 
-void applyValues(Arguments& a, const Values& v) {
-    const Command c = a.command;
-    if (v.percent) {
-        a.k = kForPercent(static_cast<int>(parseNumber(c, "-r/--redundancy", *v.percent, 1, 100)));
-        a.n = 255;
-    }
-    if (v.n) a.n = static_cast<int>(parseNumber(c, "-n", *v.n, 2, 255));
-    if (v.k) a.k = static_cast<int>(parseNumber(c, "-k", *v.k, 1, 254));
-    if (v.threads) a.threads = static_cast<unsigned>(parseNumber(c, "-j/--threads", *v.threads, 1, 1024));
-    if (v.decoder) a.decoder = decoderOf(c, *v.decoder);
+// A size in bytes: a whole number, or one followed by K (KiB) or M (MiB).
+uint32_t sliceSizeOf(Command c, const std::string& text) {
+    const char last = text.empty() ? '\0' : text.back();
+    const uint64_t unit = last == 'K' || last == 'k' ? 1024 : last == 'M' || last == 'm' ? kMiB : 1;
+    const std::string digits = unit == 1 ? text : text.substr(0, text.size() - 1);
+    const std::string range = "option -s/--slice-size needs a size from 1 to 65536 bytes (64K)";
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        usageError(c, range + ", not '" + text + "'");
+    const long long v = parseNumber(c, "-s/--slice-size", digits, 1, kMaxSlice);
+    if (static_cast<uint64_t>(v) * unit > kMaxSlice) usageError(c, range + ", not '" + text + "'");
+    return static_cast<uint32_t>(static_cast<uint64_t>(v) * unit);
 }
 
-void checkCode(Arguments& a, const Values& given) {
+// The least memory limit, in MiB, with which command c can work at all: a restore needs
+// room for one region of the smallest kind and the search around it.
+long long leastMemoryLimit(Command c) {
+    if (!restores(c)) return 1;
+    return static_cast<long long>((restoreMemory(2, 1, 1) + kMiB - 1) / kMiB);
+}
+
+// The code: -r, or -n and -k together, k below n.
+void resolveCode(Arguments& a, const Values& v) {
     const Command c = a.command;
-    if (given.percent && (given.n || given.k)) usageError(c, "give either -r or -n and -k, not both");
-    if (given.n.has_value() != given.k.has_value()) usageError(c, "-n and -k go together");
-    if (a.k >= a.n)
-        usageError(c, "-k (" + std::to_string(a.k) + ") must be smaller than -n (" + std::to_string(a.n) + ")");
-    a.codeGiven = given.percent || given.n || given.k;
-    if (protects(c) && a.n - a.k == 1)
+    ProtectOptions& o = a.protect;
+    if (v.percent && (v.n || v.k)) usageError(c, "give either -r or -n and -k, not both");
+    if (v.percent) {
+        o.k = kForPercent(static_cast<int>(parseNumber(c, "-r/--redundancy", *v.percent, 1, 100)));
+        o.n = kDefaultN;
+    }
+    if (v.n) o.n = static_cast<int>(parseNumber(c, "-n", *v.n, 2, 255));
+    if (v.k) o.k = static_cast<int>(parseNumber(c, "-k", *v.k, 1, 254));
+    if (v.n.has_value() != v.k.has_value()) usageError(c, "-n and -k go together");
+    if (o.k >= o.n)
+        usageError(c, "-k (" + std::to_string(o.k) + ") must be smaller than -n (" + std::to_string(o.n) + ")");
+    a.codeGiven = v.percent || v.n || v.k;
+    if (o.n - o.k == 1)
         a.warnings.push_back("with n - k = 1 the code only rebuilds one damaged slice per region and "
                              "corrects no damage that the slice hashes cannot locate");
+}
+
+// The slice size given must leave its regions in flight within the memory limit.
+void checkSliceFitsMemory(const Arguments& a) {
+    const ProtectOptions& o = a.protect;
+    if (o.slice == 0 || protectMemory(o.n, o.slice) <= o.memoryLimit) return;
+    const uint64_t need = (protectMemory(o.n, o.slice) + kMiB - 1) / kMiB;
+    usageError(a.command, "slices of " + std::to_string(o.slice) + " bytes with n = " + std::to_string(o.n) +
+                              " keep " + std::to_string(need) + " MiB of regions in flight, over the memory limit of " +
+                              std::to_string(o.memoryLimit / kMiB) + " MiB: give a smaller -s or a larger -m");
+}
+
+// Create and encode: the code, the slice size and what bounds them.
+void resolveProtect(Arguments& a, const Values& v, unsigned threads, uint64_t memoryLimit) {
+    resolveCode(a, v);
+    ProtectOptions& o = a.protect;
+    if (v.slice) o.slice = sliceSizeOf(a.command, *v.slice);
+    o.memoryLimit = memoryLimit;
+    o.threads = threads;
+    o.force = v.force;
+    o.recursive = v.recursive;
+    checkSliceFitsMemory(a);
+}
+
+// Verify, repair and decode: the decoder, what bounds them and what repair keeps.
+void resolveRestore(Arguments& a, const Values& v, unsigned threads, uint64_t memoryLimit) {
+    RestoreOptions& o = a.restore;
+    if (v.decoder) o.decoder = decoderOf(a.command, *v.decoder);
+    o.memoryLimit = memoryLimit;
+    o.threads = threads;
+    o.force = v.force;
+    o.keepBackup = !v.noBackup;
+    // After the recovery file: files to look in for protected files not found by name.
+    if (a.command != Command::Decode && !a.files.empty()) o.extraFiles.assign(a.files.begin() + 1, a.files.end());
+    a.purge = v.purge;
+}
+
+// The report: how much it says, and where it and the document go.
+void resolveReport(Arguments& a, const Values& v) {
+    ReportOptions& r = a.report;
+    if (v.quiet && v.verbose) usageError(a.command, "give either -q or -v, not both");
+    r.command = a.command;
+    r.quiet = v.quiet;
+    r.verbose = v.verbose;
+    r.json = v.json;
+    if (!a.files.empty()) r.input = a.files[0];
+    if (a.command == Command::Create) r.output = a.output;
+    if (a.files.size() == 2) r.output = a.files[1];
+    r.dataToStdout = (a.command == Command::Encode || a.command == Command::Decode) && r.output == "-";
+}
+
+// Every value converted and checked, into the records of the layers that use them. No
+// progress bar with -q, nor when the document goes to standard error.
+void resolve(Arguments& a, const Values& v) {
+    const Command c = a.command;
+    const unsigned threads =
+        v.threads ? static_cast<unsigned>(parseNumber(c, "-j/--threads", *v.threads, 1, 1024)) : 0;
+    const uint64_t memoryLimit =
+        v.memory ? static_cast<uint64_t>(parseNumber(c, "-m/--memory-limit", *v.memory, leastMemoryLimit(c), 1 << 20)) * kMiB
+                 : kDefaultMemoryLimit;
+    resolveReport(a, v);
+    const bool progress = !v.quiet && !(v.json && a.report.dataToStdout);
+    if (protects(c)) resolveProtect(a, v, threads, memoryLimit);
+    else resolveRestore(a, v, threads, memoryLimit);
+    a.protect.progress = a.restore.progress = progress;
 }
 
 void checkFiles(const Arguments& a) {
@@ -221,9 +314,9 @@ void parseArguments(const std::vector<std::string>& args, Arguments& a) {
     const std::vector<std::string> words(args.begin() + 1, args.end());
     const Values values = readOptions(words, a);
     if (a.command == Command::Help) return;
-    applyValues(a, values);
-    checkCode(a, values);
+    a.report.json = values.json;
     checkFiles(a);
+    resolve(a, values);
 }
 
 }  // namespace ruxrs

@@ -1,9 +1,12 @@
 #include "commands/commands.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "format/format.h"
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "protect/file_list.h"
 #include "protect/protect.h"
@@ -15,27 +18,6 @@ namespace ruxrs {
 
 namespace {
 
-ProtectOptions protectOptions(const Arguments& a) {
-    ProtectOptions o;
-    o.n = a.n;
-    o.k = a.k;
-    o.threads = a.threads;
-    o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
-    o.force = a.force;
-    o.recursive = a.recursive;
-    return o;
-}
-
-RestoreOptions restoreOptions(const Arguments& a) {
-    RestoreOptions o;
-    o.decoder = a.decoder;
-    o.threads = a.threads;
-    o.progress = !a.quiet && a.progress && !(a.json && jsonStream(a) == stderr);
-    o.force = a.force;
-    o.extraFiles.assign(a.files.begin() + (a.files.empty() ? 0 : 1), a.files.end());
-    return o;
-}
-
 // Files to look in given beside a container: refused, as only a recovery file's files are
 // looked for elsewhere.
 void refuseExtraFiles(const Arguments& a) {
@@ -44,68 +26,135 @@ void refuseExtraFiles(const Arguments& a) {
                         "looked for in the other files named");
 }
 
-void printProtected(std::FILE* to, const std::string& what, const ProtectSummary& s,
-                    const Arguments& a) {
-    const bool container = a.command == Command::Encode;
+using ull = unsigned long long;
+
+void printProtected(std::FILE* to, const std::string& what, const ProtectSummary& s, const ProtectOptions& o,
+                    const ReportOptions& r) {
+    const bool container = r.command == Command::Encode;
     std::fprintf(to, "protected %s into %s: %s%s, %s\n", bytesText(s.dataBytes).c_str(),
                  what.c_str(), bytesText(s.outputBytes).c_str(),
-                 container ? " with the data" : " of recovery data", codeText(a.n, a.k, s.slice).c_str());
-    const uint64_t reach = static_cast<uint64_t>(a.n - a.k - 1) * s.slice;
+                 container ? " with the data" : " of recovery data", codeText(o.n, o.k, s.slice).c_str());
+    const uint64_t reach = static_cast<uint64_t>(o.n - o.k - 1) * s.slice;
     std::fprintf(to, "repairs per region: %d damaged slices (a burst of %s), or damaged 512-byte sectors "
                      "of %d slices in every column, or %d unlocated damaged bytes per codeword\n",
-                 a.n - a.k, bytesText(reach).c_str(), a.n - a.k, (a.n - a.k) / 2);
+                 o.n - o.k, bytesText(reach).c_str(), o.n - o.k, (o.n - o.k) / 2);
+    if (!r.verbose) return;
+    std::fprintf(to, "regions: %llu of up to %s of data; %s of regions in flight, within the memory limit of %llu MiB\n",
+                 static_cast<ull>(s.regions), bytesText(static_cast<uint64_t>(o.k) * s.slice).c_str(),
+                 bytesText(protectMemory(o.n, s.slice)).c_str(), static_cast<ull>(o.memoryLimit >> 20));
+    for (const SetFile& f : s.files) std::fprintf(to, "file %s: %s\n", f.name.c_str(), bytesText(f.length).c_str());
 }
+
+// Repair -p, after a repair that left every file exactly the original (or found them so):
+// removes the recovery file and the backups this run made. The names removed, in order;
+// a name that could not be removed ends the purge with a ToolError once the report is out.
+struct Purge {
+    std::vector<std::string> removed;
+    std::string failed;
+};
+
+Purge purgeAfterRepair(const std::string& recovery, const RestoreReport& r) {
+    Purge p;
+    std::vector<std::string> names;
+    for (const RestoreReport::FileState& f : r.files)
+        if (!f.backup.empty()) names.push_back(f.backup);
+    names.push_back(recovery);
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (!std::filesystem::remove(fsPath(name), ec) || ec) {
+            p.failed = displayName(name) + ": cannot remove" + (ec ? ": " + ec.message() : std::string()) +
+                       "; the files are exactly the original";
+            break;
+        }
+        p.removed.push_back(name);
+    }
+    return p;
+}
+
+bool purgeAllowed(const RestoreReport& r) {
+    return exitStatusOf(outcomeOf(r, Command::Repair)) == kExitOk;
+}
+
+// The run of one command, its report in text or in the document.
+class Run {
+public:
+    Run(const Arguments& a, Json* json) : a_(a), json_(json), text_(json == nullptr && !a.report.quiet) {}
+
+    void protectedInto(std::FILE* to, const std::string& output, const ProtectSummary& s) const {
+        if (json_ != nullptr) addProtected(*json_, output, s, a_.protect, a_.report);
+        else if (text_) printProtected(to, displayName(output, true), s, a_.protect, a_.report);
+    }
+
+    int restored(std::FILE* to, const RestoreReport& r, const char* unrestored,
+                 const std::vector<std::string>& removed = {}) const {
+        return json_ != nullptr ? addRestored(*json_, r, a_.report, removed)
+                                : printReport(to, r, a_.report, unrestored, removed);
+    }
+
+    int create() const {
+        if (!a_.output.empty()) {
+            protectedInto(stdout, a_.output, createRecoveryFile(a_.files, a_.output, a_.protect));
+            return kExitOk;
+        }
+        for (const std::string& f : a_.files) {
+            const std::string output = defaultRecoveryName(f);
+            protectedInto(stdout, output, createRecoveryFile({f}, output, a_.protect));
+        }
+        return kExitOk;
+    }
+
+    int encode() const {
+        const ProtectSummary s = encodeContainer(a_.files[0], a_.files[1], a_.protect);
+        protectedInto(a_.report.dataToStdout ? stderr : stdout, a_.files[1], s);
+        return kExitOk;
+    }
+
+    int decode() const {
+        const RestoreReport r = decodeContainer(a_.files[0], &a_.files[1], a_.restore);
+        return restored(a_.report.dataToStdout ? stderr : stdout, r,
+                        "the output was written with the ranges above as decoded");
+    }
+
+    int verify() const {
+        const std::string& input = a_.files[0];
+        if (input != "-" && isRecoveryFile(input))
+            return restored(stdout, verifyRecoveryFile(input, a_.restore),
+                            "repair would leave the files with these ranges as they are");
+        refuseExtraFiles(a_);
+        return restored(stdout, decodeContainer(input, nullptr, a_.restore), "decode would write these ranges as decoded");
+    }
+
+    int repair() const {
+        if (a_.files[0] == "-" || !isRecoveryFile(a_.files[0])) refuseExtraFiles(a_);
+        const RestoreReport r = repairRecoveryFile(a_.files[0], a_.restore);
+        const Purge p = a_.purge && purgeAllowed(r) ? purgeAfterRepair(a_.files[0], r) : Purge{};
+        const int status = restored(stdout, r, "the files with such ranges were left as they are", p.removed);
+        if (a_.purge && !purgeAllowed(r) && json_ == nullptr)
+            std::printf("purge: nothing removed, as not every file is exactly the original\n");
+        if (!p.failed.empty()) throw ToolError(p.failed);
+        return status;
+    }
+
+private:
+    const Arguments& a_;
+    Json* json_;
+    bool text_;
+};
 
 }  // namespace
 
 int runCommand(const Arguments& a, Json* json) {
     // A warning said in the document alone when the document itself goes to standard error.
-    if (json == nullptr || jsonStream(a) != stderr)
+    if (json == nullptr || jsonStream(a.report) != stderr)
         for (const std::string& w : a.warnings) std::fprintf(stderr, "ruxrs %s: warning: %s\n", commandName(a.command), w.c_str());
-    const bool text = json == nullptr && !a.quiet;
-    const auto protectedInto = [&](std::FILE* to, const std::string& output, const ProtectSummary& s) {
-        if (json != nullptr) addProtected(*json, output, s, a);
-        else if (text) printProtected(to, displayName(output, true), s, a);
-    };
-    const auto report = [&](std::FILE* to, const RestoreReport& r, const char* unrestored) {
-        return json != nullptr ? addRestored(*json, r, a) : printReport(to, r, a, unrestored);
-    };
+    const Run run(a, json);
     switch (a.command) {
-        case Command::Create: {
-            const ProtectOptions o = protectOptions(a);
-            if (!a.output.empty()) {
-                protectedInto(stdout, a.output, createRecoveryFile(a.files, a.output, o));
-                return kExitOk;
-            }
-            for (const std::string& f : a.files) {
-                const std::string recovery = defaultRecoveryName(f);
-                protectedInto(stdout, recovery, createRecoveryFile({f}, recovery, o));
-            }
-            return kExitOk;
-        }
-        case Command::Encode: {
-            const ProtectSummary s = encodeContainer(a.files[0], a.files[1], protectOptions(a));
-            protectedInto(a.files[1] == "-" ? stderr : stdout, a.files[1], s);
-            return kExitOk;
-        }
-        case Command::Decode: {
-            const RestoreReport r = decodeContainer(a.files[0], &a.files[1], restoreOptions(a));
-            return report(a.files[1] == "-" ? stderr : stdout, r, "the output was written with the ranges above as decoded");
-        }
-        case Command::Verify: {
-            const RestoreOptions o = restoreOptions(a);
-            if (a.files[0] != "-" && isRecoveryFile(a.files[0]))
-                return report(stdout, verifyRecoveryFile(a.files[0], o),
-                              "repair would leave the files with these ranges as they are");
-            refuseExtraFiles(a);
-            return report(stdout, decodeContainer(a.files[0], nullptr, o), "decode would write these ranges as decoded");
-        }
-        case Command::Repair:
-            if (a.files[0] == "-" || !isRecoveryFile(a.files[0])) refuseExtraFiles(a);
-            return report(stdout, repairRecoveryFile(a.files[0], restoreOptions(a)),
-                          "the files with such ranges were left as they are");
-        default:
-            return kExitUsage;
+        case Command::Create: return run.create();
+        case Command::Encode: return run.encode();
+        case Command::Decode: return run.decode();
+        case Command::Verify: return run.verify();
+        case Command::Repair: return run.repair();
+        default: return kExitUsage;
     }
 }
 

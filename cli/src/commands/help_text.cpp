@@ -11,9 +11,13 @@ namespace {
 
 // Options every command takes.
 const char* const kCommon =
+    "  -m, --memory-limit MIB  the most the region buffers may take, in MiB\n"
+    "                     (default 64; see Memory below)\n"
     "  -j, --threads T    worker threads (default: one per processor)\n"
     "  -q, --quiet        no progress bar and no summary; errors, warnings and\n"
     "                     unrepaired ranges are still printed\n"
+    "  -v, --verbose      a line for every file and every damaged region besides\n"
+    "                     the summary (not with -q)\n"
     "      --json         one JSON document of the result on standard output (on\n"
     "                     standard error when the data goes to standard output),\n"
     "                     every range listed, errors too; no text report\n"
@@ -26,7 +30,11 @@ const char* const kCode =
     "                     RS(255,223): +14.35 % of parity, about +16.6 % with\n"
     "                     the checks and records)\n"
     "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
-    "                     carry data (2 <= N <= 255, 1 <= K < N)\n";
+    "                     carry data (2 <= N <= 255, 1 <= K < N)\n"
+    "  -s, --slice-size BYTES  the slice size, 1 to 65536 bytes, with K (KiB) or M\n"
+    "                     (MiB) after the number if wanted (64K); smaller for data\n"
+    "                     that fills less than one region (default: chosen from the\n"
+    "                     size, regions of equal size with slices of up to 64 KiB)\n";
 
 // The decoder of verify, repair and decode.
 const char* const kDecoder =
@@ -38,19 +46,28 @@ const char* const kForce =
     "  -f, --force        replace an existing output file (by default ruxrs refuses\n"
     "                     to overwrite anything)\n";
 
-// What the code repairs, and the memory it takes.
+// What the code repairs.
 const char* const kReach =
-    "The data is cut into regions of up to 223 slices of up to 64 KiB; each slice is\n"
-    "hashed (XXH128), each of its 512-byte sectors checked, and every byte column of\n"
-    "a region is a Reed-Solomon codeword over its slices. Damage the checks locate\n"
-    "costs each column one parity byte per slice whose sector there is damaged;\n"
-    "damage they cannot locate (scattered bytes in every sector) is corrected as\n"
-    "errors, (N-K)/2 per codeword. With the defaults a region repairs a burst of\n"
-    "about 1.8 MiB, or bad sectors scattered up to about 40 % of its parity; bytes\n"
-    "inserted or deleted anywhere are found again by the slices' fingerprints. The\n"
-    "header, records and names are stored several times, far apart. Memory: at\n"
-    "most about 64 MiB (three regions in flight, or two and the bytes searched for\n"
-    "moved slices), whatever the file's size.\n";
+    "The data is cut into regions of K data slices (223 by default) of up to 64 KiB\n"
+    "(-s); each slice is hashed (XXH128), each of its 512-byte sectors checked, and\n"
+    "every byte column of a region is a Reed-Solomon codeword over its slices.\n"
+    "Damage the checks locate costs each column one parity byte per slice whose\n"
+    "sector there is damaged; damage they cannot locate (scattered bytes in every\n"
+    "sector) is corrected as errors, (N-K)/2 per codeword. With the defaults a\n"
+    "region repairs a burst of about 1.8 MiB, or bad sectors scattered up to about\n"
+    "40 % of its parity; bytes inserted or deleted anywhere are found again by the\n"
+    "slices' fingerprints. The header, records and names are stored several times,\n"
+    "far apart.\n";
+
+// What the memory limit bounds.
+const char* const kMemory =
+    "Memory: create and encode keep three regions in flight (one read, one coded,\n"
+    "one written) of N slices each: 48 MiB with the default code and 64 KiB slices.\n"
+    "A memory limit below what the slices need makes the chosen slices smaller, and\n"
+    "refuses a -s that does not fit. Verify, repair and decode keep two regions in\n"
+    "flight besides the window searched for moved slices (a region and 4 MiB on\n"
+    "either side): 56 MiB at most; below that, one region at a time; a file whose\n"
+    "regions do not fit even so is refused, with the limit it needs.\n";
 
 // What the reports of verify, repair and decode count.
 const char* const kReport =
@@ -61,7 +78,7 @@ const char* const kReport =
 // How outputs are written.
 const char* const kTemporaries =
     "Outputs are written to a hidden temporary file beside them,\n"
-    ".NAME.ruxrs-HOST-PID-X, flushed to disk and renamed when complete. An\n"
+    ".NAME.ruxrs-HOST-PID-XXXXXXXX, flushed to disk and renamed when complete. An\n"
     "interrupted run removes it; one left by a run that was killed is removed by\n"
     "the next run on the same HOST for the same NAME once process PID is gone\n"
     "(another host's is left alone; one of an earlier version, without HOST, once\n"
@@ -111,12 +128,13 @@ std::string createHelp() {
                  "Options:\n",
                  kCode, "  -o, --output NAME  one recovery file NAME for all the FILEs\n",
                  "  -R, --recursive    protect the files in the directories named, and below\n", kForce, kCommon,
-                 "\n", kReach, "\n", kTemporaries,
+                 "\n", kReach, "\n", kMemory, "\n", kTemporaries,
                  "\n"
                  "Example:\n"
                  "  ruxrs create photos.tar        (writes photos.tar.rux)\n"
                  "  ruxrs verify photos.tar.rux\n"
                  "  ruxrs repair photos.tar.rux    (the damaged file is kept as photos.tar.1)\n"
+                 "  ruxrs repair -p photos.tar.rux (and, once exact, photos.tar.rux removed)\n"
                  "\n",
                  kExits});
 }
@@ -132,8 +150,17 @@ std::string verifyHelp() {
                  kFoundAgain,
                  "\n"
                  "Options:\n",
-                 kDecoder, kCommon, "\n", kReport, "\n", kExits});
+                 kDecoder, kCommon, "\n", kReport, "\n", kMemory, "\n", kExits});
 }
+
+// What repair keeps and removes.
+const char* const kRepairFiles =
+    "      --no-backup    do not keep the damaged files: each is replaced by its\n"
+    "                     repaired copy, and its damaged bytes are gone\n"
+    "  -p, --purge        once every file is exactly the original (repaired and\n"
+    "                     checked, or found intact), remove the recovery file and\n"
+    "                     the backups this run made; never when anything is not\n"
+    "                     exact\n";
 
 std::string repairHelp() {
     return join({"Usage: ruxrs repair [options] FILE.rux [OTHER...]\n"
@@ -141,15 +168,17 @@ std::string repairHelp() {
                  "Restores the damaged, shortened, lengthened or missing files of a recovery\n"
                  "file in place. Each restored file is written to a temporary file beside it,\n"
                  "checked against its hashes, flushed to disk and renamed over the original\n"
-                 "name; the damaged file is kept as FILE.1 (or .2, ...). A file that cannot be\n"
-                 "restored exactly is left as it is, and its unrepaired ranges are listed.\n"
+                 "name; the damaged file is kept as FILE.1 (or .2, ...) unless --no-backup.\n"
+                 "A file that cannot be restored exactly is left as it is, and its unrepaired\n"
+                 "ranges are listed.\n"
                  "A file found under another name is restored under its own name from that\n"
                  "copy, which is left as it is.\n"
                  "\n",
                  kFoundAgain,
                  "\n"
                  "Options:\n",
-                 kDecoder, kCommon, "\n", kReport, "\n", kTemporaries, "\n", kExits});
+                 kDecoder, kRepairFiles, kCommon, "\n", kReport, "\n", kMemory, "\n", kTemporaries, "\n",
+                 kExits});
 }
 
 std::string encodeHelp() {
@@ -163,7 +192,7 @@ std::string encodeHelp() {
                  "instead.)\n"
                  "\n"
                  "Options:\n",
-                 kCode, kForce, kCommon, "\n", kReach, "\n", kTemporaries, "\n", kExits});
+                 kCode, kForce, kCommon, "\n", kReach, "\n", kMemory, "\n", kTemporaries, "\n", kExits});
 }
 
 std::string decodeHelp() {
@@ -181,7 +210,7 @@ std::string decodeHelp() {
                  "check, so trust it only when the exit status is 0.\n"
                  "\n"
                  "Options:\n",
-                 kDecoder, kForce, kCommon, "\n", kReport, "\n", kTemporaries, "\n", kExits});
+                 kDecoder, kForce, kCommon, "\n", kReport, "\n", kMemory, "\n", kTemporaries, "\n", kExits});
 }
 
 std::string overviewHelp() {
@@ -196,7 +225,7 @@ std::string overviewHelp() {
                  "  ruxrs --version                      versions of the tool and the library\n"
                  "  ruxrs COMMAND --help                 help on one command\n"
                  "\n",
-                 kReach, "\n", kExits});
+                 kReach, "\n", kMemory, "\n", kExits});
 }
 
 }  // namespace

@@ -29,13 +29,9 @@ bool validUtf8(const std::string& s) {
 
 }  // namespace
 
-std::FILE* jsonStream(const Arguments& a) {
-    const bool dataOut = (a.command == Command::Encode || a.command == Command::Decode) && a.files.size() == 2 &&
-                         a.files[1] == "-";
-    return dataOut ? stderr : stdout;
-}
+std::FILE* jsonStream(const ReportOptions& o) { return o.dataToStdout ? stderr : stdout; }
 
-Json jsonDocument(const Arguments& a) {
+Json jsonDocumentHead(const Arguments& a) {
     Json doc = Json::object();
     doc["tool"] = "ruxrs";
     doc["version"] = RUXRS_VERSION;
@@ -46,20 +42,59 @@ Json jsonDocument(const Arguments& a) {
     return doc;
 }
 
+namespace {
+
+Json threadsOf(unsigned threads) { return threads == 0 ? Json(nullptr) : Json(threads); }
+
+// The options of create and encode, and of verify, repair and decode, beside those of all.
+Json optionsOf(const Arguments& a) {
+    Json o = {{"quiet", a.report.quiet}, {"verbose", a.report.verbose}};
+    const Command c = a.command;
+    if (c == Command::Create || c == Command::Encode) {
+        const ProtectOptions& p = a.protect;
+        o["threads"] = threadsOf(p.threads);
+        o["memory_limit_mib"] = p.memoryLimit >> 20;
+        o["n"] = p.n;
+        o["k"] = p.k;
+        o["slice_size"] = p.slice == 0 ? Json(nullptr) : Json(p.slice);
+        o["force"] = p.force;
+        return o;
+    }
+    const RestoreOptions& r = a.restore;
+    o["threads"] = threadsOf(r.threads);
+    o["memory_limit_mib"] = r.memoryLimit >> 20;
+    o["decoder"] = r.decoder == DecoderKind::ExtendedEuclid ? "ee" : "bm";
+    if (c == Command::Decode) o["force"] = r.force;
+    if (c == Command::Repair) {
+        o["backup"] = r.keepBackup;
+        o["purge"] = a.purge;
+    }
+    return o;
+}
+
+}  // namespace
+
+Json jsonDocument(const Arguments& a) {
+    Json doc = jsonDocumentHead(a);
+    doc["options"] = optionsOf(a);
+    return doc;
+}
+
 void setName(Json& object, const std::string& key, const std::string& name) {
     object[key] = name;
     if (!validUtf8(name)) object[key + "_hex"] = hexOf(name);
 }
 
-void addProtected(Json& doc, const std::string& output, const ProtectSummary& s, const Arguments& a) {
-    const bool container = a.command == Command::Encode;
+void addProtected(Json& doc, const std::string& output, const ProtectSummary& s, const ProtectOptions& p,
+                  const ReportOptions& o) {
+    const bool container = o.command == Command::Encode;
     doc["result"] = "protected";
-    doc["code"] = {{"n", a.n}, {"k", a.k}, {"parity_percent", 100.0 * (a.n - a.k) / a.k}};
+    doc["code"] = {{"n", p.n}, {"k", p.k}, {"parity_percent", 100.0 * (p.n - p.k) / p.k}};
     Json& files = doc["files"];
     if (!files.is_array()) files = Json::array();
     if (container) {
         Json f = {{"name", nullptr}, {"length", s.dataBytes}, {"status", "protected"}};
-        setName(f, "name", a.files[0]);
+        setName(f, "name", o.input);
         setName(f, "in", output);
         files.push_back(f);
     }
@@ -75,9 +110,10 @@ void addProtected(Json& doc, const std::string& output, const ProtectSummary& s,
                 {"data_bytes", s.dataBytes},
                 {"regions", s.regions},
                 {"slice", s.slice},
-                {"reach_slices", a.n - a.k},
-                {"reach_burst_bytes", static_cast<uint64_t>(a.n - a.k - 1) * s.slice},
-                {"reach_errors_per_codeword", (a.n - a.k) / 2}};
+                {"reach_slices", p.n - p.k},
+                {"reach_burst_bytes", static_cast<uint64_t>(p.n - p.k - 1) * s.slice},
+                {"reach_errors_per_codeword", (p.n - p.k) / 2},
+                {"memory_in_flight", protectMemory(p.n, s.slice)}};
     setName(out, "name", output);
     Json& outputs = doc["outputs"];
     if (!outputs.is_array()) outputs = Json::array();

@@ -125,22 +125,31 @@ Json damageMapOf(const RestoreReport& r) {
 
 }  // namespace
 
-int addRestored(Json& doc, const RestoreReport& r, const Arguments& a) {
-    const Outcome o = outcomeOf(r, a.command);
-    doc["result"] = outcomeName(o);
-    setName(doc, "input", a.files[0]);
-    if (a.command == Command::Decode) setName(doc, "output", a.files[1]);
+int addRestored(Json& doc, const RestoreReport& r, const ReportOptions& o, const std::vector<std::string>& removed) {
+    const Outcome outcome = outcomeOf(r, o.command);
+    doc["result"] = outcomeName(outcome);
+    setName(doc, "input", o.input);
+    if (o.command == Command::Decode) setName(doc, "output", o.output);
     doc["kind"] = r.recoveryFile ? "recovery file" : "container";
     doc["code"] = {{"n", r.n}, {"k", r.k}, {"slice", r.slice},
                    {"parity_percent", r.k > 0 ? 100.0 * (r.n - r.k) / r.k : 0.0}};
     doc["length"] = r.length;
     doc["regions"] = r.regions;
     doc["notes"] = r.notes;
-    doc["files"] = filesOf(r, o);
+    doc["files"] = filesOf(r, outcome);
     doc["counts"] = countsOf(r);
     doc["unrestored"] = unrestoredOf(r);
     doc["damage_map"] = damageMapOf(r);
-    return exitStatusOf(o);
+    if (o.command == Command::Repair) {
+        Json purged = Json::array();
+        for (const std::string& name : removed) {
+            Json n = {{"name", nullptr}};
+            setName(n, "name", name);
+            purged.push_back(n);
+        }
+        doc["purged"] = purged;
+    }
+    return exitStatusOf(outcome);
 }
 
 }  // namespace ruxrs

@@ -18,10 +18,11 @@ int fail(const std::string& prefix, const std::string& message, int status, cons
          ruxrs::Json& doc) {
     using namespace ruxrs;
     std::fflush(stdout);
-    if (!a.json || jsonStream(a) != stderr) std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
-    if (a.json) {
-        if (doc.is_null()) doc = jsonDocument(a);
-        writeJson(jsonStream(a), doc, status, message);
+    const ReportOptions& o = a.report;
+    if (!o.json || jsonStream(o) != stderr) std::fprintf(stderr, "%s: %s\n", prefix.c_str(), message.c_str());
+    if (o.json) {
+        if (doc.is_null()) doc = jsonDocumentHead(a);  // the command line did not read
+        writeJson(jsonStream(o), doc, status, message);
     }
     return status;
 }
@@ -48,10 +49,10 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             default:
                 prefix = std::string("ruxrs ") + commandName(a.command);
-                if (!a.json) return runCommand(a, nullptr);
+                if (!a.report.json) return runCommand(a, nullptr);
                 doc = jsonDocument(a);
                 const int status = runCommand(a, &doc);
-                writeJson(jsonStream(a), doc, status);
+                writeJson(jsonStream(a.report), doc, status);
                 return status;
         }
     } catch (const ToolError& e) {

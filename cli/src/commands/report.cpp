@@ -24,10 +24,10 @@ std::string hexOf(const Hash128& h) {
 }
 
 // The files as found, and what became of them. Quiet, only a file that is another file is
-// named: why it is not restored is said even then.
-void printFiles(std::FILE* to, const RestoreReport& r, bool quiet) {
+// named: why it is not restored is said even then; verbose, every file is, intact ones too.
+void printFiles(std::FILE* to, const RestoreReport& r, const ReportOptions& o) {
     for (const RestoreReport::FileState& f : r.files) {
-        if (quiet) {
+        if (o.quiet) {
             if (f.another) std::fprintf(to, "file %s: this recovery file belongs to another file\n", f.name.c_str());
             continue;
         }
@@ -45,10 +45,36 @@ void printFiles(std::FILE* to, const RestoreReport& r, bool quiet) {
         else if (f.lengthNow != f.length)
             std::fprintf(to, "file %s: %llu bytes instead of %llu\n", f.name.c_str(),
                          static_cast<ull>(f.lengthNow), static_cast<ull>(f.length));
-        else if (f.damaged) std::fprintf(to, "file %s: damaged\n", f.name.c_str());
+        else if (f.damaged && !o.verbose) std::fprintf(to, "file %s: damaged\n", f.name.c_str());
+        if (o.verbose && !f.another)
+            std::fprintf(to, "file %s: %s, %s recorded, %llu of its %llu data slices found with their hashes\n",
+                         f.name.c_str(), fileStatus(r, f), bytesText(f.length).c_str(),
+                         static_cast<ull>(f.slicesFound), static_cast<ull>(f.slices));
         if (f.repaired)
             std::fprintf(to, "file %s: repaired%s%s\n", f.name.c_str(),
                          f.backup.empty() ? "" : ", the damaged file kept as ", f.backup.c_str());
+    }
+}
+
+// Verbose: a line for every region with any damage, what became of its slices and what
+// the damage cost.
+void printRegions(std::FILE* to, const RestoreReport& r) {
+    for (const RegionDamage& g : r.regionDamage) {
+        std::fprintf(to,
+                     "region %llu (data bytes %llu...%llu): record %s; data slices %llu moved, %llu rebuilt, "
+                     "%llu not restored; parity slices %llu moved, %llu rebuilt, %llu not restored; "
+                     "%llu sectors erased; ",
+                     static_cast<ull>(g.index), static_cast<ull>(g.dataOffset),
+                     static_cast<ull>(g.dataOffset + g.dataBytes - (g.dataBytes > 0 ? 1 : 0)),
+                     !g.recordFound ? "lost" : g.recordRepaired ? "repaired" : "intact", static_cast<ull>(g.dataMoved),
+                     static_cast<ull>(g.dataRebuilt), static_cast<ull>(g.dataUnrestored),
+                     static_cast<ull>(g.parityMoved), static_cast<ull>(g.parityRebuilt),
+                     static_cast<ull>(g.parityUnrestored), static_cast<ull>(g.sectorsErased));
+        if (g.recordFound)
+            std::fprintf(to, "parity used %llu of %d; %llu bytes corrected\n", static_cast<ull>(g.parityUsed),
+                         r.n - r.k, static_cast<ull>(g.symbolsCorrected));
+        else
+            std::fprintf(to, "%llu slices unchecked\n", static_cast<ull>(g.unchecked));
     }
 }
 
@@ -165,19 +191,12 @@ const char* fileStatus(const RestoreReport& r, const RestoreReport::FileState& f
     return f.damaged ? "damaged" : "intact";
 }
 
-int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const char* unrestored) {
-    const bool quiet = a.quiet;
-    if (!quiet) {
-        std::fprintf(to, "%s: %s of data, %s, %llu region%s\n", displayName(a.files[0]).c_str(),
-                     bytesText(r.length).c_str(), codeText(r.n, r.k, r.slice).c_str(),
-                     static_cast<ull>(r.regions), r.regions == 1 ? "" : "s");
-        for (const std::string& note : r.notes) std::fprintf(to, "note: %s\n", note.c_str());
-        printDamage(to, r);
-    }
-    printFiles(to, r, quiet);
-    printRanges(to, r);
-    const Outcome o = outcomeOf(r, a.command);
-    switch (o) {
+namespace {
+
+// The result line, made from the outcome.
+Outcome printResult(std::FILE* to, const RestoreReport& r, const ReportOptions& o, const char* unrestored) {
+    const Outcome outcome = outcomeOf(r, o.command);
+    switch (outcome) {
         case Outcome::NotRestored:
             std::fprintf(to, "result: %s in %llu %s could not be restored exactly; %s\n",
                          bytesText(r.badBytes).c_str(), static_cast<ull>(r.bad.size()),
@@ -200,19 +219,39 @@ int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const
             break;
         case Outcome::Intact:
         case Outcome::Repaired:
-            if (quiet) break;
-            if (a.command == Command::Verify || (o == Outcome::Intact && r.recoveryFile))
+            if (o.quiet) break;
+            if (o.command == Command::Verify || (outcome == Outcome::Intact && r.recoveryFile))
                 std::fprintf(to, "result: intact\n");
-            else if (a.command == Command::Decode)
+            else if (o.command == Command::Decode)
                 std::fprintf(to, "result: %s is exactly the original (checked)%s\n",
-                             displayName(a.files[1], true).c_str(),
-                             o == Outcome::Repaired ? ", the damage above repaired" : "");
+                             displayName(o.output, true).c_str(),
+                             outcome == Outcome::Repaired ? ", the damage above repaired" : "");
             else
                 std::fprintf(to, "result: every file is exactly the original (checked)%s\n",
-                             o == Outcome::Repaired ? ", the damage above repaired" : "");
+                             outcome == Outcome::Repaired ? ", the damage above repaired" : "");
             break;
     }
-    return exitStatusOf(o);
+    return outcome;
+}
+
+}  // namespace
+
+int printReport(std::FILE* to, const RestoreReport& r, const ReportOptions& o, const char* unrestored,
+                const std::vector<std::string>& removed) {
+    const bool quiet = o.quiet;
+    if (!quiet) {
+        std::fprintf(to, "%s: %s of data, %s, %llu region%s\n", displayName(o.input).c_str(),
+                     bytesText(r.length).c_str(), codeText(r.n, r.k, r.slice).c_str(),
+                     static_cast<ull>(r.regions), r.regions == 1 ? "" : "s");
+        for (const std::string& note : r.notes) std::fprintf(to, "note: %s\n", note.c_str());
+        printDamage(to, r);
+        if (o.verbose) printRegions(to, r);
+    }
+    printFiles(to, r, o);
+    printRanges(to, r);
+    const Outcome outcome = printResult(to, r, o, unrestored);
+    for (const std::string& name : removed) std::fprintf(to, "purged: removed %s\n", displayName(name).c_str());
+    return exitStatusOf(outcome);
 }
 
 }  // namespace ruxrs

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands/cli_args.h"
 #include "repair/restore.h"
@@ -34,8 +35,10 @@ const char* outcomeName(Outcome o);
 const char* fileStatus(const RestoreReport& r, const RestoreReport::FileState& f);
 
 // Prints the report; returns the exit status. unrestored: what the command did with the
-// ranges it could not restore ("the output was written with ...").
-int printReport(std::FILE* to, const RestoreReport& r, const Arguments& a, const char* unrestored);
+// ranges it could not restore ("the output was written with ..."); removed: the files
+// repair -p removed after it.
+int printReport(std::FILE* to, const RestoreReport& r, const ReportOptions& o, const char* unrestored,
+                const std::vector<std::string>& removed = {});
 
 // "12345 bytes (12.3 kB)" style sizes.
 std::string bytesText(uint64_t bytes);

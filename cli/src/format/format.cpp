@@ -29,11 +29,12 @@ uint32_t rotationStep(uint32_t s) {
     return 0;
 }
 
-uint32_t chooseSlice(uint64_t length, int k) {
+uint32_t chooseSlice(uint64_t length, int k, uint32_t largest) {
     const uint64_t kk = static_cast<uint64_t>(k);
-    const uint64_t regions = std::max<uint64_t>(1, (length + kk * kMaxSlice - 1) / (kk * kMaxSlice));
+    const uint64_t most = std::clamp<uint64_t>(largest, 1, kMaxSlice);
+    const uint64_t regions = std::max<uint64_t>(1, (length + kk * most - 1) / (kk * most));
     const uint64_t s = (length + regions * kk - 1) / (regions * kk);
-    return static_cast<uint32_t>(std::clamp<uint64_t>(s, 1, kMaxSlice));
+    return static_cast<uint32_t>(std::clamp<uint64_t>(s, 1, most));
 }
 
 int kForPercent(int percent) {

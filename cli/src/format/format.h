@@ -31,6 +31,8 @@ inline constexpr int kRecordK = 223;
 inline constexpr int kDefaultN = 255;
 inline constexpr int kDefaultK = 223;
 inline constexpr uint32_t kMaxSlice = 65536;
+// What the tool's region buffers may take unless told otherwise (-m/--memory-limit).
+inline constexpr uint64_t kDefaultMemoryLimit = uint64_t{64} << 20;
 // A length no stream reaches, for the layout of a stream whose length comes at its end.
 inline constexpr uint64_t kMaxStreamLength = uint64_t{1} << 62;
 inline constexpr int kHashBytes = 16;
@@ -91,8 +93,8 @@ inline uint32_t rotationOf(uint32_t s, uint32_t step, int i) {
 }
 
 // The full slice size ruxrs picks for data of a known length: regions of about equal size,
-// slices of at most kMaxSlice bytes.
-uint32_t chooseSlice(uint64_t length, int k);
+// slices of at most largest (at most kMaxSlice) bytes.
+uint32_t chooseSlice(uint64_t length, int k, uint32_t largest = kMaxSlice);
 
 // The smallest k that gives at least percent % of parity with n = 255 (percent 1 ... 100).
 int kForPercent(int percent);

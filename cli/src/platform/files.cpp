@@ -220,6 +220,14 @@ void Output::commit() {
     renamed();
 }
 
+std::string replaceDiscarding(const std::string& path, Output& repaired) {
+    // As with a backup, so that a file still open for reading is replaced on every system
+    // (Windows renames an open file, but does not replace it); the backup then removed.
+    const std::string backup = replaceKeepingBackup(path, repaired);
+    std::error_code ec;
+    return std::filesystem::remove(fsPath(backup), ec) && !ec ? std::string() : backup;
+}
+
 std::string replaceKeepingBackup(const std::string& path, Output& repaired) {
     using namespace files_detail;
     const std::string name = displayName(path);

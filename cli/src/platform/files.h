@@ -91,6 +91,9 @@ public:
 
 private:
     friend std::string replaceKeepingBackup(const std::string& path, Output& repaired);
+// The same without the backup: repaired is put under path and the damaged file removed.
+// Returns "", or the backup's path when it could not be removed.
+std::string replaceDiscarding(const std::string& path, Output& repaired);
     void open(const Input* input, const OutputOptions& options);
     void openStandardOutput(const Input* input, const OutputOptions& options);
     bool openExisting(const Input* input);  // true when the output is a device written in place
@@ -120,6 +123,9 @@ private:
 // links are unavailable, and on Windows, the two renames leave a moment in which only the
 // backup and the temporary file exist.
 std::string replaceKeepingBackup(const std::string& path, Output& repaired);
+// The same without the backup: repaired is put under path and the damaged file removed.
+// Returns "", or the backup's path when it could not be removed.
+std::string replaceDiscarding(const std::string& path, Output& repaired);
 
 // Whether a directory entry of that name exists (of any kind, a dangling link too).
 bool fileExists(const std::string& path);

@@ -219,6 +219,21 @@ void finish(Output& out, HeaderRecord h, const Protector& p, uint64_t length) {
 
 }  // namespace
 
+uint64_t protectMemory(int n, uint32_t slice) {
+    return 3 * static_cast<uint64_t>(n) * slice;
+}
+
+uint32_t largestSliceWithin(uint64_t memoryLimit, int n) {
+    return static_cast<uint32_t>(std::min<uint64_t>(kMaxSlice, memoryLimit / protectMemory(n, 1)));
+}
+
+uint32_t sliceFor(const ProtectOptions& o, uint64_t length) {
+    const uint64_t needed = std::max<uint64_t>(1, (length + static_cast<uint64_t>(o.k) - 1) / static_cast<uint64_t>(o.k));
+    if (o.slice != 0) return static_cast<uint32_t>(std::min<uint64_t>(o.slice, needed));
+    const uint32_t largest = std::max<uint32_t>(1, largestSliceWithin(o.memoryLimit, o.n));
+    return length == kMaxStreamLength ? largest : chooseSlice(length, o.k, largest);
+}
+
 ProtectSummary encodeContainer(const std::string& inPath, const std::string& outPath,
                                const ProtectOptions& o) {
     Input in(inPath);
@@ -227,7 +242,7 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
     Output out(outPath, &in, outputOptions(o.force));
     const bool sizeKnown = in.isRegularFile();
     const uint64_t announced = sizeKnown ? in.size() : 0;
-    const uint32_t slice = sizeKnown ? chooseSlice(announced, o.k) : kMaxSlice;
+    const uint32_t slice = sliceFor(o, sizeKnown ? announced : kMaxStreamLength);
 
     HeaderRecord h = headerFor(o, slice, false);
     h.lengthKnown = false;
@@ -267,7 +282,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
                 throw ToolError(displayName(files[b]) + " is given twice");
     Output out(recovery, nullptr, outputOptions(o.force));
     const uint64_t announced = set.totalLength();
-    const uint32_t slice = chooseSlice(announced, o.k);
+    const uint32_t slice = sliceFor(o, announced);
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
 

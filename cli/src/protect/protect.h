@@ -15,11 +15,24 @@ namespace ruxrs {
 
 struct ProtectOptions {
     int n = 255, k = 223;
+    uint32_t slice = 0;    // the full slice size (-s); 0: chosen from the data's size
+    uint64_t memoryLimit = kDefaultMemoryLimit;  // bytes the regions in flight may take (-m)
     unsigned threads = 0;  // 0: one per processor
     bool progress = true;
     bool force = false;    // replace an existing output
     bool recursive = false;  // create: directories named give the files of their trees
 };
+
+// A protect keeps three regions in flight (one read, one coded, one written), each of n
+// slices of the full size: the bytes that takes.
+uint64_t protectMemory(int n, uint32_t slice);
+// The largest full slice whose regions in flight fit in memoryLimit (at most kMaxSlice; 0
+// when not even slices of one byte do).
+uint32_t largestSliceWithin(uint64_t memoryLimit, int n);
+// The full slice size for data of length bytes (kMaxStreamLength: a stream of unknown
+// length): the one given, or none larger than the data needs; else chosen from the length
+// as large as the memory limit lets it be.
+uint32_t sliceFor(const ProtectOptions& o, uint64_t length);
 
 struct ProtectSummary {
     uint64_t dataBytes = 0;    // bytes protected

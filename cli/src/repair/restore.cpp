@@ -256,7 +256,30 @@ unsigned workersFor(const RestoreOptions& o) {
     return o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads;
 }
 
+// The regions in flight for a file of RS(n, k) with slices of slice bytes, or a ToolError
+// naming the memory limit it needs.
+unsigned inFlightFor(const RestoreOptions& o, const std::string& name, int n, int k, uint32_t slice) {
+    const unsigned inFlight = restoreRegionsInFlight(o.memoryLimit, n, slice);
+    if (inFlight > 0) return inFlight;
+    const uint64_t mib = uint64_t{1} << 20;
+    throw ToolError(name + ": its regions (RS(" + std::to_string(n) + "," + std::to_string(k) + "), slices of " +
+                    std::to_string(slice) + " bytes) need a memory limit of at least " +
+                    std::to_string((restoreMemory(n, slice, 1) + mib - 1) / mib) + " MiB, not " +
+                    std::to_string(o.memoryLimit / mib) + " (-m)");
+}
+
 }  // namespace
+
+uint64_t restoreMemory(int n, uint32_t slice, unsigned inFlight) {
+    const uint64_t region = static_cast<uint64_t>(n) * slice;
+    return inFlight * region + region + 2 * kSearchMargin;
+}
+
+unsigned restoreRegionsInFlight(uint64_t memoryLimit, int n, uint32_t slice) {
+    for (unsigned inFlight = 2; inFlight > 0; --inFlight)
+        if (restoreMemory(n, slice, inFlight) <= memoryLimit) return inFlight;
+    return 0;
+}
 
 RestoreReport decodeContainer(const std::string& inPath, const std::string* outPath,
                               const RestoreOptions& o) {
@@ -297,6 +320,7 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
     report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
 
+    const unsigned inFlight = inFlightFor(o, name, h.n, h.k, h.fullSlice);
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
     RegionReader reader(codec, o.decoder, pool, WithoutRecord::DecodeErrors);
@@ -325,7 +349,8 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
             break;
         }
         place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
-        std::vector<uint8_t>& buf = bufs[g % 2];
+        std::vector<uint8_t>& buf = bufs[g % inFlight];
+        if (inFlight == 1 && writing.valid()) writing.get();
         // A stream of unknown length read through its last region: that region's records lie
         // where the length the stream's end gives puts them, not where a full region's would.
         const std::optional<Layout> ending = lengthKnown ? std::nullopt : layoutEndingHere(*src, layout, g, place.storeShift);
@@ -474,6 +499,8 @@ template <typename Sink>
 uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& store, ConcatSource& data,
                  const SetRecord& set, const RestoreOptions& o, RestoreReport& report,
                  DataHasher& hashes, const char* label, Sink&& sink) {
+    // The limit was checked with the recovery file's header (checkRecoveryFile).
+    const unsigned inFlight = std::max(1u, restoreRegionsInFlight(o.memoryLimit, h.n, h.fullSlice));
     RegionCodec codec(h.n, h.k);
     WorkerPool pool(workersFor(o));
     RegionReader reader(codec, o.decoder, pool, WithoutRecord::KeepAsRead);
@@ -494,7 +521,8 @@ uint64_t readRegions(const HeaderRecord& h, const Layout& layout, ByteSource& st
         const bool gone = static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
                           static_cast<int64_t>(store.size() + kMaxSlice);
         if (gone) reached = std::min(reached, layout.region(g).dataOffset);
-        std::vector<uint8_t>& buf = bufs[g % 2];
+        std::vector<uint8_t>& buf = bufs[g % inFlight];
+        if (inFlight == 1 && pending.valid()) pending.get();
         RegionResult r = gone ? reader.readUnprotected(layout, g, place, buf) : reader.read(layout, g, place, buf);
         tally(report, hashes, r, h.k);
         if (pending.valid()) pending.get();
@@ -772,6 +800,7 @@ void checkAgain(RecoveryCheck& c, const std::string& recovery, const RestoreOpti
 std::unique_ptr<RecoveryCheck> checkRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
     auto c = std::make_unique<RecoveryCheck>();
     describeRecoveryFile(*c, recovery);
+    inFlightFor(o, c->input->name(), c->header.n, c->header.k, c->header.fullSlice);
     findFiles(*c, recovery);
     checkRegions(*c, o);
     findOtherFiles(*c);
@@ -823,8 +852,9 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
         if (!outs[f] || wrong[f]) continue;
         RestoreReport::FileState& st = report.files[f];
         try {
-            if (fileExists(st.path)) st.backup = replaceKeepingBackup(st.path, *outs[f]);
-            else outs[f]->commit();
+            if (!fileExists(st.path)) outs[f]->commit();
+            else if (o.keepBackup) st.backup = replaceKeepingBackup(st.path, *outs[f]);
+            else st.backup = replaceDiscarding(st.path, *outs[f]);
         } catch (const ToolError& e) {
             throw ToolError(std::string(e.what()) + "; " + displayName(st.path) +
                                 " and the files after it are as they were" +

@@ -19,13 +19,23 @@ namespace ruxrs {
 
 struct RestoreOptions {
     DecoderKind decoder = DecoderKind::BerlekampMassey;
+    uint64_t memoryLimit = kDefaultMemoryLimit;  // bytes the regions in flight may take (-m)
     unsigned threads = 0;  // 0: one per processor
     bool progress = true;
     bool force = false;    // decode: replace an existing output
+    bool keepBackup = true;  // repair: keep each damaged file as FILE.1 (or .2, ...)
     // verify, repair: files to look in for the recovery file's files that are not found
     // under their names (repair/file_search.h)
-    std::vector<std::string> extraFiles;
+    std::vector<std::string> extraFiles{};
 };
+
+// A restore keeps two regions in flight (one read and decoded, the one before written or
+// checked), each of n slices of the full size, beside the window searched for moved slices
+// (a region and kSearchMargin on either side): the bytes that takes with inFlight regions.
+uint64_t restoreMemory(int n, uint32_t slice, unsigned inFlight);
+// The regions in flight that fit in memoryLimit: 2, 1 (no overlap of reading and writing),
+// or 0 when not even one does.
+unsigned restoreRegionsInFlight(uint64_t memoryLimit, int n, uint32_t slice);
 
 // A range of the data that could not be restored exactly.
 struct BadRange {
