@@ -16,12 +16,13 @@ void check(RuxStatus s, const char* call) {
 }  // namespace
 
 Stripe::Stripe(int32_t n, int32_t len, Layout layout)
-    : n_(n), len_(len), stride_((static_cast<size_t>(len) + kAlign - 1) / kAlign * kAlign),
+    : n_(n), len_(len),
+      stride_((static_cast<size_t>(len) + kAlign - 1) / kAlign * kAlign + (layout == Layout::padded ? kAlign : 0)),
       ptrs_(static_cast<size_t>(n)) {
     auto aligned = [](uint8_t* p) {
         return p + (kAlign - reinterpret_cast<uintptr_t>(p) % kAlign) % kAlign;
     };
-    if (layout == Layout::contiguous) {
+    if (layout != Layout::apart) {
         raw_.emplace_back(new uint8_t[stride_ * static_cast<size_t>(n) + kAlign]);
         uint8_t* first = aligned(raw_[0].get());
         for (size_t i = 0; i < ptrs_.size(); ++i) ptrs_[i] = first + i * stride_;

@@ -1,6 +1,7 @@
 // Stripes for the shard benchmarks: n shards of len bytes in one 64-byte aligned block
-// (each shard at a 64-byte aligned offset) or, apart, each shard in an allocation of its
-// own (64-byte aligned), random data shards drawn from a fixed seed,
+// (each shard at a 64-byte aligned offset; padded: a line more between shards) or, apart,
+// each shard in an allocation of its own (64-byte aligned), random data shards drawn from
+// a fixed seed,
 // the code's parity as a (n - k) x k matrix, and the columns in codeword layout for the
 // per-codeword contenders.
 #pragma once
@@ -16,7 +17,7 @@ namespace ruxbench {
 
 class Stripe {
 public:
-    enum class Layout { contiguous, apart };
+    enum class Layout { contiguous, padded, apart };
     Stripe(int32_t n, int32_t len, Layout layout = Layout::contiguous);
 
     int32_t n() const { return n_; }

@@ -3,8 +3,9 @@
 // against the erasure-coding libraries gf-complete (region multiply) and Jerasure (matrix
 // encode and decode), and against per-codeword coding of the same columns, ours and
 // libfec's. Our encoder also runs on the same shards each in an allocation of its own
-// ("shards apart"), against the stripe in one block whose shards lie a power of two apart
-// when the shard length is one.
+// ("shards apart") and in one block with a line more between shards ("one block, padded"),
+// against the stripe in one block whose shards lie a power of two apart when the shard
+// length is one.
 //
 // Over GF(2^8) the peers apply the code's parity as a (n - k) x k matrix, derived from our
 // per-codeword encoder (column i is the parity of the unit message e_i), so that they
@@ -85,6 +86,7 @@ Options parse(int argc, char** argv) {
 // Contender names, also the keys of the summary.
 constexpr const char* kOurShards = "ours, shards";
 constexpr const char* kOurShardsApart = "ours, shards apart";
+constexpr const char* kOurShardsPadded = "ours, one block, padded";
 constexpr const char* kGfComplete = "gf-complete multiply_region";
 constexpr const char* kJerEncode = "Jerasure matrix_encode";
 constexpr const char* kJerDecode = "Jerasure matrix_decode";
@@ -210,10 +212,15 @@ private:
                     kib, static_cast<double>(un * ulen) / (1 << 20), cols);
         std::printf("%-28s %-30s %10s %11s\n", "workload", "contender", "MB/s", "shards/this");
 
-        // The stripe in one block, and the same shards each in an allocation of its own,
-        // where the shards' addresses do not all lie a power of two apart.
+        // The stripe in one block, and the same shards each in an allocation of its own or in
+        // one block 64 bytes more apart, where the shards' addresses do not all lie a power
+        // of two apart.
         Stripe apart(n(), len, Stripe::Layout::apart);
-        for (int32_t i = 0; i < k(); ++i) std::memcpy(apart.shard(i), s.shard(i), ulen);
+        Stripe padded(n(), len, Stripe::Layout::padded);
+        for (int32_t i = 0; i < k(); ++i) {
+            std::memcpy(apart.shard(i), s.shard(i), ulen);
+            std::memcpy(padded.shard(i), s.shard(i), ulen);
+        }
         auto parityOf = [&](Stripe* at) {
             return [&, at] {
                 for (int32_t t = 0; t < d(); ++t) {
@@ -246,6 +253,8 @@ private:
         enc.push_back({kOurShards, stripeBytes, clearParity, encodeShards(&s), parityOk});
         enc.push_back({kOurShardsApart, stripeBytes, clearParityOf(&apart), encodeShards(&apart),
                        parityOf(&apart)});
+        enc.push_back({kOurShardsPadded, stripeBytes, clearParityOf(&padded), encodeShards(&padded),
+                       parityOf(&padded)});
         if (gf_.usable())
             enc.push_back({kGfComplete, stripeBytes, clearParity,
                            [&] { gf_.encode(matrix_, k(), d(), s.data(), s.parity(k()), len); },
@@ -394,6 +403,7 @@ void printSummary(const std::vector<Result>& results, const Options& o) {
     static constexpr Goal kGoals[] = {
         {"RS(255,223)", "encode", kLibfec, 60},
         {"RS(255,223)", "encode", kOurShardsApart, 0.9},
+        {"RS(255,223)", "encode", kOurShardsPadded, 0},
         {"RS(255,223)", "encode", kGfComplete, 2.5},
         {"RS(255,223)", "encode", kJerEncode, 2.5},
         {"RS(255,223)", "check, clean", kLibfec, 60},

@@ -29,15 +29,28 @@ bool rsShardsAreElements(const RuxsGFContext_8u* f, const uint8_t* const* shards
 
 void rsParityMatrix(const uint8_t* g, int32_t d, int32_t k, const RuxsGFContext_8u* f,
                     uint8_t* coef) noexcept {
-    // r = x^(n-1-i) mod g, from x^d mod g = g - x^d for i = k - 1 down, times x each step.
+    // r = x^(n-1-i) mod g, from x^d mod g = g - x^d for i = k - 1 down, times x each step:
+    // r shifted up, plus top g for its old coefficient top of x^(d-1). top g is the sum of
+    // g alpha^b over the bits b of top, with alpha the element x, whose multiples px[b]
+    // of g are formed once.
+    const auto ud = static_cast<size_t>(d);
+    const RsFieldPoly fp = rsFieldPoly(f);
+    uint8_t px[8][kRsMaxLength];
+    std::memcpy(px[0], g, ud);
+    for (int32_t b = 1; b < fp.m; ++b)
+        for (size_t j = 0; j < ud; ++j) px[b][j] = rsTimesX(px[b - 1][j], fp);
     uint8_t r[kRsMaxLength];
-    std::memcpy(r, g, static_cast<size_t>(d));
+    std::memcpy(r, g, ud);
     for (int32_t i = k - 1;; --i) {
-        for (int32_t t = 0; t < d; ++t) coef[static_cast<size_t>(t) * static_cast<size_t>(k) + static_cast<size_t>(i)] = r[d - 1 - t];
+        for (size_t t = 0; t < ud; ++t) coef[t * static_cast<size_t>(k) + static_cast<size_t>(i)] = r[ud - 1 - t];
         if (i == 0) break;
-        const uint8_t top = r[d - 1];
-        for (int32_t j = d - 1; j >= 1; --j) r[j] = static_cast<uint8_t>(r[j - 1] ^ gfMul(f, top, g[j]));
-        r[0] = gfMul(f, top, g[0]);
+        const unsigned top = r[ud - 1];
+        std::memmove(r + 1, r, ud - 1);
+        r[0] = 0;
+        for (unsigned bits = top; bits != 0; bits &= bits - 1) {
+            const uint8_t* p = px[__builtin_ctz(bits)];
+            for (size_t j = 0; j < ud; ++j) r[j] = static_cast<uint8_t>(r[j] ^ p[j]);
+        }
     }
 }
 
