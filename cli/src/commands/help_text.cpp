@@ -26,7 +26,7 @@ const char* const kCommon =
 
 // The code of create and encode.
 const char* const kCode =
-    "  -r PERCENT         parity as a share of the data, 1...100 (default 14:\n"
+    "  -r, --redundancy PERCENT  parity as a share of the data, 1...100 (default 14:\n"
     "                     RS(255,223): +14.35 % of parity, about +16.6 % with\n"
     "                     the checks and records)\n"
     "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
@@ -217,13 +217,14 @@ std::string overviewHelp() {
     return join({"ruxrs: protect files against corruption with Reed-Solomon codes\n"
                  "\n"
                  "Usage:\n"
-                 "  ruxrs create [options] FILE...       recovery data beside the files\n"
-                 "  ruxrs verify [options] FILE.rux      check the files (or a container)\n"
-                 "  ruxrs repair [options] FILE.rux      restore damaged files in place\n"
-                 "  ruxrs encode [options] INPUT OUTPUT  a container holding INPUT\n"
-                 "  ruxrs decode [options] INPUT OUTPUT  the original out of a container\n"
-                 "  ruxrs --version                      versions of the tool and the library\n"
-                 "  ruxrs COMMAND --help                 help on one command\n"
+                 "  ruxrs create [options] FILE...              recovery data beside the files\n"
+                 "  ruxrs verify [options] FILE.rux [OTHER...]  check the files (or a container)\n"
+                 "  ruxrs repair [options] FILE.rux [OTHER...]  restore damaged files in place\n"
+                 "  ruxrs encode [options] INPUT OUTPUT         a container holding INPUT\n"
+                 "  ruxrs decode [options] INPUT OUTPUT         the original out of a container\n"
+                 "  ruxrs --version                             versions of the tool and library\n"
+                 "  ruxrs COMMAND --help                        help on one command\n"
+                 "OTHER: files to look in for protected files that were renamed or moved.\n"
                  "\n",
                  kReach, "\n", kMemory, "\n", kExits});
 }
