@@ -321,16 +321,16 @@ TEST_F(JsonTest, TheOptionsRunWithAreInEveryDocument) {
         const char* options;
     } cases[] = {
         {"create -f f", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,"n":255,"k":223,)"
-                        R"("slice_size":null,"force":true})"},
+                        R"("slice_size":null,"force":true,"recursive":false})"},
         {"encode -n 20 -k 16 -s 2K -m 8 -j 2 -v f c", R"({"quiet":false,"verbose":true,"threads":2,)"
                                                       R"("memory_limit_mib":8,"n":20,"k":16,"slice_size":2048,"force":false})"},
-        {"verify -q f.rux", R"({"quiet":true,"verbose":false,"threads":null,"memory_limit_mib":64,"decoder":"bm"})"},
+        {"verify -q f.rux", R"({"quiet":true,"verbose":false,"threads":null,"memory_limit_mib":64,"decoder":"bm","other_files":[]})"},
         {"repair --decoder ee --no-backup f.rux", R"({"quiet":false,"verbose":false,"threads":null,)"
-                                                  R"("memory_limit_mib":64,"decoder":"ee","backup":false,"purge":false})"},
+                                                  R"("memory_limit_mib":64,"decoder":"ee","backup":false,"purge":false,"other_files":[]})"},
         {"decode -m 100 c out", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":100,)"
                                 R"("decoder":"bm","force":false})"},
-        {"repair -p f.rux", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,)"
-                            R"("decoder":"bm","backup":true,"purge":true})"},
+        {"repair -p f.rux f", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,)"
+                            R"("decoder":"bm","backup":true,"purge":true,"other_files":["f"]})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

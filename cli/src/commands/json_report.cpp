@@ -58,6 +58,7 @@ Json optionsOf(const Arguments& a) {
         o["k"] = p.k;
         o["slice_size"] = p.slice == 0 ? Json(nullptr) : Json(p.slice);
         o["force"] = p.force;
+        if (c == Command::Create) o["recursive"] = p.recursive;
         return o;
     }
     const RestoreOptions& r = a.restore;
@@ -69,6 +70,7 @@ Json optionsOf(const Arguments& a) {
         o["backup"] = r.keepBackup;
         o["purge"] = a.purge;
     }
+    if (c != Command::Decode) o["other_files"] = r.extraFiles;
     return o;
 }
 
