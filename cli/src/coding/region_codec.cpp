@@ -1,9 +1,10 @@
-// Coding a region block by block: each worker gathers a block of columns of every slice it
-// needs into its own n x C buffer (slice i's bytes read from (c + rho_i) mod s on, in at
-// most two runs), codes the block with one shard call, and writes back only what changed.
-// Gathering keeps the shard calls wide: passing rotated pointers instead would cut each
-// block at every slice's wrap point, and each shard call builds its product tables anew.
-// Decoding cuts the columns first into bands over which the same slices are erased
+// Coding a region block by block. Encoding hands each shard call a block of columns of
+// every slice in place (slice i's bytes read from (c + rho_i) mod s on) wherever they lie
+// in one run, and gathers only the few rows that wrap past their slice's end into spare
+// rows: the calls stay wide, so each builds its product tables for many columns.
+// Decoding has each worker gather a block of columns of every slice into its own n x C
+// buffer (in at most two runs per slice), code it with one shard call and write back only
+// what changed; it cuts the columns first into bands over which the same slices are erased
 // (erasure_bands.h), then each band into blocks, each coded with its band's erasure list.
 #include "coding/region_codec.h"
 
@@ -20,11 +21,9 @@ namespace ruxrs {
 
 namespace {
 
-// The pool hands out pieces of at least 16 items; an item of kUnit columns makes pieces of
-// at least 16 * kUnit columns, wide enough that a shard call's product tables (33 bytes
-// per coefficient, built once per call) cost little beside its multiply-accumulates.
+// Encoding blocks are a whole number of kUnit columns wide.
 constexpr uint32_t kUnit = 64;
-// Columns per shard call: n rows of a block stay in the second-level cache.
+// Columns per decoding shard call: n rows of a block stay in the second-level cache.
 constexpr uint32_t kBlock = 1024;
 
 // Where slice i's bytes for columns [c0, c0 + count) lie: one run from `at`, then, past
@@ -107,17 +106,6 @@ std::vector<uint32_t> rotations(uint32_t s, int n) {
     std::vector<uint32_t> rho(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) rho[static_cast<size_t>(i)] = rotationOf(s, step, i);
     return rho;
-}
-
-// Runs task(c0, count, worker) over the columns [0, s) in blocks of at most kBlock.
-template <typename F>
-void forBlocks(uint32_t s, WorkerPool& pool, const F& task) {
-    const size_t units = (static_cast<size_t>(s) + kUnit - 1) / kUnit;
-    pool.run(units, [&](size_t begin, size_t end, unsigned worker) {
-        const auto c1 = static_cast<uint32_t>(std::min<size_t>(end * kUnit, s));
-        for (auto c0 = static_cast<uint32_t>(begin * kUnit); c0 < c1; c0 += kBlock)
-            task(c0, std::min(kBlock, c1 - c0), worker);
-    });
 }
 
 // What a decoding call knows before it starts, the same for every block.
@@ -268,6 +256,72 @@ RegionDecodeResult collect(const std::vector<std::unique_ptr<Worker>>& workers, 
     return result;
 }
 
+// Encoding passes a slice's bytes for a block of columns in place where they lie in one
+// run, so a block is bounded by no buffer of its own: the few rows that wrap within it go
+// through the worker's spare rows. Wide blocks spread each shard call's product tables
+// over many columns.
+constexpr uint32_t kEncodeBlock = 8192;
+
+struct EncodeBlocks {
+    size_t count;
+    uint32_t width;  // a multiple of kUnit; the last block may be narrower
+};
+
+// At most kEncodeBlock columns a block, in a multiple of the workers' number of blocks
+// where the slice is long enough, so that none waits on the others at the end.
+EncodeBlocks encodeBlocks(uint32_t s, unsigned workers) {
+    size_t count = (static_cast<size_t>(s) + kEncodeBlock - 1) / kEncodeBlock;
+    count = (count + workers - 1) / workers * workers;
+    size_t width = (static_cast<size_t>(s) + count - 1) / count;
+    width = (width + kUnit - 1) / kUnit * kUnit;
+    return {(static_cast<size_t>(s) + width - 1) / width, static_cast<uint32_t>(width)};
+}
+
+struct EncodeRows {
+    const uint8_t* const* data;
+    uint8_t* const* parity;
+};
+
+// One worker's memory for encoding: the shard call's work buffer and the spare rows.
+struct EncodeWorker {
+    explicit EncodeWorker(size_t workBytes) : work(bytes(workBytes)) {}
+
+    // The rows of columns [c0, c0 + count): in place, or gathered into spare rows.
+    EncodeRows rowsOf(uint8_t* const* slices, uint32_t s, const std::vector<uint32_t>& rho, size_t n, size_t k,
+                      uint32_t c0, uint32_t count) {
+        size_t wrapping = 0;
+        for (size_t i = 0; i < n; ++i) wrapping += runsOf(s, rho[i], c0, count).second != 0 ? 1u : 0u;
+        if (spare.size() < wrapping * count) spare.resize(wrapping * count);
+        wrapped.clear();
+        uint8_t* next = spare.data();
+        for (size_t i = 0; i < n; ++i) {
+            const Runs r = runsOf(s, rho[i], c0, count);
+            if (r.second == 0) {
+                rows[i] = slices[i] + r.at;
+                continue;
+            }
+            rows[i] = next;
+            next += count;
+            if (i < k)
+                gatherRow(slices[i], s, rho[i], c0, count, rows[i]);
+            else
+                wrapped.push_back(i);
+        }
+        return {rows, rows + k};
+    }
+
+    // Writes the parity rows that wrap back into their slices.
+    void scatterWrapped(uint8_t* const* slices, uint32_t s, const std::vector<uint32_t>& rho, uint32_t c0,
+                        uint32_t count) const {
+        for (size_t i : wrapped) scatterRow(rows[i], s, rho[i], c0, count, slices[i]);
+    }
+
+    std::unique_ptr<uint8_t[]> work;
+    std::vector<uint8_t> spare;
+    std::vector<size_t> wrapped;  // parity rows held in spare rows
+    uint8_t* rows[256];
+};
+
 }  // namespace
 
 RegionCodec::RegionCodec(int n, int k)
@@ -285,20 +339,21 @@ void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) c
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
     const std::vector<uint32_t> rho = rotations(s, n_);
     const auto n = static_cast<size_t>(n_), k = static_cast<size_t>(k_);
-    std::vector<std::unique_ptr<uint8_t[]>> buffers(pool.size());
-    forBlocks(s, pool, [&](uint32_t c0, uint32_t count, unsigned worker) {
-        std::unique_ptr<uint8_t[]>& buffer = buffers[worker];
-        if (!buffer) buffer = bytes(static_cast<size_t>(encodeShardsBuffer_) + n * kBlock);
-        uint8_t* work = buffer.get();
-        uint8_t* block = work + encodeShardsBuffer_;
-        uint8_t* rows[256];
-        for (size_t i = 0; i < n; ++i) rows[i] = block + i * kBlock;
-        for (size_t i = 0; i < k; ++i) gatherRow(slices[i], s, rho[i], c0, count, rows[i]);
-        checkStatus(ruxsRSEncodeShards_8u(rows, rows + k, static_cast<int32_t>(count),
-                                          code_.encoderContext(), work),
-                    "ruxsRSEncodeShards_8u");
-        for (size_t i = k; i < n; ++i) scatterRow(rows[i], s, rho[i], c0, count, slices[i]);
-    });
+    const EncodeBlocks blocks = encodeBlocks(s, pool.size());
+    std::vector<std::unique_ptr<EncodeWorker>> workers(pool.size());
+    pool.run(blocks.count, [&](size_t begin, size_t end, unsigned index) {
+        std::unique_ptr<EncodeWorker>& w = workers[index];
+        if (!w) w = std::make_unique<EncodeWorker>(static_cast<size_t>(encodeShardsBuffer_));
+        for (size_t b = begin; b < end; ++b) {
+            const auto c0 = static_cast<uint32_t>(b * blocks.width);
+            const uint32_t count = std::min(blocks.width, s - c0);
+            EncodeRows r = w->rowsOf(slices, s, rho, n, k, c0, count);
+            checkStatus(ruxsRSEncodeShards_8u(r.data, r.parity, static_cast<int32_t>(count),
+                                              code_.encoderContext(), w->work.get()),
+                        "ruxsRSEncodeShards_8u");
+            w->scatterWrapped(slices, s, rho, c0, count);
+        }
+    }, 1);
 }
 
 namespace {
