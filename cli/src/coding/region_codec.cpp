@@ -23,8 +23,9 @@ namespace {
 
 // Encoding blocks are a whole number of kUnit columns wide.
 constexpr uint32_t kUnit = 64;
-// Columns per decoding shard call: n rows of a block stay in the second-level cache.
-constexpr uint32_t kBlock = 1024;
+// Columns per decoding shard call. Most rows are read in place, so a block's own memory is
+// only the few rows that wrap or are rebuilt.
+constexpr uint32_t kBlock = 4096;
 
 // Where slice i's bytes for columns [c0, c0 + count) lie: one run from `at`, then, past
 // the slice's end, a second from byte 0.
@@ -78,27 +79,32 @@ std::unique_ptr<uint8_t[]> bytes(size_t count) {
     return std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(count, 1));
 }
 
+struct DecodePlan;
+struct BandPlan;
+
 // One worker's memory for one call, allocated by the worker itself at its first piece.
 struct Worker {
     Worker(const Code& code, int n, size_t workBytes)
         : scratch(code.makeScratch()),
           work(bytes(workBytes)),
-          block(bytes(static_cast<size_t>(n) * kBlock)),
-          kept(bytes(static_cast<size_t>(n) * kBlock)),
           rows(static_cast<size_t>(n)),
-          rowChanged(static_cast<size_t>(n), 0) {
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = block.get() + i * kBlock;
-    }
+          rowChanged(static_cast<size_t>(n), 0) {}
     Scratch scratch;
     std::unique_ptr<uint8_t[]> work;   // the shard calls' work buffer
-    std::unique_ptr<uint8_t[]> block;  // n rows of kBlock columns
-    std::unique_ptr<uint8_t[]> kept;   // the erased rows as received, kBlock columns each
+    std::vector<uint8_t> spare;        // rows of kBlock columns: those not in place
+    std::vector<uint8_t> kept;         // the rebuilt rows as received, kBlock columns each
     std::vector<uint8_t*> rows;
     uint8_t badMap[kBlock / 8];
     uint8_t changed[kBlock];  // per column of the block: some byte changed
     // Totals of this worker's pieces.
     uint64_t columnsCorrected = 0, symbolsCorrected = 0, columnsUnrepaired = 0;
     std::vector<uint8_t> rowChanged;
+
+    // The rows of columns [c0, c0 + count): a slice's bytes in place where they lie in one
+    // run and are only read; gathered into the block where they wrap. The rows a rebuild
+    // writes are the block's, their received bytes kept aside, one row each in kept.
+    void placeRows(uint8_t* const* slices, uint32_t s, const DecodePlan& p, const BandPlan& b, uint32_t c0,
+                   uint32_t count);
 };
 
 std::vector<uint32_t> rotations(uint32_t s, int n) {
@@ -144,12 +150,39 @@ struct Piece {
     size_t band;
 };
 
-std::vector<Piece> piecesOf(const std::vector<Band>& bands) {
+// The pieces of the bands that need decoding: where the slices not erased are known intact,
+// a band without erasures holds their bytes alone, codewords as they are.
+std::vector<Piece> piecesOf(const std::vector<Band>& bands, bool othersIntact) {
     std::vector<Piece> pieces;
     for (size_t b = 0; b < bands.size(); ++b)
-        for (uint32_t c = 0; c < bands[b].count; c += kBlock)
+        for (uint32_t c = 0; c < bands[b].count && !(othersIntact && bands[b].erased.empty()); c += kBlock)
             pieces.push_back({bands[b].first + c, std::min(kBlock, bands[b].count - c), b});
     return pieces;
+}
+
+void Worker::placeRows(uint8_t* const* slices, uint32_t s, const DecodePlan& p, const BandPlan& b, uint32_t c0,
+                       uint32_t count) {
+    const auto rebuilt = [&](size_t i) { return b.rebuild && b.isErased[i] != 0; };
+    size_t spareRows = 0;
+    for (size_t i = 0; i < p.n; ++i)
+        if (rebuilt(i) || runsOf(s, p.rho[i], c0, count).second != 0) ++spareRows;
+    if (spare.size() < spareRows * kBlock) spare.resize(spareRows * kBlock);
+    if (kept.size() < static_cast<size_t>(b.e) * kBlock) kept.resize(static_cast<size_t>(b.e) * kBlock);
+    uint8_t* next = spare.data();
+    for (size_t i = 0; i < p.n; ++i) {
+        const Runs r = runsOf(s, p.rho[i], c0, count);
+        if (!rebuilt(i) && r.second == 0) {
+            rows[i] = slices[i] + r.at;
+            continue;
+        }
+        rows[i] = next;
+        next += kBlock;
+        if (!rebuilt(i)) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
+    }
+    for (int32_t a = 0; a < b.e; ++a) {
+        const auto i = static_cast<size_t>(b.list[static_cast<size_t>(a)]);
+        gatherRow(slices[i], s, p.rho[i], c0, count, kept.data() + static_cast<size_t>(a) * kBlock);
+    }
 }
 
 // Decodes column j of the block, not a codeword as received, one codeword at a time: with
@@ -205,12 +238,9 @@ void decodeColumn(const Code& code, const DecodePlan& p, const BandPlan& b, Work
 // then writes back what changed.
 void decodeBlock(const Code& code, const DecodePlan& p, const BandPlan& b, Worker& w, uint8_t* const* slices,
                  uint32_t s, uint32_t c0, uint32_t count) {
-    uint8_t* const* rows = w.rows.data();
     const auto len = static_cast<int32_t>(count);
-    for (size_t i = 0; i < p.n; ++i) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
-    for (int32_t a = 0; a < b.e; ++a)
-        std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock, rows[static_cast<size_t>(b.list[static_cast<size_t>(a)])],
-                    count);
+    w.placeRows(slices, s, p, b, c0, count);
+    uint8_t* const* rows = w.rows.data();
     int32_t bad = 0, first = -1;
     if (b.e > 0)
         checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
@@ -386,6 +416,13 @@ RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint3
     return decodeRegion(slices, s, damage, kind, pool, true);
 }
 
+bool RegionCodec::withinReach(const DamageMap& damage, uint32_t s) const {
+    if (damage.size() != static_cast<size_t>(n_)) throw ToolError("internal error: a damage map of the wrong size");
+    const std::vector<Band> bands = erasureBands(damage, s, rotations(s, n_));
+    return std::all_of(bands.begin(), bands.end(),
+                       [&](const Band& b) { return b.erased.size() <= static_cast<size_t>(n_ - k_); });
+}
+
 RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                              DecoderKind kind, WorkerPool& pool, bool othersIntact) const {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
@@ -398,7 +435,7 @@ RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s,
     const std::vector<Band> bands = erasureBands(damage, s, p.rho);
     std::vector<BandPlan> plans;
     for (const Band& b : bands) plans.push_back(bandPlan(b, p.n, n_ - k_));
-    const std::vector<Piece> pieces = piecesOf(bands);
+    const std::vector<Piece> pieces = piecesOf(bands, othersIntact);
     const size_t workBytes =
         static_cast<size_t>(std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
     std::vector<std::unique_ptr<Worker>> workers(pool.size());

@@ -52,6 +52,10 @@ public:
     RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                           DecoderKind kind, WorkerPool& pool) const;
 
+    // Whether every column of the damage is rebuilt from the others: no column has more
+    // slices erased than there are parity slices.
+    bool withinReach(const DamageMap& damage, uint32_t s) const;
+
 private:
     RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                     DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
