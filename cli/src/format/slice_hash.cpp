@@ -121,6 +121,8 @@ uint32_t fingerprintOf(const uint8_t* p, size_t len) {
 
 SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
 
+bool isSlice(const uint8_t* p, size_t len, const SliceId& id) { return hashBytes(p, len) == id.hash; }
+
 uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
 
 void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out) {

@@ -230,7 +230,7 @@ std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Pla
             } else {
                 readOrZero(*place.store, slices[i], s, parity0 + static_cast<int64_t>((i - k) * s));
             }
-            found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
+            found[i] = r.recordFound && isSlice(slices[i], bytes, r.record.slices[i]);
         }
     });
     return found;
@@ -330,7 +330,7 @@ void RegionReader::checkSlices(RegionResult& r, uint8_t* const* slices, const st
                 continue;
             }
             const uint32_t stored = storedOf(r.region, k, i);
-            exact[i] = identify(slices[i], stored) == r.record.slices[i];
+            exact[i] = isSlice(slices[i], stored, r.record.slices[i]);
             if (exact[i] != 0) continue;
             uint64_t failing = 0;
             r.unrestored[i] = failingBytes(r, i, slices[i], stored, failing);
