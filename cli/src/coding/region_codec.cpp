@@ -128,6 +128,7 @@ struct BandPlan {
     bool rebuild = false;           // the erased slices are rebuilt
     std::vector<uint8_t> isErased;  // per slice
     std::vector<int32_t> list;      // the erased positions
+    const RuxsRSDecodeContext_8u* rebuildCode = nullptr;  // the code the rebuild solves with
     const int32_t* eList() const { return e > 0 ? list.data() : nullptr; }
 };
 
@@ -243,7 +244,7 @@ void decodeBlock(const Code& code, const DecodePlan& p, const BandPlan& b, Worke
     uint8_t* const* rows = w.rows.data();
     int32_t bad = 0, first = -1;
     if (b.e > 0)
-        checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
+        checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, b.rebuildCode, w.work.get()),
                     "ruxsRSRebuildShards_8u");
     // The rebuild only counts the columns that still are not codewords; the check maps them.
     if (b.e == 0 || bad != 0)
@@ -356,6 +357,14 @@ struct EncodeWorker {
 
 RegionCodec::RegionCodec(int n, int k)
     : n_(n), k_(k), field_(kFieldPoly), code_(field_, n, k, kRoot) {
+    for (int e = 1; e < n - k; ++e) {
+        int32_t size = 0;
+        checkStatus(ruxsRSDecodeGetSize_8u(n, n - e, &size), "ruxsRSDecodeGetSize_8u");
+        firstChecks_.push_back(std::make_unique<LibraryBlock>(size));
+        checkStatus(ruxsRSDecodeInit_8u(n, n - e, field_.context(), kRoot,
+                                        static_cast<RuxsRSDecodeContext_8u*>(firstChecks_.back()->get())),
+                    "ruxsRSDecodeInit_8u");
+    }
     checkStatus(ruxsRSEncodeShardsGetBufferSize_8u(code_.encoderContext(), &encodeShardsBuffer_),
                 "ruxsRSEncodeShardsGetBufferSize_8u");
     checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code_.decoderContext(), &checkShardsBuffer_),
@@ -416,6 +425,11 @@ RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint3
     return decodeRegion(slices, s, damage, kind, pool, true);
 }
 
+const RuxsRSDecodeContext_8u* RegionCodec::rebuildCode(int32_t e, bool othersIntact) const {
+    if (!othersIntact || e <= 0 || e >= n_ - k_) return code_.decoderContext();
+    return static_cast<const RuxsRSDecodeContext_8u*>(firstChecks_[static_cast<size_t>(e - 1)]->get());
+}
+
 bool RegionCodec::withinReach(const DamageMap& damage, uint32_t s) const {
     if (damage.size() != static_cast<size_t>(n_)) throw ToolError("internal error: a damage map of the wrong size");
     const std::vector<Band> bands = erasureBands(damage, s, rotations(s, n_));
@@ -434,7 +448,10 @@ RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s,
     p.rho = rotations(s, n_);
     const std::vector<Band> bands = erasureBands(damage, s, p.rho);
     std::vector<BandPlan> plans;
-    for (const Band& b : bands) plans.push_back(bandPlan(b, p.n, n_ - k_));
+    for (const Band& b : bands) {
+        plans.push_back(bandPlan(b, p.n, n_ - k_));
+        plans.back().rebuildCode = rebuildCode(plans.back().e, othersIntact);
+    }
     const std::vector<Piece> pieces = piecesOf(bands, othersIntact);
     const size_t workBytes =
         static_cast<size_t>(std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
