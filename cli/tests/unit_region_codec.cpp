@@ -260,3 +260,27 @@ TEST(RegionCodec, SectorDamageRebuildsEveryColumnWithinReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reach of a damage map: bands with n - k erased slices are within it, a single column
+// with one more is not, wherever the rotations put it.
+TEST(RegionCodec, WithinReachCountsTheErasedSlicesOfEveryColumn) {
+    const int n = 12, k = 8;
+    const uint32_t s = 5000;
+    const RegionCodec codec(n, k);
+    DamageMap damage(static_cast<size_t>(n));
+    EXPECT_TRUE(codec.withinReach(damage, s));
+    for (int i = 0; i < n - k; ++i) damage[static_cast<size_t>(i)].push_back({0, s});  // whole slices
+    EXPECT_TRUE(codec.withinReach(damage, s));
+    for (const uint32_t c : {0u, 1234u, s - 1}) {
+        SCOPED_TRACE("column " + std::to_string(c));
+        DamageMap more = damage;
+        const int i = n - 1;  // its byte of column c: (c + rho_i) mod s
+        more[static_cast<size_t>(i)].push_back({(c + doc::rotationOfSlice(s, i)) % s, 1});
+        EXPECT_FALSE(codec.withinReach(more, s));
+    }
+    EXPECT_THROW(codec.withinReach(DamageMap(static_cast<size_t>(n - 1)), s), ToolError);
+}
+
+}  // namespace

@@ -73,7 +73,7 @@ TEST(SliceHash, HashesAreXxh128InCanonicalForm) {
 
 TEST(SliceHash, RollingFingerprintAgreesWithTheDefinitionAtEveryOffset) {
     std::mt19937 rng(11);
-    for (size_t w : {1u, 2u, 7u, 4096u, 60188u}) {
+    for (size_t w : {1u, 2u, 7u, 63u, 64u, 65u, 129u, 4096u, 60188u}) {
         const Bytes b = randomBytes(rng, w + 400);
         RollingFingerprint roll(w);
         uint32_t f = roll.start(b.data());

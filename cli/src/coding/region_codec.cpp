@@ -1,9 +1,10 @@
-// Coding a region block by block: each worker gathers a block of columns of every slice it
-// needs into its own n x C buffer (slice i's bytes read from (c + rho_i) mod s on, in at
-// most two runs), codes the block with one shard call, and writes back only what changed.
-// Gathering keeps the shard calls wide: passing rotated pointers instead would cut each
-// block at every slice's wrap point, and each shard call builds its product tables anew.
-// Decoding cuts the columns first into bands over which the same slices are erased
+// Coding a region block by block. Encoding hands each shard call a block of columns of
+// every slice in place (slice i's bytes read from (c + rho_i) mod s on) wherever they lie
+// in one run, and gathers only the few rows that wrap past their slice's end into spare
+// rows: the calls stay wide, so each builds its product tables for many columns.
+// Decoding has each worker gather a block of columns of every slice into its own n x C
+// buffer (in at most two runs per slice), code it with one shard call and write back only
+// what changed; it cuts the columns first into bands over which the same slices are erased
 // (erasure_bands.h), then each band into blocks, each coded with its band's erasure list.
 #include "coding/region_codec.h"
 
@@ -20,12 +21,11 @@ namespace ruxrs {
 
 namespace {
 
-// The pool hands out pieces of at least 16 items; an item of kUnit columns makes pieces of
-// at least 16 * kUnit columns, wide enough that a shard call's product tables (33 bytes
-// per coefficient, built once per call) cost little beside its multiply-accumulates.
+// Encoding blocks are a whole number of kUnit columns wide.
 constexpr uint32_t kUnit = 64;
-// Columns per shard call: n rows of a block stay in the second-level cache.
-constexpr uint32_t kBlock = 1024;
+// Columns per decoding shard call. Most rows are read in place, so a block's own memory is
+// only the few rows that wrap or are rebuilt.
+constexpr uint32_t kBlock = 4096;
 
 // Where slice i's bytes for columns [c0, c0 + count) lie: one run from `at`, then, past
 // the slice's end, a second from byte 0.
@@ -79,27 +79,32 @@ std::unique_ptr<uint8_t[]> bytes(size_t count) {
     return std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(count, 1));
 }
 
+struct DecodePlan;
+struct BandPlan;
+
 // One worker's memory for one call, allocated by the worker itself at its first piece.
 struct Worker {
     Worker(const Code& code, int n, size_t workBytes)
         : scratch(code.makeScratch()),
           work(bytes(workBytes)),
-          block(bytes(static_cast<size_t>(n) * kBlock)),
-          kept(bytes(static_cast<size_t>(n) * kBlock)),
           rows(static_cast<size_t>(n)),
-          rowChanged(static_cast<size_t>(n), 0) {
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = block.get() + i * kBlock;
-    }
+          rowChanged(static_cast<size_t>(n), 0) {}
     Scratch scratch;
     std::unique_ptr<uint8_t[]> work;   // the shard calls' work buffer
-    std::unique_ptr<uint8_t[]> block;  // n rows of kBlock columns
-    std::unique_ptr<uint8_t[]> kept;   // the erased rows as received, kBlock columns each
+    std::vector<uint8_t> spare;        // rows of kBlock columns: those not in place
+    std::vector<uint8_t> kept;         // the rebuilt rows as received, kBlock columns each
     std::vector<uint8_t*> rows;
     uint8_t badMap[kBlock / 8];
     uint8_t changed[kBlock];  // per column of the block: some byte changed
     // Totals of this worker's pieces.
     uint64_t columnsCorrected = 0, symbolsCorrected = 0, columnsUnrepaired = 0;
     std::vector<uint8_t> rowChanged;
+
+    // The rows of columns [c0, c0 + count): a slice's bytes in place where they lie in one
+    // run and are only read; gathered into the block where they wrap. The rows a rebuild
+    // writes are the block's, their received bytes kept aside, one row each in kept.
+    void placeRows(uint8_t* const* slices, uint32_t s, const DecodePlan& p, const BandPlan& b, uint32_t c0,
+                   uint32_t count);
 };
 
 std::vector<uint32_t> rotations(uint32_t s, int n) {
@@ -107,17 +112,6 @@ std::vector<uint32_t> rotations(uint32_t s, int n) {
     std::vector<uint32_t> rho(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) rho[static_cast<size_t>(i)] = rotationOf(s, step, i);
     return rho;
-}
-
-// Runs task(c0, count, worker) over the columns [0, s) in blocks of at most kBlock.
-template <typename F>
-void forBlocks(uint32_t s, WorkerPool& pool, const F& task) {
-    const size_t units = (static_cast<size_t>(s) + kUnit - 1) / kUnit;
-    pool.run(units, [&](size_t begin, size_t end, unsigned worker) {
-        const auto c1 = static_cast<uint32_t>(std::min<size_t>(end * kUnit, s));
-        for (auto c0 = static_cast<uint32_t>(begin * kUnit); c0 < c1; c0 += kBlock)
-            task(c0, std::min(kBlock, c1 - c0), worker);
-    });
 }
 
 // What a decoding call knows before it starts, the same for every block.
@@ -134,6 +128,7 @@ struct BandPlan {
     bool rebuild = false;           // the erased slices are rebuilt
     std::vector<uint8_t> isErased;  // per slice
     std::vector<int32_t> list;      // the erased positions
+    const RuxsRSDecodeContext_8u* rebuildCode = nullptr;  // the code the rebuild solves with
     const int32_t* eList() const { return e > 0 ? list.data() : nullptr; }
 };
 
@@ -156,12 +151,39 @@ struct Piece {
     size_t band;
 };
 
-std::vector<Piece> piecesOf(const std::vector<Band>& bands) {
+// The pieces of the bands that need decoding: where the slices not erased are known intact,
+// a band without erasures holds their bytes alone, codewords as they are.
+std::vector<Piece> piecesOf(const std::vector<Band>& bands, bool othersIntact) {
     std::vector<Piece> pieces;
     for (size_t b = 0; b < bands.size(); ++b)
-        for (uint32_t c = 0; c < bands[b].count; c += kBlock)
+        for (uint32_t c = 0; c < bands[b].count && !(othersIntact && bands[b].erased.empty()); c += kBlock)
             pieces.push_back({bands[b].first + c, std::min(kBlock, bands[b].count - c), b});
     return pieces;
+}
+
+void Worker::placeRows(uint8_t* const* slices, uint32_t s, const DecodePlan& p, const BandPlan& b, uint32_t c0,
+                       uint32_t count) {
+    const auto rebuilt = [&](size_t i) { return b.rebuild && b.isErased[i] != 0; };
+    size_t spareRows = 0;
+    for (size_t i = 0; i < p.n; ++i)
+        if (rebuilt(i) || runsOf(s, p.rho[i], c0, count).second != 0) ++spareRows;
+    if (spare.size() < spareRows * kBlock) spare.resize(spareRows * kBlock);
+    if (kept.size() < static_cast<size_t>(b.e) * kBlock) kept.resize(static_cast<size_t>(b.e) * kBlock);
+    uint8_t* next = spare.data();
+    for (size_t i = 0; i < p.n; ++i) {
+        const Runs r = runsOf(s, p.rho[i], c0, count);
+        if (!rebuilt(i) && r.second == 0) {
+            rows[i] = slices[i] + r.at;
+            continue;
+        }
+        rows[i] = next;
+        next += kBlock;
+        if (!rebuilt(i)) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
+    }
+    for (int32_t a = 0; a < b.e; ++a) {
+        const auto i = static_cast<size_t>(b.list[static_cast<size_t>(a)]);
+        gatherRow(slices[i], s, p.rho[i], c0, count, kept.data() + static_cast<size_t>(a) * kBlock);
+    }
 }
 
 // Decodes column j of the block, not a codeword as received, one codeword at a time: with
@@ -217,15 +239,12 @@ void decodeColumn(const Code& code, const DecodePlan& p, const BandPlan& b, Work
 // then writes back what changed.
 void decodeBlock(const Code& code, const DecodePlan& p, const BandPlan& b, Worker& w, uint8_t* const* slices,
                  uint32_t s, uint32_t c0, uint32_t count) {
-    uint8_t* const* rows = w.rows.data();
     const auto len = static_cast<int32_t>(count);
-    for (size_t i = 0; i < p.n; ++i) gatherRow(slices[i], s, p.rho[i], c0, count, rows[i]);
-    for (int32_t a = 0; a < b.e; ++a)
-        std::memcpy(w.kept.get() + static_cast<size_t>(a) * kBlock, rows[static_cast<size_t>(b.list[static_cast<size_t>(a)])],
-                    count);
+    w.placeRows(slices, s, p, b, c0, count);
+    uint8_t* const* rows = w.rows.data();
     int32_t bad = 0, first = -1;
     if (b.e > 0)
-        checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, code.decoderContext(), w.work.get()),
+        checkStatus(ruxsRSRebuildShards_8u(b.eList(), b.e, rows, len, &bad, &first, b.rebuildCode, w.work.get()),
                     "ruxsRSRebuildShards_8u");
     // The rebuild only counts the columns that still are not codewords; the check maps them.
     if (b.e == 0 || bad != 0)
@@ -268,10 +287,85 @@ RegionDecodeResult collect(const std::vector<std::unique_ptr<Worker>>& workers, 
     return result;
 }
 
+// Encoding passes a slice's bytes for a block of columns in place where they lie in one
+// run, so a block is bounded by no buffer of its own: the few rows that wrap within it go
+// through the worker's spare rows. Wide blocks spread each shard call's product tables
+// over many columns; wider than 4096 columns they cost more peak memory than they save
+// time (measured with one worker per processor of fifteen: 62 MiB at 4096, 66 at 8192).
+constexpr uint32_t kEncodeBlock = 4096;
+
+struct EncodeBlocks {
+    size_t count;
+    uint32_t width;  // a multiple of kUnit; the last block may be narrower
+};
+
+// At most kEncodeBlock columns a block, in a multiple of the workers' number of blocks
+// where the slice is long enough, so that none waits on the others at the end.
+EncodeBlocks encodeBlocks(uint32_t s, unsigned workers) {
+    size_t count = (static_cast<size_t>(s) + kEncodeBlock - 1) / kEncodeBlock;
+    count = (count + workers - 1) / workers * workers;
+    size_t width = (static_cast<size_t>(s) + count - 1) / count;
+    width = (width + kUnit - 1) / kUnit * kUnit;
+    return {(static_cast<size_t>(s) + width - 1) / width, static_cast<uint32_t>(width)};
+}
+
+struct EncodeRows {
+    const uint8_t* const* data;
+    uint8_t* const* parity;
+};
+
+// One worker's memory for encoding: the shard call's work buffer and the spare rows.
+struct EncodeWorker {
+    explicit EncodeWorker(size_t workBytes) : work(bytes(workBytes)) {}
+
+    // The rows of columns [c0, c0 + count): in place, or gathered into spare rows.
+    EncodeRows rowsOf(uint8_t* const* slices, uint32_t s, const std::vector<uint32_t>& rho, size_t n, size_t k,
+                      uint32_t c0, uint32_t count) {
+        size_t wrapping = 0;
+        for (size_t i = 0; i < n; ++i) wrapping += runsOf(s, rho[i], c0, count).second != 0 ? 1u : 0u;
+        if (spare.size() < wrapping * count) spare.resize(wrapping * count);
+        wrapped.clear();
+        uint8_t* next = spare.data();
+        for (size_t i = 0; i < n; ++i) {
+            const Runs r = runsOf(s, rho[i], c0, count);
+            if (r.second == 0) {
+                rows[i] = slices[i] + r.at;
+                continue;
+            }
+            rows[i] = next;
+            next += count;
+            if (i < k)
+                gatherRow(slices[i], s, rho[i], c0, count, rows[i]);
+            else
+                wrapped.push_back(i);
+        }
+        return {rows, rows + k};
+    }
+
+    // Writes the parity rows that wrap back into their slices.
+    void scatterWrapped(uint8_t* const* slices, uint32_t s, const std::vector<uint32_t>& rho, uint32_t c0,
+                        uint32_t count) const {
+        for (size_t i : wrapped) scatterRow(rows[i], s, rho[i], c0, count, slices[i]);
+    }
+
+    std::unique_ptr<uint8_t[]> work;
+    std::vector<uint8_t> spare;
+    std::vector<size_t> wrapped;  // parity rows held in spare rows
+    uint8_t* rows[256];
+};
+
 }  // namespace
 
 RegionCodec::RegionCodec(int n, int k)
     : n_(n), k_(k), field_(kFieldPoly), code_(field_, n, k, kRoot) {
+    for (int e = 1; e < n - k; ++e) {
+        int32_t size = 0;
+        checkStatus(ruxsRSDecodeGetSize_8u(n, n - e, &size), "ruxsRSDecodeGetSize_8u");
+        firstChecks_.push_back(std::make_unique<LibraryBlock>(size));
+        checkStatus(ruxsRSDecodeInit_8u(n, n - e, field_.context(), kRoot,
+                                        static_cast<RuxsRSDecodeContext_8u*>(firstChecks_.back()->get())),
+                    "ruxsRSDecodeInit_8u");
+    }
     checkStatus(ruxsRSEncodeShardsGetBufferSize_8u(code_.encoderContext(), &encodeShardsBuffer_),
                 "ruxsRSEncodeShardsGetBufferSize_8u");
     checkStatus(ruxsRSCheckShardsGetBufferSize_8u(code_.decoderContext(), &checkShardsBuffer_),
@@ -285,20 +379,21 @@ void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) c
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
     const std::vector<uint32_t> rho = rotations(s, n_);
     const auto n = static_cast<size_t>(n_), k = static_cast<size_t>(k_);
-    std::vector<std::unique_ptr<uint8_t[]>> buffers(pool.size());
-    forBlocks(s, pool, [&](uint32_t c0, uint32_t count, unsigned worker) {
-        std::unique_ptr<uint8_t[]>& buffer = buffers[worker];
-        if (!buffer) buffer = bytes(static_cast<size_t>(encodeShardsBuffer_) + n * kBlock);
-        uint8_t* work = buffer.get();
-        uint8_t* block = work + encodeShardsBuffer_;
-        uint8_t* rows[256];
-        for (size_t i = 0; i < n; ++i) rows[i] = block + i * kBlock;
-        for (size_t i = 0; i < k; ++i) gatherRow(slices[i], s, rho[i], c0, count, rows[i]);
-        checkStatus(ruxsRSEncodeShards_8u(rows, rows + k, static_cast<int32_t>(count),
-                                          code_.encoderContext(), work),
-                    "ruxsRSEncodeShards_8u");
-        for (size_t i = k; i < n; ++i) scatterRow(rows[i], s, rho[i], c0, count, slices[i]);
-    });
+    const EncodeBlocks blocks = encodeBlocks(s, pool.size());
+    std::vector<std::unique_ptr<EncodeWorker>> workers(pool.size());
+    pool.run(blocks.count, [&](size_t begin, size_t end, unsigned index) {
+        std::unique_ptr<EncodeWorker>& w = workers[index];
+        if (!w) w = std::make_unique<EncodeWorker>(static_cast<size_t>(encodeShardsBuffer_));
+        for (size_t b = begin; b < end; ++b) {
+            const auto c0 = static_cast<uint32_t>(b * blocks.width);
+            const uint32_t count = std::min(blocks.width, s - c0);
+            EncodeRows r = w->rowsOf(slices, s, rho, n, k, c0, count);
+            checkStatus(ruxsRSEncodeShards_8u(r.data, r.parity, static_cast<int32_t>(count),
+                                              code_.encoderContext(), w->work.get()),
+                        "ruxsRSEncodeShards_8u");
+            w->scatterWrapped(slices, s, rho, c0, count);
+        }
+    }, 1);
 }
 
 namespace {
@@ -331,6 +426,18 @@ RegionDecodeResult RegionCodec::decodeOthersIntact(uint8_t* const* slices, uint3
     return decodeRegion(slices, s, damage, kind, pool, true);
 }
 
+const RuxsRSDecodeContext_8u* RegionCodec::rebuildCode(int32_t e, bool othersIntact) const {
+    if (!othersIntact || e <= 0 || e >= n_ - k_) return code_.decoderContext();
+    return static_cast<const RuxsRSDecodeContext_8u*>(firstChecks_[static_cast<size_t>(e - 1)]->get());
+}
+
+bool RegionCodec::withinReach(const DamageMap& damage, uint32_t s) const {
+    if (damage.size() != static_cast<size_t>(n_)) throw ToolError("internal error: a damage map of the wrong size");
+    const std::vector<Band> bands = erasureBands(damage, s, rotations(s, n_));
+    return std::all_of(bands.begin(), bands.end(),
+                       [&](const Band& b) { return b.erased.size() <= static_cast<size_t>(n_ - k_); });
+}
+
 RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                              DecoderKind kind, WorkerPool& pool, bool othersIntact) const {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
@@ -342,8 +449,11 @@ RegionDecodeResult RegionCodec::decodeRegion(uint8_t* const* slices, uint32_t s,
     p.rho = rotations(s, n_);
     const std::vector<Band> bands = erasureBands(damage, s, p.rho);
     std::vector<BandPlan> plans;
-    for (const Band& b : bands) plans.push_back(bandPlan(b, p.n, n_ - k_));
-    const std::vector<Piece> pieces = piecesOf(bands);
+    for (const Band& b : bands) {
+        plans.push_back(bandPlan(b, p.n, n_ - k_));
+        plans.back().rebuildCode = rebuildCode(plans.back().e, othersIntact);
+    }
+    const std::vector<Piece> pieces = piecesOf(bands, othersIntact);
     const size_t workBytes =
         static_cast<size_t>(std::max({encodeShardsBuffer_, checkShardsBuffer_, rebuildShardsBuffer_}));
     std::vector<std::unique_ptr<Worker>> workers(pool.size());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "format/codec.h"
@@ -52,12 +53,23 @@ public:
     RegionDecodeResult decodeOthersIntact(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                           DecoderKind kind, WorkerPool& pool) const;
 
+    // Whether every column of the damage is rebuilt from the others: no column has more
+    // slices erased than there are parity slices.
+    bool withinReach(const DamageMap& damage, uint32_t s) const;
+
 private:
     RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                     DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
+    // The code a rebuild of e erased slices solves with. Where the other slices are known
+    // intact, RS(n, n - e) with the same root: its e checks are the first e of this code's,
+    // which give the erased bytes the same unique values at e / (n - k) of the work, the
+    // checks left to tell damaged columns having nothing to tell.
+    const RuxsRSDecodeContext_8u* rebuildCode(int32_t e, bool othersIntact) const;
+
     int n_, k_;
     Field field_;
     Code code_;
+    std::vector<std::unique_ptr<LibraryBlock>> firstChecks_;  // RS(n, n - e), e = 1 ... n - k - 1
     // Work-buffer sizes of the shard calls, from the library's size queries.
     int32_t encodeShardsBuffer_ = 0, checkShardsBuffer_ = 0, rebuildShardsBuffer_ = 0;
 };

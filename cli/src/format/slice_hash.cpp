@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include "format/format.h"
 
 // xxHash compiled into this file alone: nothing to link, the same on every platform.
@@ -38,44 +42,70 @@ namespace {
 // multiply per block waits on the one before, not one per byte.
 constexpr size_t kBlock = 32;
 
+// p[t] = B^(W-1-t), whole = B^W.
+template <size_t W>
 struct BlockPowers {
-    uint32_t p[kBlock] = {};  // p[t] = B^(31-t)
-    uint32_t whole = 1;       // B^32
+    uint32_t p[W] = {};
+    uint32_t whole = 1;
     constexpr BlockPowers() {
         uint32_t v = 1;
-        for (size_t t = kBlock; t-- > 0;) {
+        for (size_t t = W; t-- > 0;) {
             p[t] = v;
             v *= kFingerprintBase;
         }
         whole = v;
     }
 };
-constexpr BlockPowers kPowers;
+constexpr BlockPowers<kBlock> kPowers;
 
-}  // namespace
-
-// The body, compiled once for the base instruction set and, on x86 with GCC or clang, once
-// more for AVX2, whose 32-bit vector multiply the base set lacks.
-#define RUXRS_FINGERPRINT_BODY                                                               \
-    uint32_t f = 0;                                                                          \
-    size_t j = 0;                                                                            \
-    for (; j + kBlock <= len; j += kBlock) {                                                 \
-        uint32_t sum = 0;                                                                    \
-        for (size_t t = 0; t < kBlock; ++t)                                                  \
-            sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];                           \
-        f = f * kPowers.whole + sum;                                                         \
-    }                                                                                        \
-    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);             \
+uint32_t fingerprintBase(const uint8_t* p, size_t len) {
+    uint32_t f = 0;
+    size_t j = 0;
+    for (; j + kBlock <= len; j += kBlock) {
+        uint32_t sum = 0;
+        for (size_t t = 0; t < kBlock; ++t) sum += static_cast<uint32_t>(p[j + t]) * kPowers.p[t];
+        f = f * kPowers.whole + sum;
+    }
+    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
     return f;
-
-namespace {
-
-uint32_t fingerprintBase(const uint8_t* p, size_t len) { RUXRS_FINGERPRINT_BODY }
+}
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define RUXRS_FINGERPRINT_AVX2 1
+
+// Blocks of 64 bytes in eight lane vectors: lane t of the sums holds the bytes at t of
+// every block so far, each weighted by B^64 per block after it (a = a * B^64 + b), so no
+// sum is reduced across lanes and every vector's multiply waits only on its own last one;
+// at the end F = sum of a_t * B^(63-t), then the bytes past the last block one by one.
+constexpr size_t kWideBlock = 64;
+constexpr BlockPowers<kWideBlock> kWidePowers;
+
 __attribute__((target("avx2"))) uint32_t fingerprintAvx2(const uint8_t* p, size_t len) {
-    RUXRS_FINGERPRINT_BODY
+    const __m256i whole = _mm256_set1_epi32(static_cast<int>(kWidePowers.whole));
+    __m256i a[8];
+    for (__m256i& v : a) v = _mm256_setzero_si256();
+    size_t j = 0;
+    for (; j + kWideBlock <= len; j += kWideBlock) {
+        for (size_t q = 0; q < 4; ++q) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 16 * q));
+            a[2 * q] = _mm256_add_epi32(_mm256_mullo_epi32(a[2 * q], whole), _mm256_cvtepu8_epi32(x));
+            a[2 * q + 1] = _mm256_add_epi32(_mm256_mullo_epi32(a[2 * q + 1], whole),
+                                            _mm256_cvtepu8_epi32(_mm_srli_si128(x, 8)));
+        }
+    }
+    uint32_t f = 0;
+    if (j != 0) {
+        __m256i sum = _mm256_setzero_si256();
+        for (size_t v = 0; v < 8; ++v) {
+            const __m256i powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWidePowers.p + 8 * v));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(a[v], powers));
+        }
+        uint32_t lanes[8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
+        for (uint32_t x : lanes) f += x;
+    }
+    for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
+    return f;
 }
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
@@ -90,6 +120,8 @@ uint32_t fingerprintOf(const uint8_t* p, size_t len) {
 }
 
 SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fingerprintOf(p, len)}; }
+
+bool isSlice(const uint8_t* p, size_t len, const SliceId& id) { return hashBytes(p, len) == id.hash; }
 
 uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
 

@@ -25,6 +25,9 @@ uint32_t powerMod32(uint32_t b, uint64_t e);
 inline constexpr uint32_t kFingerprintBase = 0x01000193u;
 uint32_t fingerprintOf(const uint8_t* p, size_t len);
 SliceId identify(const uint8_t* p, size_t len);
+// Whether p[0 .. len) is the slice id names: its hash is the slice's. The fingerprint only
+// points the search for moved slices at candidates, so a matching hash needs no fingerprint.
+bool isSlice(const uint8_t* p, size_t len, const SliceId& id);
 // The check of one sector (version 3): the low 32 bits of XXH3's 64-bit hash, seed 0.
 uint32_t sectorCheck(const uint8_t* p, size_t len);
 // The checks of the sectors of a slice of stored bytes at phase (format.h) into

@@ -145,7 +145,7 @@ private:
                 ids[i] = identify(slices[i], bytes);
                 sectorChecks(slices[i], bytes, phase[i], per, sectors_.data() + i * per);
             }
-        });
+        }, 1);  // slices of much work each: pieces as small as the pool makes them
         return ids;
     }
 

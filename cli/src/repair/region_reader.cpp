@@ -230,7 +230,7 @@ std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Pla
             } else {
                 readOrZero(*place.store, slices[i], s, parity0 + static_cast<int64_t>((i - k) * s));
             }
-            found[i] = r.recordFound && identify(slices[i], bytes) == r.record.slices[i];
+            found[i] = r.recordFound && isSlice(slices[i], bytes, r.record.slices[i]);
         }
     });
     return found;
@@ -247,10 +247,16 @@ RegionDecodeResult RegionReader::decodeDamage(RegionResult& r, uint8_t* const* s
         return {};
     }
     if (std::find(foundNow.begin(), foundNow.end(), false) == foundNow.end()) return {};
-    DamageMap damage(foundNow.size());
+    return codec_.decodeOthersIntact(slices, reg.slice, damageOf(r, slices, foundNow, r.sectorsErased), decoder_,
+                                     pool_);
+}
+
+DamageMap RegionReader::damageOf(const RegionResult& r, uint8_t* const* slices, const std::vector<bool>& found,
+                                 uint64_t& sectors) const {
+    DamageMap damage(found.size());
     for (size_t i = 0; i < damage.size(); ++i)
-        if (!foundNow[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(reg, codec_.k(), i), r.sectorsErased);
-    return codec_.decodeOthersIntact(slices, reg.slice, damage, decoder_, pool_);
+        if (!found[i]) damage[i] = failingBytes(r, i, slices[i], storedOf(r.region, codec_.k(), i), sectors);
+    return damage;
 }
 
 RegionResult RegionReader::readUnprotected(const Layout& layout, uint64_t g, Placement& place,
@@ -292,12 +298,16 @@ std::vector<bool> RegionReader::damagedInPlace(const RegionResult& r, uint8_t* c
 }
 
 // The slices not found where expected and not merely damaged there, looked for around the
-// region.
+// region. Only when the damage where the slices are expected lies past the parity's reach:
+// within it they are rebuilt exactly (and checked against their hashes) at less cost than
+// the search's scan of the whole region, which a slice found moved would only spare parity.
 void RegionReader::findMissing(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,
                               std::vector<uint8_t>& buf, std::vector<bool>& found) {
     const size_t s = r.region.slice;
     std::vector<uint8_t*> slices(found.size());
     for (size_t i = 0; i < slices.size(); ++i) slices[i] = buf.data() + i * s;
+    uint64_t sectors = 0;
+    if (codec_.withinReach(damageOf(r, slices.data(), found, sectors), r.region.slice)) return;
     const std::vector<bool> inPlace = damagedInPlace(r, slices.data(), found);
     std::vector<bool> settled(found.size());
     for (size_t i = 0; i < found.size(); ++i) settled[i] = found[i] || inPlace[i];
@@ -320,7 +330,7 @@ void RegionReader::checkSlices(RegionResult& r, uint8_t* const* slices, const st
                 continue;
             }
             const uint32_t stored = storedOf(r.region, k, i);
-            exact[i] = identify(slices[i], stored) == r.record.slices[i];
+            exact[i] = isSlice(slices[i], stored, r.record.slices[i]);
             if (exact[i] != 0) continue;
             uint64_t failing = 0;
             r.unrestored[i] = failingBytes(r, i, slices[i], stored, failing);

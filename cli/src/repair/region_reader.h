@@ -85,6 +85,10 @@ private:
     std::vector<char> readSlices(const Layout& layout, uint64_t g, Placement& place, const RegionResult& r,
                                  uint8_t* const* slices);
     RegionDecodeResult decodeDamage(RegionResult& r, uint8_t* const* slices, const std::vector<bool>& foundNow);
+    // The failing bytes of the slices not found, by their sector checks (each failing sector
+    // counted in sectors).
+    DamageMap damageOf(const RegionResult& r, uint8_t* const* slices, const std::vector<bool>& found,
+                       uint64_t& sectors) const;
     void hashData(RegionResult& r, const std::vector<uint8_t>& buf);
     // The slices not found whose sectors mostly pass their checks where expected: damaged in
     // place rather than moved, they are not looked for elsewhere.
