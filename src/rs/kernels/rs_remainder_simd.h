@@ -30,7 +30,6 @@ inline constexpr int32_t kRsSlices = 16;
 
 struct RsSliceTables {
     alignas(32) uint8_t rows[kRsSlices][16][32];  // rows[s][v] = v p_s
-    alignas(32) uint8_t lastHigh[16][32];         // 16 v p_15, for building the slices below it
 };
 
 // Lane v of row b is 0xFF where bit b of v is set, v = 0 ... 15.
@@ -83,12 +82,11 @@ RUX_KERNEL_TARGET inline void rsNibbleRows(uint8_t (*rows)[32], V b0, V b1, V b2
 }
 
 // The rows of the multiples of p by the nibble values: p x^b for b = 0 ... 3 by
-// element-wise products with x. Returns p x^4, where the high nibbles' rows would start.
+// element-wise products with x.
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline V rsSliceRows(uint8_t (*rows)[32], V p, const RsLanesField<R>& f) noexcept {
+RUX_KERNEL_TARGET inline void rsSliceRows(uint8_t (*rows)[32], V p, const RsLanesField<R>& f) noexcept {
     const V b1 = f.timesX(p), b2 = f.timesX(b1), b3 = f.timesX(b2);
     rsNibbleRows<R>(rows, p, b1, b2, b3);
-    return f.timesX(b3);
 }
 
 // The sum of the rows of slices s ... s + 3 (rows = the first of them) selected by the
@@ -147,14 +145,16 @@ RUX_KERNEL_TARGET inline void rsStepWords(V r, const uint8_t* src, uint32_t (&c)
 }
 
 // Slice s of the tables from p = x^(d+14-s) mod g, the slice after it: p becomes x p mod g,
-// moved up one place with its leading coefficient coming back through the last slice.
+// moved up one place with its leading coefficient c coming back through the last slice as
+// (c & 15) p_15 + x^4 ((c >> 4) p_15), x4lo and x4hi the nibble tables of x^4; a table of
+// the high nibbles' multiples would cost more stores than the product saves.
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET __attribute__((always_inline)) inline void rsNextSlice(RsSliceTables& t, int32_t s, V& p,
-                                                                         const RsLanesField<R>& f) noexcept {
+RUX_KERNEL_TARGET __attribute__((always_inline)) inline void rsNextSlice(RsSliceTables& t, int32_t s, V& p, V x4lo,
+                                                                         V x4hi, const RsLanesField<R>& f) noexcept {
     constexpr int32_t last = kRsSlices - 1;
     const uint32_t top = R::template word32<0>(p) & 0xFFu;
     p = R::bxor(R::template alignDown<1>(p, R::zero()),
-                R::bxor(R::load(t.rows[last][top & 15u]), R::load(t.lastHigh[(top >> 4) & 15u])));
+                R::bxor(R::load(t.rows[last][top & 15u]), rsMulTable<R>(R::load(t.rows[last][top >> 4]), x4lo, x4hi)));
     rsSliceRows<R>(t.rows[s], p, f);
 }
 
@@ -204,14 +204,12 @@ RUX_KERNEL_TARGET inline V rsBuildAndDivide(RsSliceTables& t, const uint8_t* gHi
     const uint8_t* led = head - lead;  // symbol i of the led dividend at led[i], from the first block's end on
 
     V p = R::loadu(gHigh);  // x^d mod g
-    const V b4 = rsSliceRows<R>(t.rows[last], p, f);
-    const V b5 = f.timesX(b4), b6 = f.timesX(b5), b7 = f.timesX(b6);
-    rsNibbleRows<R>(t.lastHigh, b4, b5, b6, b7);
-    for (int32_t s = last - 1; s >= 12; --s) rsNextSlice<R>(t, s, p, f);
+    rsSliceRows<R>(t.rows[last], p, f);
+    for (int32_t s = last - 1; s >= 12; --s) rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
     V r = R::zero();
     int32_t done = 0;  // symbols of the led dividend taken
     for (int32_t s = 11; s >= 8; --s) {
-        rsNextSlice<R>(t, s, p, f);
+        rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
         if (done < 4 * quarters) {
             uint32_t c[1];
             rsStepWords<R, 1>(r, done == 0 ? first : led + done, c);
@@ -221,7 +219,7 @@ RUX_KERNEL_TARGET inline V rsBuildAndDivide(RsSliceTables& t, const uint8_t* gHi
     }
     const int32_t shortEnd = 4 * quarters + 8 * halves;
     for (int32_t s = 7; s >= 0; --s) {
-        rsNextSlice<R>(t, s, p, f);
+        rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
         if (done < shortEnd) {
             uint32_t c[2];
             rsStepWords<R, 2>(r, led + done, c);
