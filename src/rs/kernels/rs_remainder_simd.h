@@ -30,7 +30,6 @@ inline constexpr int32_t kRsSlices = 16;
 
 struct RsSliceTables {
     alignas(32) uint8_t rows[kRsSlices][16][32];  // rows[s][v] = v p_s
-    alignas(32) uint8_t lastHigh[16][32];         // 16 v p_15, for building the slices below it
 };
 
 // Lane v of row b is 0xFF where bit b of v is set, v = 0 ... 15.
@@ -83,32 +82,11 @@ RUX_KERNEL_TARGET inline void rsNibbleRows(uint8_t (*rows)[32], V b0, V b1, V b2
 }
 
 // The rows of the multiples of p by the nibble values: p x^b for b = 0 ... 3 by
-// element-wise products with x. Returns p x^4, where the high nibbles' rows would start.
+// element-wise products with x.
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline V rsSliceRows(uint8_t (*rows)[32], V p, const RsLanesField<R>& f) noexcept {
+RUX_KERNEL_TARGET inline void rsSliceRows(uint8_t (*rows)[32], V p, const RsLanesField<R>& f) noexcept {
     const V b1 = f.timesX(p), b2 = f.timesX(b1), b3 = f.timesX(b2);
     rsNibbleRows<R>(rows, p, b1, b2, b3);
-    return f.timesX(b3);
-}
-
-// Tables for the divisor whose tail is gHigh[0 ... d-1] = g[d-1], g[d-2], ..., g[0]
-// (zero from index d on, 32 bytes).
-template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline void rsBuildSliceTables(RsSliceTables& t, const uint8_t* gHigh, RsFieldPoly fp) noexcept {
-    const RsLanesField<R> f(fp);
-    constexpr int32_t last = kRsSlices - 1;
-    V p = R::loadu(gHigh);  // x^d mod g
-    const V b4 = rsSliceRows<R>(t.rows[last], p, f);
-    const V b5 = f.timesX(b4), b6 = f.timesX(b5), b7 = f.timesX(b6);
-    rsNibbleRows<R>(t.lastHigh, b4, b5, b6, b7);
-    for (int32_t s = last - 1; s >= 0; --s) {
-        // x p mod g: p moved up one place, its leading coefficient coming back through the
-        // last slice.
-        const uint32_t lead = R::template word32<0>(p) & 0xFFu;
-        p = R::bxor(R::template alignDown<1>(p, R::zero()),
-                    R::bxor(R::load(t.rows[last][lead & 15u]), R::load(t.lastHigh[(lead >> 4) & 15u])));
-        rsSliceRows<R>(t.rows[s], p, f);
-    }
 }
 
 // The sum of the rows of slices s ... s + 3 (rows = the first of them) selected by the
@@ -124,47 +102,140 @@ RUX_KERNEL_TARGET inline V rsWordRows(const uint8_t* rows, uint32_t word) noexce
     return R::bxor(a, b);
 }
 
-// rem[0 ... d-1] = (head(x) x^d) mod g, head = head[0 ... count-1] highest power first.
-// The dividend is taken sixteen symbols per step throughout: a count that is not a
-// multiple of sixteen is led by zero symbols, which leave the remainder zero, so that no
-// step takes fewer (each would wait on a round of loads of its own).
+// A step of the division over the 4W symbols u[0 ... 4W-1] in lanes 0 ... 4W-1 of in, from
+// the slices of rows on (those of x^(d+4W-1) ... x^d mod g): r moved up 4W places plus the
+// products of c = r's top lanes + u with their slices. The nibbles of c are split and
+// scaled to row offsets in the lanes, so that a word of offsets costs one move out of the
+// register. The high nibbles first, so that x^4 B is formed while the low nibbles' rows
+// load.
+// A step of the division over 4W symbols, from the slices of rows on (those of
+// x^(d+4W-1) ... x^d mod g), given c[0 ... W-1]: the words of the remainder's top 4W lanes
+// plus the symbols. Returns r moved up 4W places plus the products of the 4W sums with
+// their slices. The high nibbles first, so that x^4 B is formed while the low nibbles'
+// rows load.
+template <typename R, int32_t W, typename V = typename R::V>
+RUX_KERNEL_TARGET inline V rsDivideStep(const uint8_t* rows, V r, const uint32_t (&c)[static_cast<size_t>(W)], V x4lo, V x4hi) noexcept {
+    constexpr size_t kWord = 4 * 16 * 32;  // the slices of one word's four symbols
+    constexpr uint32_t kNibbles = 0x3C3C3C3Cu;
+    V b = rsWordRows<R>(rows, (c[0] >> 2) & kNibbles);
+    if constexpr (W >= 2) b = R::bxor(b, rsWordRows<R>(rows + kWord, (c[1] >> 2) & kNibbles));
+    if constexpr (W == 4)
+        b = R::bxor(b, R::bxor(rsWordRows<R>(rows + 2 * kWord, (c[2] >> 2) & kNibbles),
+                               rsWordRows<R>(rows + 3 * kWord, (c[3] >> 2) & kNibbles)));
+    const V b4 = rsMulTable<R>(b, x4lo, x4hi);
+    V a = rsWordRows<R>(rows, (c[0] << 2) & kNibbles);
+    if constexpr (W >= 2) a = R::bxor(a, rsWordRows<R>(rows + kWord, (c[1] << 2) & kNibbles));
+    if constexpr (W == 4)
+        a = R::bxor(a, R::bxor(rsWordRows<R>(rows + 2 * kWord, (c[2] << 2) & kNibbles),
+                               rsWordRows<R>(rows + 3 * kWord, (c[3] << 2) & kNibbles)));
+    return R::bxor(R::bxor(R::template alignDown<4 * W>(r, R::zero()), b4), a);
+}
+
+// The words c of a step over the 4W symbols at src: r's top 4W lanes plus the symbols.
+template <typename R, int32_t W, typename V = typename R::V>
+RUX_KERNEL_TARGET inline void rsStepWords(V r, const uint8_t* src, uint32_t (&c)[static_cast<size_t>(W)]) noexcept {
+    uint32_t in[static_cast<size_t>(W)];
+    std::memcpy(in, src, sizeof in);
+    c[0] = R::template word32<0>(r) ^ in[0];
+    if constexpr (W >= 2) c[1] = R::template word32<1>(r) ^ in[1];
+    if constexpr (W == 4) {
+        c[2] = R::template word32<2>(r) ^ in[2];
+        c[3] = R::template word32<3>(r) ^ in[3];
+    }
+}
+
+// Slice s of the tables from p = x^(d+14-s) mod g, the slice after it: p becomes x p mod g,
+// moved up one place with its leading coefficient c coming back through the last slice as
+// (c & 15) p_15 + x^4 ((c >> 4) p_15), x4lo and x4hi the nibble tables of x^4; a table of
+// the high nibbles' multiples would cost more stores than the product saves.
 template <typename R, typename V = typename R::V>
-RUX_KERNEL_TARGET inline V rsDivideRows(const RsSliceTables& t, RsFieldPoly fp, const uint8_t* head,
-                                        int32_t count) noexcept {
-    // The first step's symbols: as many zeros as the count lacks of a multiple of sixteen.
-    const int32_t lead = (kRsSlices - count % kRsSlices) % kRsSlices;
-    uint8_t first[kRsSlices] = {};
-    const int32_t firstLen = count < kRsSlices - lead ? count : kRsSlices - lead;
-    std::memcpy(first + lead, head, static_cast<size_t>(firstLen));
-    const int32_t skew = firstLen - kRsSlices;  // head[i + skew ...]: step i's symbols from the second step on
+RUX_KERNEL_TARGET __attribute__((always_inline)) inline void rsNextSlice(RsSliceTables& t, int32_t s, V& p, V x4lo,
+                                                                         V x4hi, const RsLanesField<R>& f) noexcept {
+    constexpr int32_t last = kRsSlices - 1;
+    const uint32_t top = R::template word32<0>(p) & 0xFFu;
+    p = R::bxor(R::template alignDown<1>(p, R::zero()),
+                R::bxor(R::load(t.rows[last][top & 15u]), rsMulTable<R>(R::load(t.rows[last][top >> 4]), x4lo, x4hi)));
+    rsSliceRows<R>(t.rows[s], p, f);
+}
+
+// (head(x) x^d) mod g for the divisor whose tail is gHigh[0 ... d-1] = g[d-1], g[d-2],
+// ..., g[0] (zero from index d on, 32 bytes), head = head[0 ... count-1] highest power
+// first; the tables are built in t on the way.
+//
+// The slices are built from the last down, each from the one after it, and the division
+// takes sixteen symbols per step. Building is bound by its stores and a step by the wait
+// on its loads, so the division starts before the tables are complete: while slices
+// 11 ... 8 are built it runs steps of four symbols over slices 12 ... 15 (x^(d+3) ... x^d
+// mod g, all that such a step needs), and while slices 7 ... 0 are built steps of eight
+// over slices 8 ... 15; the processor interleaves them with the stores. Leading zero
+// symbols, which leave the remainder zero, make the dividend's length a multiple of four
+// and the count of the short steps such that a multiple of sixteen symbols is left; a
+// dividend too short for that is divided in steps of sixteen only, led by zeros to a
+// multiple of sixteen.
+template <typename R, typename V = typename R::V>
+RUX_KERNEL_TARGET inline V rsBuildAndDivide(RsSliceTables& t, const uint8_t* gHigh, RsFieldPoly fp,
+                                            const uint8_t* head, int32_t count) noexcept {
+    const RsLanesField<R> f(fp);
+    constexpr int32_t last = kRsSlices - 1;
+    constexpr size_t kSlice = 16 * 32;
     // Fields of at most 16 elements have no high nibbles: their sums B are zero, and so is
     // any product of them.
     V x4lo, x4hi;
-    rsConstTables<R>(16, RsLanesField<R>(fp), x4lo, x4hi);
+    rsConstTables<R>(16, f, x4lo, x4hi);
     const uint8_t* rows = &t.rows[0][0][0];
-    constexpr size_t kWord = 4 * 16 * 32;  // the slices of one word's four symbols
+
+    // Leading zeros to a multiple of four; `quarters` steps of four symbols (four, or three
+    // to leave an even number of blocks of four) and `halves` steps of eight (eight, or
+    // seven to leave an even number of blocks of eight), or none of either when fewer than
+    // two steps of sixteen would follow them.
+    int32_t lead = (4 - count % 4) % 4;
+    const int32_t blocks = (count + lead) / 4;
+    int32_t quarters = blocks % 2 == 0 ? 4 : 3;
+    int32_t halves = ((blocks - quarters) / 2) % 2 == 0 ? 8 : 7;
+    if (blocks < quarters + 2 * halves + 8) {
+        quarters = halves = 0;
+        lead = (kRsSlices - count % kRsSlices) % kRsSlices;
+    }
+    // The first block of symbols: zeros, then the dividend's first ones.
+    const int32_t firstSize = quarters > 0 ? 4 : kRsSlices;
+    uint8_t first[kRsSlices] = {};
+    const int32_t firstLen = count < firstSize - lead ? count : firstSize - lead;
+    std::memcpy(first + lead, head, static_cast<size_t>(firstLen));
+    const uint8_t* led = head - lead;  // symbol i of the led dividend at led[i], from the first block's end on
+
+    V p = R::loadu(gHigh);  // x^d mod g
+    rsSliceRows<R>(t.rows[last], p, f);
+    for (int32_t s = last - 1; s >= 12; --s) rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
     V r = R::zero();
-    for (int32_t i = 0; i < count + lead; i += kRsSlices) {
-        const uint8_t* src = i == 0 ? first : head + i + skew;
-        uint32_t in[4];
-        std::memcpy(in, src, 16);
-        const uint32_t c0 = R::template word32<0>(r) ^ in[0], c1 = R::template word32<1>(r) ^ in[1];
-        const uint32_t c2 = R::template word32<2>(r) ^ in[2], c3 = R::template word32<3>(r) ^ in[3];
-        // The high nibbles first, so that x^4 B is formed while the low nibbles' rows load.
-        constexpr uint32_t kNibbles = 0x3C3C3C3Cu;
-        const V b = R::bxor(R::bxor(rsWordRows<R>(rows, (c0 >> 2) & kNibbles), rsWordRows<R>(rows + kWord, (c1 >> 2) & kNibbles)),
-                            R::bxor(rsWordRows<R>(rows + 2 * kWord, (c2 >> 2) & kNibbles),
-                                    rsWordRows<R>(rows + 3 * kWord, (c3 >> 2) & kNibbles)));
-        const V b4 = rsMulTable<R>(b, x4lo, x4hi);
-        const V a = R::bxor(R::bxor(rsWordRows<R>(rows, (c0 << 2) & kNibbles), rsWordRows<R>(rows + kWord, (c1 << 2) & kNibbles)),
-                            R::bxor(rsWordRows<R>(rows + 2 * kWord, (c2 << 2) & kNibbles),
-                                    rsWordRows<R>(rows + 3 * kWord, (c3 << 2) & kNibbles)));
-        r = R::bxor(R::bxor(R::template alignDown<16>(r, R::zero()), b4), a);
+    int32_t done = 0;  // symbols of the led dividend taken
+    for (int32_t s = 11; s >= 8; --s) {
+        rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
+        if (done < 4 * quarters) {
+            uint32_t c[1];
+            rsStepWords<R, 1>(r, done == 0 ? first : led + done, c);
+            r = rsDivideStep<R, 1>(rows + 12 * kSlice, r, c, x4lo, x4hi);
+            done += 4;
+        }
+    }
+    const int32_t shortEnd = 4 * quarters + 8 * halves;
+    for (int32_t s = 7; s >= 0; --s) {
+        rsNextSlice<R>(t, s, p, x4lo, x4hi, f);
+        if (done < shortEnd) {
+            uint32_t c[2];
+            rsStepWords<R, 2>(r, led + done, c);
+            r = rsDivideStep<R, 2>(rows + 8 * kSlice, r, c, x4lo, x4hi);
+            done += 8;
+        }
+    }
+    for (; done < count + lead; done += kRsSlices) {
+        uint32_t c[4];
+        rsStepWords<R, 4>(r, done == 0 ? first : led + done, c);
+        r = rsDivideStep<R, 4>(rows, r, c, x4lo, x4hi);
     }
     return r;
 }
 
-// The tail g[d-1], ..., g[0] that rsBuildSliceTables takes, from gLow (lane j the
+// The tail g[d-1], ..., g[0] that rsBuildAndDivide takes, from gLow (lane j the
 // coefficient of x^j, j < d): the lanes reversed (within each group of 16, then the groups
 // swapped) into buffer, whose second half is zero, and read from lane 32 - d on.
 template <typename R, typename V = typename R::V>
@@ -183,9 +254,8 @@ RUX_KERNEL_TARGET inline void rsRemainderSimd(const uint8_t* g, int32_t d, RsFie
     std::memcpy(gLow, g, static_cast<size_t>(d));
     alignas(32) uint8_t buffer[64];
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, rsHighFirst<R>(R::load(gLow), d, buffer), fp);
     alignas(32) uint8_t out[32];
-    R::store(out, rsDivideRows<R>(t, fp, head, count));
+    R::store(out, rsBuildAndDivide<R>(t, rsHighFirst<R>(R::load(gLow), d, buffer), fp, head, count));
     std::memcpy(rem, out, static_cast<size_t>(d));
 }
 

@@ -4,7 +4,7 @@
 //    g is multiplied out in one row, two factors at a time, the products with g from the
 //    nibble tables of the pair's sum and product; since roots[i + 1] = alpha roots[i],
 //    each pair's tables are the previous ones times alpha^2 and alpha^4, kept in 16
-//    lanes. Then the word is divided sixteen symbols per step (rs_remainder_simd.h);
+//    lanes. Then the word is divided as rs_remainder_simd.h divides, the tables built on the way;
 //  - the values of a non-zero remainder at all roots at once, one lane per root, by
 //    Horner's rule with lane-wise products (rsLanesMul: v x = sum of x 2^b over the bits b
 //    set in v, the rows x 2^b following from one another by products with x), in four
@@ -65,8 +65,7 @@ RUX_KERNEL_TARGET inline bool rsWordRemainderSimd(const uint8_t* word, int32_t n
     // word mod g = ((first n - d symbols) x^d mod g) + the last d symbols.
     alignas(32) uint8_t buffer[64];
     RsSliceTables t;
-    rsBuildSliceTables<R>(t, rsHighFirst<R>(g, d, buffer), fp);
-    V r = rsDivideRows<R>(t, fp, word, n - d);
+    V r = rsBuildAndDivide<R>(t, rsHighFirst<R>(g, d, buffer), fp, word, n - d);
     alignas(32) uint8_t tail[32] = {};
     std::memcpy(tail, word + n - d, static_cast<size_t>(d));
     r = R::bxor(r, R::load(tail));
