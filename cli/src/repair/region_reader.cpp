@@ -1,6 +1,7 @@
 #include "repair/region_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "format/slice_hash.h"
@@ -32,17 +33,34 @@ void clip(ByteSource& src, int64_t& from, int64_t& to) {
     to = std::max(to, from);
 }
 
-// Offsets in buf[0 .. size) where magic starts.
-std::vector<size_t> magicAt(const std::vector<uint8_t>& buf, const std::array<uint8_t, 8>& magic) {
-    std::vector<size_t> at;
-    if (buf.size() < magic.size()) return at;
-    const uint8_t* p = buf.data();
-    const uint8_t* end = buf.data() + buf.size() - magic.size() + 1;
+// The bytes of a window scanned at a time, read into a buffer of that size (and the overlap).
+constexpr size_t kScanPiece = size_t{1} << 19;
+// The most pieces of a window scanned at once for moved slices.
+constexpr size_t kScanLanes = 4;
+
+// Offsets in p[0 .. size - 7) where a region record's magic starts.
+void magicAt(const uint8_t* p, size_t size, int64_t base, std::vector<int64_t>& at) {
+    const std::array<uint8_t, 8>& magic = kRegionMagic;
+    if (size < magic.size()) return;
+    const uint8_t* const start = p;
+    const uint8_t* end = p + size - magic.size() + 1;
     while (p < end) {
         p = static_cast<const uint8_t*>(std::memchr(p, magic[0], static_cast<size_t>(end - p)));
         if (p == nullptr) break;
-        if (std::memcmp(p, magic.data(), magic.size()) == 0) at.push_back(static_cast<size_t>(p - buf.data()));
+        if (std::memcmp(p, magic.data(), magic.size()) == 0) at.push_back(base + (p - start));
         ++p;
+    }
+}
+
+// Offsets in [from, to) of src where a region record's magic starts, in order: read a piece
+// at a time, each reaching 7 bytes into the next.
+std::vector<int64_t> magicIn(ByteSource& src, int64_t from, int64_t to) {
+    std::vector<int64_t> at;
+    std::vector<uint8_t> piece;
+    for (int64_t p = from; p < to; p += static_cast<int64_t>(kScanPiece)) {
+        piece.resize(static_cast<size_t>(std::min<int64_t>(to - p, static_cast<int64_t>(kScanPiece + kRegionMagic.size() - 1))));
+        readOrZero(src, piece.data(), piece.size(), p);
+        magicAt(piece.data(), piece.size(), p, at);
     }
     return at;
 }
@@ -160,15 +178,13 @@ bool RegionReader::findMovedRecord(const Layout& layout, uint64_t g, Placement& 
     int64_t to = shifted(layout.regionStart(g) + layout.regionBytes(g), place.storeShift) +
                        static_cast<int64_t>(kSearchMargin);
     clip(*place.store, from, to);
-    std::vector<uint8_t> window(static_cast<size_t>(to - from));
-    readOrZero(*place.store, window.data(), window.size(), from);
-    for (size_t at : magicAt(window, kRegionMagic)) {
-        if (at + bytes > window.size()) break;
-        if (!acceptRecord(layout, g, decodeRegionRecord(window.data() + at, nullptr, layout.recordShape()), r))
-            continue;
+    std::vector<uint8_t> record(bytes);
+    for (int64_t p : magicIn(*place.store, from, to)) {
+        if (p + static_cast<int64_t>(bytes) > to) break;
+        readOrZero(*place.store, record.data(), bytes, p);
+        if (!acceptRecord(layout, g, decodeRegionRecord(record.data(), nullptr, layout.recordShape()), r)) continue;
         r.recordRepaired = true;
         // Which copy it is: the nearer of the two expected places, as the record now says.
-        const int64_t p = from + static_cast<int64_t>(at);
         const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
         const int64_t eB = eA + static_cast<int64_t>(bytes + layout.headerCopyBytes()) +
                            static_cast<int64_t>(layout.n() - layout.k()) * r.record.slice;
@@ -358,25 +374,25 @@ std::vector<int64_t> RegionReader::lookFor(ByteSource& src, int64_t from, int64_
         wanted.push_back({r.record.slices[static_cast<size_t>(w.which[i])], s});
         hints.push_back(w.expected[i] - from);
     }
-    std::vector<uint8_t> window(static_cast<size_t>(std::max<int64_t>(0, to - from)));
-    // Read and searched in pieces by every worker; a piece reaches s - 1 bytes into the
-    // next, so that no window of s bytes falls between two pieces.
-    const size_t piece = size_t{1} << 19;
-    const size_t pieces = (window.size() + piece - 1) / piece;
-    pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
-        for (size_t q = begin; q < end; ++q) {
-            const size_t at = q * piece, count = std::min(piece, window.size() - at);
-            readOrZero(src, window.data() + at, count, from + static_cast<int64_t>(at));
-        }
-    }, 1);
+    // Read and searched in pieces, each into the buffer of the lane that takes it: the
+    // window itself is never copied whole (a stream holds it already), and the lanes are
+    // few, so their buffers stay small beside it. A piece reaches s - 1 bytes into the next,
+    // so that no window of s bytes falls between two pieces.
+    const size_t size = static_cast<size_t>(to - from);
+    const size_t pieces = (size + kScanPiece - 1) / kScanPiece;
     std::vector<std::vector<int64_t>> partial(pieces);
-    pool_.run(pieces, [&](size_t begin, size_t end, unsigned) {
-        for (size_t q = begin; q < end; ++q) {
-            const size_t at = q * piece;
-            const size_t count = std::min(piece + s - 1, window.size() - at);
+    std::atomic<size_t> next{0};
+    // Each lane takes the next piece not yet taken until none is left.
+    pool_.run(std::min<size_t>(pool_.size(), kScanLanes), [&](size_t, size_t, unsigned) {
+        std::vector<uint8_t> bytes;
+        for (size_t q = next++; q < pieces; q = next++) {
+            const size_t at = q * kScanPiece;
+            const size_t count = std::min(kScanPiece + s - 1, size - at);
+            bytes.resize(count);
+            readOrZero(src, bytes.data(), count, from + static_cast<int64_t>(at));
             std::vector<int64_t> h(hints);
             for (int64_t& x : h) x -= static_cast<int64_t>(at);
-            partial[q] = findSlices(window.data() + at, count, s, wanted, h);
+            partial[q] = findSlices(bytes.data(), count, s, wanted, h);
             for (int64_t& x : partial[q])
                 if (x >= 0) x += static_cast<int64_t>(at);
         }
@@ -390,9 +406,9 @@ std::vector<int64_t> RegionReader::lookFor(ByteSource& src, int64_t from, int64_
     for (size_t i = 0; i < w.which.size(); ++i) {
         if (at[i] < 0) continue;
         const size_t slice = static_cast<size_t>(w.which[i]);
-        std::memcpy(buf.data() + slice * s, window.data() + at[i], s);
-        found[slice] = true;
         at[i] += from;
+        readOrZero(src, buf.data() + slice * s, s, at[i]);
+        found[slice] = true;
     }
     return at;
 }
