@@ -70,122 +70,181 @@ RestoreReport decodeContainer(const std::string& inPath, const std::string* outP
     }
 }
 
-RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
-                               const RestoreOptions& o) {
-    ByteSource* src = &source;
-    const Description d = describe(*src, name);
-    const HeaderRecord& h = d.header;
-    if (h.recoveryFile)
-        throw ToolError(name + " is a recovery file, not a container: use 'ruxrs verify' or "
-                               "'ruxrs repair' on it");
-    RestoreReport report;
-    report.n = h.n;
-    report.k = h.k;
-    report.slice = h.fullSlice;
-    report.recordsDamaged = d.recordsDamaged;
-    report.notes = d.notes;
+namespace {
 
-    const unsigned inFlight = inFlightFor(o, name, h.n, h.k, h.fullSlice);
-    RegionCodec codec(h.n, h.k);
-    WorkerPool pool(workersFor(o));
-    RegionReader reader(codec, o.decoder, pool, WithoutRecord::DecodeErrors);
-    bool lengthKnown = h.lengthKnown;
-    Layout layout(h.n, h.k, h.fullSlice, lengthKnown ? h.length : kMaxStreamLength, true, 0, h.version);
-    Placement place;
-    place.store = place.data = src;
-    // The output of one region is written while the next is read and decoded.
-    std::vector<uint8_t> bufs[2];
-    std::future<void> writing;
-    DataHasher hashes;
-    std::vector<BadRange> unchecked;  // the data of regions whose record is lost
-    Progress progress(o.progress, out ? "decoding" : "verifying", lengthKnown ? h.length : 0);
-    uint64_t done = 0;
-    for (uint64_t g = 0; !lengthKnown || g < layout.regionCount(); ++g) {
-        const Region expected = layout.region(g);
-        // A container that ends before this region (cut short, or a header's length that
-        // no bytes back): the rest of the data is lost, and nothing more is looked for.
-        if (src->sizeKnown() &&
-            static_cast<int64_t>(layout.regionStart(g)) + place.storeShift >
-                static_cast<int64_t>(src->size() + kMaxSlice)) {
-            report.notes.push_back("the container ends before region " + std::to_string(g));
-            if (lengthKnown) addBad(report.bad, "", expected.dataOffset, layout.length() - expected.dataOffset);
-            else addBad(report.bad, "", expected.dataOffset, 1);
-            report.length = lengthKnown ? layout.length() : expected.dataOffset;
-            break;
+// One container's restore, region after region: read and restore region g while region
+// g - 1 is written, account for what it cost, and at the end weigh the data hash.
+class ContainerRestore {
+public:
+    ContainerRestore(ByteSource& src, const std::string& name, Output* out, const RestoreOptions& o,
+                     const Description& d)
+        : src_(src),
+          out_(out),
+          h_(d.header),
+          inFlight_(inFlightFor(o, name, h_.n, h_.k, h_.fullSlice)),
+          codec_(h_.n, h_.k),
+          pool_(workersFor(o)),
+          reader_(codec_, o.decoder, pool_, WithoutRecord::DecodeErrors),
+          lengthKnown_(h_.lengthKnown),
+          layout_(h_.n, h_.k, h_.fullSlice, lengthKnown_ ? h_.length : kMaxStreamLength, true, 0, h_.version),
+          progress_(o.progress, out ? "decoding" : "verifying", lengthKnown_ ? h_.length : 0) {
+        report_.n = h_.n;
+        report_.k = h_.k;
+        report_.slice = h_.fullSlice;
+        report_.recordsDamaged = d.recordsDamaged;
+        report_.notes = d.notes;
+        place_.store = place_.data = &src_;
+    }
+
+    RestoreReport run() {
+        for (uint64_t g = 0; !lengthKnown_ || g < layout_.regionCount(); ++g) {
+            if (endsBefore(g)) break;
+            std::vector<uint8_t>& buf = bufs_[g % inFlight_];
+            if (inFlight_ == 1 && writing_.valid()) writing_.get();
+            const RegionResult r = read(g, buf);
+            if (writing_.valid()) writing_.get();
+            if (!lengthKnown_ && !learnLength(g, r)) break;
+            account(r);
+            write(r, buf);
+            progress_.update(r.region.dataOffset + r.region.dataBytes);
+            release(g);
         }
-        place.segments = {{expected.dataOffset, expected.dataBytes, layout.dataStart(g), place.storeShift}};
-        std::vector<uint8_t>& buf = bufs[g % inFlight];
-        if (inFlight == 1 && writing.valid()) writing.get();
-        // A stream of unknown length read through its last region: that region's records lie
-        // where the length the stream's end gives puts them, not where a full region's would.
-        const std::optional<Layout> ending = lengthKnown ? std::nullopt : layoutEndingHere(*src, layout, g, place.storeShift);
-        const Layout& readLayout = ending ? *ending : layout;
-        RegionResult r = reader.read(readLayout, g, place, buf);
-        if (writing.valid()) writing.get();
-        if (!lengthKnown) {
-            if (!r.recordFound) {
-                report.notes.push_back("the record of region " + std::to_string(g) +
-                                       " is lost, and with it where the stream ends");
-                addBad(report.bad, "", expected.dataOffset, 1);
-                report.length = expected.dataOffset;
-                break;
-            }
-            if (r.record.last) {
-                lengthKnown = true;
-                const Layout exact(h.n, h.k, h.fullSlice, r.record.length, true, 0, h.version);
-                // The shift was measured against the full region's geometry.
-                place.storeShift += static_cast<int64_t>(readLayout.recordStart(g, 0)) -
-                                    static_cast<int64_t>(exact.recordStart(g, 0));
-                layout = exact;
-            }
+        if (writing_.valid()) writing_.get();
+        progress_.finish();
+        report_.length = lengthKnown_ ? layout_.length() : report_.length;
+        weighDataHash();
+        noteTheEnd();
+        return std::move(report_);
+    }
+
+private:
+    // A container that ends before region g (cut short, or a header's length that no bytes
+    // back): the rest of the data is lost, and nothing more is looked for.
+    bool endsBefore(uint64_t g) {
+        if (!src_.sizeKnown() || static_cast<int64_t>(layout_.regionStart(g)) + place_.storeShift <=
+                                     static_cast<int64_t>(src_.size() + kMaxSlice))
+            return false;
+        const uint64_t first = layout_.region(g).dataOffset;
+        report_.notes.push_back("the container ends before region " + std::to_string(g));
+        addBad(report_.bad, "", first, lengthKnown_ ? layout_.length() - first : 1);
+        report_.length = lengthKnown_ ? layout_.length() : first;
+        return true;
+    }
+
+    // A stream of unknown length read through its last region: that region's records lie
+    // where the length the stream's end gives puts them, not where a full region's would.
+    RegionResult read(uint64_t g, std::vector<uint8_t>& buf) {
+        const Region expected = layout_.region(g);
+        place_.segments = {{expected.dataOffset, expected.dataBytes, layout_.dataStart(g), place_.storeShift}};
+        readLayout_ = lengthKnown_ ? std::nullopt : layoutEndingHere(src_, layout_, g, place_.storeShift);
+        return reader_.read(readLayout_ ? *readLayout_ : layout_, g, place_, buf);
+    }
+
+    // A stream of unknown length: its last region's record gives the length, and with it the
+    // layout. False when the record is lost, and with it where the stream ends.
+    bool learnLength(uint64_t g, const RegionResult& r) {
+        if (!r.recordFound) {
+            const uint64_t first = layout_.region(g).dataOffset;
+            report_.notes.push_back("the record of region " + std::to_string(g) +
+                                    " is lost, and with it where the stream ends");
+            addBad(report_.bad, "", first, 1);
+            report_.length = first;
+            return false;
         }
+        if (!r.record.last) return true;
+        lengthKnown_ = true;
+        const Layout exact(h_.n, h_.k, h_.fullSlice, r.record.length, true, 0, h_.version);
+        const Layout& readLayout = readLayout_ ? *readLayout_ : layout_;
+        // The shift was measured against the full region's geometry.
+        place_.storeShift += static_cast<int64_t>(readLayout.recordStart(g, 0)) -
+                             static_cast<int64_t>(exact.recordStart(g, 0));
+        layout_ = exact;
+        return true;
+    }
+
+    // The region's counts, its data slices' damage and the ranges not restored.
+    void account(const RegionResult& r) {
         const Region& reg = r.region;
-        tally(report, hashes, r, h.k);
-        for (int i = 0; i < h.k; ++i) {
+        tally(report_, hashes_, r, h_.k);
+        for (int i = 0; i < h_.k; ++i) {
             const uint64_t first = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
             const SliceState st = r.state[static_cast<size_t>(i)];
-            if (st == SliceState::Unchecked) addBad(unchecked, "", first, reg.storedBytes(i));
+            if (st == SliceState::Unchecked) addBad(unchecked_, "", first, reg.storedBytes(i));
             for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
-                addBad(report.bad, "", first + b.first, b.count);
-            addDamage(report.damage, "", first, reg.storedBytes(i), reg.index, st);
+                addBad(report_.bad, "", first + b.first, b.count);
+            addDamage(report_.damage, "", first, reg.storedBytes(i), reg.index, st);
         }
-        if (out) {
-            const uint32_t bytes = reg.dataBytes;
-            writing = std::async(std::launch::async, [out, &buf, bytes] { out->write(buf.data(), bytes); });
+    }
+
+    // The region's data, written while the next region is read.
+    void write(const RegionResult& r, std::vector<uint8_t>& buf) {
+        if (out_ == nullptr) return;
+        Output* out = out_;
+        const uint32_t bytes = r.region.dataBytes;
+        writing_ = std::async(std::launch::async, [out, &buf, bytes] { out->write(buf.data(), bytes); });
+    }
+
+    // A stream keeps only what the next region's searches can still reach: from its expected
+    // start, shifted as far as a record found moved can shift it, less the margin.
+    void release(uint64_t g) {
+        const int64_t next = static_cast<int64_t>(layout_.regionStart(g) + layout_.regionBytes(g)) +
+                             place_.storeShift - 2 * static_cast<int64_t>(kSearchMargin);
+        src_.release(next > 0 ? static_cast<uint64_t>(next) : 0);
+    }
+
+    // Data from other containers makes all of it suspect; the data of regions whose record is
+    // lost is bad unless the data hash shows it exact.
+    void weighDataHash() {
+        const HashVerdict verdict = checkDataHash(report_, h_, hashes_, layout_.regionCount());
+        if (report_.dataHashWrong) {
+            report_.bad.clear();
+            addBad(report_.bad, "", 0, report_.length);
+        } else if (verdict != HashVerdict::Matches) {
+            report_.bad.insert(report_.bad.end(), unchecked_.begin(), unchecked_.end());
+            sortBad(report_.bad, {""});
         }
-        done = reg.dataOffset + reg.dataBytes;
-        progress.update(done);
-        // A stream keeps only what the next region's searches can still reach: from its
-        // expected start, shifted as far as a record found moved can shift it, less the margin.
-        const int64_t next = static_cast<int64_t>(layout.regionStart(g) + layout.regionBytes(g)) + place.storeShift -
-                             2 * static_cast<int64_t>(kSearchMargin);
-        src->release(next > 0 ? static_cast<uint64_t>(next) : 0);
+        countBadBytes(report_);
     }
-    if (writing.valid()) writing.get();
-    progress.finish();
-    report.length = lengthKnown ? layout.length() : report.length;
-    const HashVerdict verdict = checkDataHash(report, h, hashes, layout.regionCount());
-    if (report.dataHashWrong) {
-        report.bad.clear();
-        addBad(report.bad, "", 0, report.length);
-    } else if (verdict != HashVerdict::Matches) {
-        report.bad.insert(report.bad.end(), unchecked.begin(), unchecked.end());
-        sortBad(report.bad, {""});
-    }
-    countBadBytes(report);
 
     // Where the trailer should end, and what lies after it.
-    if (lengthKnown && src->sizeKnown()) {
-        const int64_t end = static_cast<int64_t>(layout.totalBytes()) + place.storeShift;
-        const int64_t size = static_cast<int64_t>(src->size());
+    void noteTheEnd() {
+        if (!lengthKnown_ || !src_.sizeKnown()) return;
+        const int64_t end = static_cast<int64_t>(layout_.totalBytes()) + place_.storeShift;
+        const int64_t size = static_cast<int64_t>(src_.size());
         if (size > end)
-            report.notes.push_back(std::to_string(size - end) +
-                                   " bytes after the trailer were ignored");
+            report_.notes.push_back(std::to_string(size - end) + " bytes after the trailer were ignored");
         else if (size < end)
-            report.notes.push_back("the container is " + std::to_string(end - size) +
-                                   " bytes shorter than its layout");
+            report_.notes.push_back("the container is " + std::to_string(end - size) + " bytes shorter than its layout");
     }
-    return report;
+
+    ByteSource& src_;
+    Output* out_;
+    const HeaderRecord& h_;
+    RestoreReport report_;
+    const unsigned inFlight_;
+    RegionCodec codec_;
+    WorkerPool pool_;
+    RegionReader reader_;
+    bool lengthKnown_;
+    Layout layout_;
+    std::optional<Layout> readLayout_;  // the last region's layout, for a stream of unknown length
+    Placement place_;
+    std::vector<uint8_t> bufs_[2];
+    std::future<void> writing_;
+    DataHasher hashes_;
+    std::vector<BadRange> unchecked_;  // the data of regions whose record is lost
+    Progress progress_;
+};
+
+}  // namespace
+
+RestoreReport restoreContainer(ByteSource& source, const std::string& name, Output* out,
+                               const RestoreOptions& o) {
+    const Description d = describe(source, name);
+    if (d.header.recoveryFile)
+        throw ToolError(name + " is a recovery file, not a container: use 'ruxrs verify' or "
+                               "'ruxrs repair' on it");
+    return ContainerRestore(source, name, out, o, d).run();
 }
 
 }  // namespace ruxrs
