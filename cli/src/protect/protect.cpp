@@ -6,6 +6,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "platform/errors.h"
 #include "protect/file_list.h"
 #include "platform/files.h"
@@ -72,6 +76,19 @@ private:
     size_t current_ = 0;
 };
 
+// Asks Linux to back the whole 2 MiB pages within count bytes at p with huge pages where it
+// does so on request: the coding reads every region's slices at once, so far fewer of its
+// page-table entries are in use. Only whole pages, so that no byte beyond the buffer is
+// ever held in memory.
+void adviseHugePages([[maybe_unused]] uint8_t* p, [[maybe_unused]] size_t count) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + count) & ~(kHuge - 1);
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+#endif
+}
+
 // A buffer left as allocated, so that its pages are first touched by the workers that fill
 // them rather than all by one thread at the start.
 class Bytes {
@@ -79,6 +96,7 @@ public:
     void allocate(size_t count) {
         p_ = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(count, 1));
         size_ = count;
+        adviseHugePages(p_.get(), count);
     }
     uint8_t* data() { return p_.get(); }
     const uint8_t* data() const { return p_.get(); }
