@@ -314,6 +314,8 @@ struct EncodeRows {
     uint8_t* const* parity;
 };
 
+}  // namespace
+
 // One worker's memory for encoding: the shard call's work buffer and the spare rows.
 struct EncodeWorker {
     explicit EncodeWorker(size_t workBytes) : work(bytes(workBytes)) {}
@@ -354,7 +356,6 @@ struct EncodeWorker {
     uint8_t* rows[256];
 };
 
-}  // namespace
 
 RegionCodec::RegionCodec(int n, int k)
     : n_(n), k_(k), field_(kFieldPoly), code_(field_, n, k, kRoot) {
@@ -375,24 +376,34 @@ RegionCodec::RegionCodec(int n, int k)
         "ruxsRSRebuildShardsGetBufferSize_8u");
 }
 
-void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) const {
+RegionEncoding::RegionEncoding(const RegionCodec& codec, uint8_t* const* slices, uint32_t s, unsigned workers)
+    : codec_(codec), slices_(slices), s_(s), workers_(std::max(workers, 1u)) {
     if (s < 1 || s > kMaxSlice) throw ToolError("internal error: slice size out of range");
-    const std::vector<uint32_t> rho = rotations(s, n_);
-    const auto n = static_cast<size_t>(n_), k = static_cast<size_t>(k_);
-    const EncodeBlocks blocks = encodeBlocks(s, pool.size());
-    std::vector<std::unique_ptr<EncodeWorker>> workers(pool.size());
-    pool.run(blocks.count, [&](size_t begin, size_t end, unsigned index) {
-        std::unique_ptr<EncodeWorker>& w = workers[index];
-        if (!w) w = std::make_unique<EncodeWorker>(static_cast<size_t>(encodeShardsBuffer_));
-        for (size_t b = begin; b < end; ++b) {
-            const auto c0 = static_cast<uint32_t>(b * blocks.width);
-            const uint32_t count = std::min(blocks.width, s - c0);
-            EncodeRows r = w->rowsOf(slices, s, rho, n, k, c0, count);
-            checkStatus(ruxsRSEncodeShards_8u(r.data, r.parity, static_cast<int32_t>(count),
-                                              code_.encoderContext(), w->work.get()),
-                        "ruxsRSEncodeShards_8u");
-            w->scatterWrapped(slices, s, rho, c0, count);
-        }
+    rho_ = rotations(s, codec.n_);
+    const EncodeBlocks b = encodeBlocks(s, std::max(workers, 1u));
+    blocks_ = b.count;
+    width_ = b.width;
+}
+
+RegionEncoding::~RegionEncoding() = default;
+
+void RegionEncoding::encodeBlock(size_t block, unsigned index) {
+    std::unique_ptr<EncodeWorker>& w = workers_[index];
+    if (!w) w = std::make_unique<EncodeWorker>(static_cast<size_t>(codec_.encodeShardsBuffer_));
+    const auto c0 = static_cast<uint32_t>(block * width_);
+    const uint32_t count = std::min(width_, s_ - c0);
+    const auto n = static_cast<size_t>(codec_.n_), k = static_cast<size_t>(codec_.k_);
+    EncodeRows r = w->rowsOf(slices_, s_, rho_, n, k, c0, count);
+    checkStatus(ruxsRSEncodeShards_8u(r.data, r.parity, static_cast<int32_t>(count),
+                                      codec_.code_.encoderContext(), w->work.get()),
+                "ruxsRSEncodeShards_8u");
+    w->scatterWrapped(slices_, s_, rho_, c0, count);
+}
+
+void RegionCodec::encode(uint8_t* const* slices, uint32_t s, WorkerPool& pool) const {
+    RegionEncoding job(*this, slices, s, pool.size());
+    pool.run(job.blocks(), [&](size_t begin, size_t end, unsigned index) {
+        for (size_t b = begin; b < end; ++b) job.encodeBlock(b, index);
     }, 1);
 }
 

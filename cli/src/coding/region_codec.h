@@ -14,6 +14,33 @@
 
 namespace ruxrs {
 
+class RegionCodec;
+struct EncodeWorker;
+
+// The encoding of one region block of columns by block, so that its blocks can be handed
+// out among other work of a pool: blocks() of them, each coded by any worker once, in any
+// order; the parity slices are complete when all are. The slices (the array too) must
+// outlive it.
+class RegionEncoding {
+public:
+    RegionEncoding(const RegionCodec& codec, uint8_t* const* slices, uint32_t s, unsigned workers);
+    ~RegionEncoding();
+    RegionEncoding(const RegionEncoding&) = delete;
+    RegionEncoding& operator=(const RegionEncoding&) = delete;
+    size_t blocks() const { return blocks_; }
+    // worker: 0 ... workers - 1, one block at a time each.
+    void encodeBlock(size_t block, unsigned worker);
+
+private:
+    const RegionCodec& codec_;
+    uint8_t* const* slices_;
+    uint32_t s_;
+    std::vector<uint32_t> rho_;
+    size_t blocks_ = 0;
+    uint32_t width_ = 0;
+    std::vector<std::unique_ptr<EncodeWorker>> workers_;
+};
+
 struct RegionDecodeResult {
     uint64_t columns = 0;            // s
     uint64_t columnsCorrected = 0;   // columns some symbol of which was changed
@@ -58,6 +85,7 @@ public:
     bool withinReach(const DamageMap& damage, uint32_t s) const;
 
 private:
+    friend class RegionEncoding;
     RegionDecodeResult decodeRegion(uint8_t* const* slices, uint32_t s, const DamageMap& damage,
                                     DecoderKind kind, WorkerPool& pool, bool othersIntact) const;
     // The code a rebuild of e erased slices solves with. Where the other slices are known

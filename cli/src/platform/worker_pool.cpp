@@ -52,11 +52,17 @@ void WorkerPool::loop(unsigned worker) {
 }
 
 void WorkerPool::run(size_t count, const Task& task, size_t minPiece) {
+    runPieces(count, task, std::max<size_t>(std::max<size_t>(minPiece, 1), count / (size_t{8} * workers_)));
+}
+
+void WorkerPool::runEach(size_t count, const Task& task) { runPieces(count, task, 1); }
+
+void WorkerPool::runPieces(size_t count, const Task& task, size_t pieceSize) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         task_ = &task;
         count_ = count;
-        pieceSize_ = std::max<size_t>(std::max<size_t>(minPiece, 1), count / (size_t{8} * workers_));
+        pieceSize_ = pieceSize;
         next_.store(0);
         pending_ = workers_ - 1;
         error_ = nullptr;

@@ -28,12 +28,16 @@ public:
     // when all are done; the first exception a worker raised is raised again here.
     // minPiece: the fewest items a piece holds (but the last); 1 for items of much work each.
     void run(size_t count, const Task& task, size_t minPiece = 16);
+    // The same one item at a time, taken in order: for items of unequal work (a mix of kinds)
+    // whose order matters to how the work overlaps.
+    void runEach(size_t count, const Task& task);
 
     // The default number of workers: one per processor (at least one, when the count is
     // unknown). File I/O waits on the disk rather than a processor, so none is kept back.
     static unsigned defaultWorkers();
 
 private:
+    void runPieces(size_t count, const Task& task, size_t pieceSize);
     void loop(unsigned worker);
     void pieces(unsigned worker);
 

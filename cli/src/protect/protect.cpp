@@ -4,6 +4,11 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/errors.h"
 #include "protect/file_list.h"
@@ -19,10 +24,16 @@ namespace ruxrs {
 
 namespace {
 
-// The data to protect, read front to back: one input, or several one after another.
+// The data to protect: one input, or several one after another. Read front to back; or,
+// when every input is a regular file, at any offset of the data from several threads at
+// once, each input up to the size it had when opened.
 class DataReader {
 public:
-    explicit DataReader(std::vector<Input*> inputs) : inputs_(std::move(inputs)) {}
+    explicit DataReader(std::vector<Input*> inputs) : inputs_(std::move(inputs)) {
+        positional_ = std::all_of(inputs_.begin(), inputs_.end(), [](Input* in) { return in->isRegularFile(); });
+        for (Input* in : inputs_) ends_.push_back((ends_.empty() ? 0 : ends_.back()) + (positional_ ? in->size() : 0));
+    }
+    bool positional() const { return positional_; }
     size_t readFull(uint8_t* dst, size_t count) {
         size_t done = 0;
         while (done < count && current_ < inputs_.size()) {
@@ -32,18 +43,124 @@ public:
         }
         return done;
     }
+    // Positional: the bytes of the data from offset on, count of them or up to its end;
+    // throws where an input has shrunk since it was opened.
+    size_t readAt(uint8_t* dst, size_t count, uint64_t offset) {
+        size_t done = 0;
+        size_t f = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+        for (; done < count && f < inputs_.size(); ++f) {
+            const uint64_t start = ends_[f] - inputs_[f]->size();
+            const uint64_t at = offset + done - start;
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(count - done, ends_[f] - (offset + done)));
+            if (inputs_[f]->readAt(dst + done, want, at) != want) throw changedSize(*inputs_[f]);
+            done += want;
+        }
+        return done;
+    }
+    // Positional: throws when some input has grown since it was opened.
+    void checkNoneGrew() {
+        uint8_t byte = 0;
+        for (Input* in : inputs_)
+            if (in->readAt(&byte, 1, in->size()) != 0) throw changedSize(*in);
+    }
 
 private:
+    static ToolError changedSize(const Input& in) {
+        return ToolError(in.name() + ": changed size while being read (" + std::to_string(in.size()) +
+                         " bytes when opened)");
+    }
+
     std::vector<Input*> inputs_;
+    std::vector<uint64_t> ends_;  // positional: where each input ends in the data
+    bool positional_ = false;
     size_t current_ = 0;
 };
 
-// One region on its way through: its data as read, then its parity and records.
+// Asks Linux to back the whole 2 MiB pages within count bytes at p with huge pages where it
+// does so on request: the coding reads every region's slices at once, so far fewer of its
+// page-table entries are in use. Only whole pages, so that no byte beyond the buffer is
+// ever held in memory.
+void adviseHugePages([[maybe_unused]] uint8_t* p, [[maybe_unused]] size_t count) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + count) & ~(kHuge - 1);
+    if (begin < end) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+#endif
+}
+
+// A buffer left as allocated, so that its pages are first touched by the workers that fill
+// them rather than all by one thread at the start.
+class Bytes {
+public:
+    void allocate(size_t count) {
+        p_ = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(count, 1));
+        size_ = count;
+        adviseHugePages(p_.get(), count);
+    }
+    uint8_t* data() { return p_.get(); }
+    const uint8_t* data() const { return p_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<uint8_t[]> p_;
+    size_t size_ = 0;
+};
+
+// One region on its way through: its data as read, then its parity, slice ids and records.
 struct RegionWork {
-    std::vector<uint8_t> data, parity;  // k and n - k slices of the full size
+    Bytes data, parity;                  // k and n - k slices of the full size
     size_t got = 0;                      // data bytes read
     Region region;
-    std::vector<uint8_t> record;         // the region record as stored
+    std::vector<SliceId> ids;            // n
+    std::vector<uint32_t> sectors;       // n * sectorEntries(full slice)
+    bool dataIdentified = false;         // ids and sectors of the data slices, as a full region
+    RegionRecord record;                 // encoded by the writer
+};
+
+// The reading of a region in chunks of one full slice each by whichever worker comes next,
+// so that each identifies the slice it read while the slice is still in its cache: at the
+// chunks' offsets at once where the data can be read so, else in turn under a lock.
+class RegionFill {
+public:
+    RegionFill(DataReader& data, RegionWork& w, uint64_t dataOffset, size_t k, uint32_t fullSlice)
+        : data_(data), w_(w), dataOffset_(dataOffset), k_(k), fullSlice_(fullSlice) {
+        w.got = 0;
+        w.dataIdentified = true;
+    }
+    // Reads the next chunk; returns its index, or k when the region is read (or the data
+    // ended), and in got the bytes read.
+    size_t readNext(size_t& got) {
+        if (data_.positional()) {
+            const size_t c = next_.fetch_add(1);
+            if (c >= k_) return k_;
+            got = data_.readAt(w_.data.data() + c * fullSlice_, fullSlice_, dataOffset_ + uint64_t{c} * fullSlice_);
+            got_.fetch_add(got);
+            return c;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_ || next_ >= k_) return k_;
+        const size_t c = next_++;
+        got = data_.readFull(w_.data.data() + c * fullSlice_, fullSlice_);
+        got_ += got;
+        if (got < fullSlice_) ended_ = true;
+        return c;
+    }
+    // After the pass: the region's bytes, in w; whether it is full.
+    bool finish() {
+        w_.got = got_.load();
+        return w_.got == k_ * fullSlice_;
+    }
+
+private:
+    DataReader& data_;
+    RegionWork& w_;
+    uint64_t dataOffset_;
+    size_t k_;
+    uint32_t fullSlice_;
+    std::mutex mutex_;
+    std::atomic<size_t> next_{0}, got_{0};
+    bool ended_ = false;
 };
 
 // What the regions are written between: the output, where it stands, the header copied
@@ -65,42 +182,41 @@ public:
           pool_(o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads) {}
 
     // Reads, codes and writes every region; returns the data's length. Three regions are
-    // in flight: while the workers code one, one thread writes the one before and another
-    // reads the one after, so that neither the reading nor the writing waits on the other.
+    // in flight: while the workers code one, one thread writes the one before, and the
+    // workers read and identify the one after between the coding's blocks, so that the
+    // reading holds up no worker for long and the coding's end waits on no single thread.
     uint64_t run(DataReader& data, Progress& progress) {
         const size_t k = static_cast<size_t>(o_.k), n = static_cast<size_t>(o_.n);
         RegionWork work[3];
         for (RegionWork& w : work) {
-            w.data.resize(k * fullSlice_);
-            w.parity.resize((n - k) * fullSlice_);
+            w.data.allocate(k * fullSlice_);
+            w.parity.allocate((n - k) * fullSlice_);
+            w.ids.resize(n);
+            w.sectors.resize(n * sectorEntries(fullSlice_));
         }
-        const auto readInto = [&](RegionWork& w) {
-            w.got = data.readFull(w.data.data(), w.data.size());
-        };
-        readInto(work[0]);
+        codeAndRead(nullptr, data, work[0], 0);
         uint64_t total = 0;
         RegionWork* pending = nullptr;  // coded, not yet written
         for (uint64_t g = 0; work[g % 3].got > 0; ++g) {
             RegionWork& w = work[g % 3];
             RegionWork& next = work[(g + 1) % 3];
             next.got = 0;
-            std::future<void> writing, reading;
+            std::future<void> writing;
             if (pending != nullptr)
                 writing = std::async(std::launch::async, [this, pending] { write(*pending); });
-            if (w.got == w.data.size())  // a short region is the last
-                reading = std::async(std::launch::async, [&] { readInto(next); });
             w.region.index = g;
             w.region.dataOffset = total;
             w.region.dataBytes = static_cast<uint32_t>(w.got);
             w.region.slice = w.got == w.data.size()
                                  ? fullSlice_
                                  : static_cast<uint32_t>((w.got + k - 1) / k);
-            std::vector<SliceId> ids = code(w);
-            if (reading.valid()) reading.get();
+            // A short region is the last: nothing follows it to read.
+            codeAndRead(&w, data, next, w.got == w.data.size() ? g + 1 : 0);
+            identifyRest(w);
             if (writing.valid()) writing.get();
             total += w.got;
             w.region.last = next.got == 0;
-            RegionRecord rec;
+            RegionRecord& rec = w.record;
             rec.index = static_cast<uint32_t>(g);
             rec.last = w.region.last;
             rec.n = o_.n;
@@ -108,15 +224,15 @@ public:
             rec.slice = w.region.slice;
             rec.dataBytes = w.region.dataBytes;
             rec.length = rec.last ? total : 0;
-            rec.slices = std::move(ids);
+            rec.slices = w.ids;
             rec.sectorsPerSlice = sectorEntries(fullSlice_);
-            rec.sectors = std::move(sectors_);
-            w.record = encodeRegionRecord(rec, fullSlice_);
+            rec.sectors = w.sectors;
             for (size_t i = 0; i < k; ++i) dataHasher_.add(rec.slices[i].hash);
             progress.update(total);
             pending = &w;
         }
         if (pending != nullptr) write(*pending);
+        if (data.positional()) data.checkNoneGrew();
         return total;
     }
 
@@ -126,27 +242,87 @@ public:
     const std::vector<uint64_t>& headerCopies() const { return headerCopies_; }
 
 private:
-    // Hashes the data slices, computes the parity slices and hashes them.
-    std::vector<SliceId> code(RegionWork& w) {
+    // Slice i of w, with its stored bytes, into w's ids and sectors at the phases given.
+    void identifySlice(RegionWork& w, size_t i, const uint8_t* slice, uint32_t bytes,
+                       const std::vector<uint32_t>& phase) {
+        const uint32_t per = sectorEntries(fullSlice_);
+        w.ids[i] = identify(slice, bytes);
+        sectorChecks(slice, bytes, phase[i], per, w.sectors.data() + i * per);
+    }
+
+    // One pass of the workers: the parity of w (when given) computed block by block, and
+    // between those blocks the data of region `index` read into next, chunk by chunk,
+    // each chunk identified as a data slice of a full region as soon as it is read (when
+    // the region turns out short, identifyRest does it again). With w given, index 0 reads
+    // nothing (region 0 is read first, alone).
+    void codeAndRead(RegionWork* w, DataReader& data, RegionWork& next, uint64_t index) {
+        const size_t n = static_cast<size_t>(o_.n), k = static_cast<size_t>(o_.k);
+        std::vector<uint8_t*> slices(n);
+        std::unique_ptr<RegionEncoding> encoding;
+        if (w != nullptr) {
+            const uint32_t s = w->region.slice;
+            std::memset(w->data.data() + w->got, 0, k * s - w->got);
+            for (size_t i = 0; i < k; ++i) slices[i] = w->data.data() + i * s;
+            for (size_t j = 0; j < n - k; ++j) slices[k + j] = w->parity.data() + j * s;
+            encoding = std::make_unique<RegionEncoding>(codec_, slices.data(), s, pool_.size());
+        }
+        const bool reading = w == nullptr || index != 0;
+        Region full;
+        full.index = index;
+        full.dataOffset = index * k * uint64_t{fullSlice_};
+        full.slice = fullSlice_;
+        full.dataBytes = static_cast<uint32_t>(k * fullSlice_);
+        RegionFill fill(data, next, full.dataOffset, k, fullSlice_);
+        if (!reading) next.dataIdentified = false;
+        const std::vector<uint32_t> phase = reading ? layout_.sectorPhases(full) : std::vector<uint32_t>();
+        const std::vector<int> order = interleave(encoding ? encoding->blocks() : 0, reading ? k : 0);
+        pool_.runEach(order.size(), [&](size_t begin, size_t end, unsigned worker) {
+            for (size_t q = begin; q < end; ++q) {
+                if (order[q] >= 0) {
+                    encoding->encodeBlock(static_cast<size_t>(order[q]), worker);
+                    continue;
+                }
+                size_t got = 0;
+                const size_t c = fill.readNext(got);
+                if (c < k && got == fullSlice_)
+                    identifySlice(next, c, next.data.data() + c * fullSlice_, fullSlice_, phase);
+            }
+        });
+        if (!fill.finish()) next.dataIdentified = false;
+    }
+
+    // The order of one pass's items: the coding's blocks (their indices) spread over the
+    // first half of the chunks to read (-1 each), the rest of the chunks after them, so that
+    // the workers seldom read at once and the last items are all short ones.
+    static std::vector<int> interleave(size_t blocks, size_t chunks) {
+        std::vector<int> order;
+        order.reserve(blocks + chunks);
+        const size_t early = blocks == 0 ? 0 : chunks / 2;
+        size_t placed = 0;
+        for (size_t b = 0; b < blocks; ++b) {
+            order.push_back(static_cast<int>(b));
+            const size_t until = early * (b + 1) / blocks;
+            for (; placed < until; ++placed) order.push_back(-1);
+        }
+        for (; placed < chunks; ++placed) order.push_back(-1);
+        return order;
+    }
+
+    // Identifies the parity slices of w, and its data slices when it is the short last region.
+    void identifyRest(RegionWork& w) {
         const size_t n = static_cast<size_t>(o_.n), k = static_cast<size_t>(o_.k);
         const uint32_t s = w.region.slice;
-        std::memset(w.data.data() + w.got, 0, k * s - w.got);
-        std::vector<uint8_t*> slices(n);
-        for (size_t i = 0; i < k; ++i) slices[i] = w.data.data() + i * s;
-        for (size_t j = 0; j < n - k; ++j) slices[k + j] = w.parity.data() + j * s;
-        codec_.encode(slices.data(), s, pool_);
-        std::vector<SliceId> ids(n);
-        const uint32_t per = sectorEntries(fullSlice_);
         const std::vector<uint32_t> phase = layout_.sectorPhases(w.region);
-        sectors_.assign(n * per, 0);
-        pool_.run(n, [&](size_t begin, size_t end, unsigned) {
-            for (size_t i = begin; i < end; ++i) {
-                const uint32_t bytes = i < k ? w.region.storedBytes(static_cast<int>(i)) : s;
-                ids[i] = identify(slices[i], bytes);
-                sectorChecks(slices[i], bytes, phase[i], per, sectors_.data() + i * per);
+        const size_t first = w.dataIdentified ? k : 0;
+        pool_.runEach(n - first, [&](size_t begin, size_t end, unsigned) {
+            for (size_t q = begin; q < end; ++q) {
+                const size_t i = first + q;
+                if (i < k)
+                    identifySlice(w, i, w.data.data() + i * s, w.region.storedBytes(static_cast<int>(i)), phase);
+                else
+                    identifySlice(w, i, w.parity.data() + (i - k) * s, s, phase);
             }
-        }, 1);  // slices of much work each: pieces as small as the pool makes them
-        return ids;
+        });
     }
 
     void put(const uint8_t* p, size_t count) {
@@ -155,8 +331,10 @@ private:
     }
 
     // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
-    // after the set record's middle copy when this is the region it precedes.
+    // after the set record's middle copy when this is the region it precedes. The record is
+    // encoded here, on the writer's thread, beside the coding of the next region.
     void write(const RegionWork& w) {
+        const std::vector<uint8_t> record = encodeRegionRecord(w.record, fullSlice_);
         if (target_.set != nullptr && w.region.index == target_.middleSetBefore)
             put(target_.set->data(), target_.set->size());
         const size_t parityBytes = static_cast<size_t>(o_.n - o_.k) * w.region.slice;
@@ -164,7 +342,7 @@ private:
         for (int copy = 0; copy < 2; ++copy) {
             headerCopies_.push_back(target_.offset + written_);
             put(headerCopy_.data(), headerCopy_.size());
-            put(w.record.data(), w.record.size());
+            put(record.data(), record.size());
             if (copy == 0) put(w.parity.data(), parityBytes);
         }
     }
@@ -179,7 +357,6 @@ private:
     RegionCodec codec_;
     WorkerPool pool_;
     DataHasher dataHasher_;
-    std::vector<uint32_t> sectors_;  // of the region being coded
     std::vector<uint64_t> headerCopies_;
     uint64_t written_ = 0;
 };
