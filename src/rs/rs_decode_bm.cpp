@@ -56,12 +56,35 @@ void bmSingle(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept {
     lambda[1] = x;
 }
 
+// Two errors, no erasures, the locator lambda[0 ... 2] and omega[0 ... 2] = S Lambda mod
+// x^3 (rsTwoErrors): the synthesis ends with that locator and a register of length 2, and
+// writes Omega up to x^2 and zeros above, up to x^min(2 + deg S, d).
+bool bmTwo(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* omega) noexcept {
+    const int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, d + 1, 1);
+    rsLayRegion(&w.locator, w.ctx, w.buffer, at, d + 1, 1);
+    uint8_t* t = w.evaluator.coeffs;
+    t[1] = omega[1];
+    t[2] = omega[2];
+    int32_t top = 2 + w.syndromes.degree;
+    if (top > d) top = d;
+    for (int32_t i = 3; i <= top; ++i) t[i] = 0;
+    w.evaluator.degree = omega[2] != 0 ? 2 : (omega[1] != 0 ? 1 : 0);
+    w.locator.coeffs[1] = lambda[1];
+    w.locator.coeffs[2] = lambda[2];
+    w.locator.degree = 2;
+    return true;
+}
+
 struct BerlekampMasseySteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
     static int32_t roots(RsDecodeWork& w, uint8_t* indices) noexcept { return bmRoots(w, indices); }
     static int32_t errata(RsDecodeWork& w, int32_t found) noexcept { return bmErrata(w, found); }
     static void single(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept { bmSingle(w, d, x); }
+    static bool two(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* omega,
+                    const uint8_t* /*s*/) noexcept {
+        return bmTwo(w, d, lambda, omega);
+    }
 };
 
 }  // namespace

@@ -167,16 +167,31 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     for (int32_t i = 1; i <= d; ++i)
         syndromes[i - 1] = i <= w.syndromes.degree ? w.syndromes.coeffs[i] : uint8_t{0};
 
-    if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
-
-    // The indices go into S's storage, which must hold one per degree of the locator.
-    if (w.locator.degree > w.syndromes.capacity)
-        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    // A small field's word with two errors and no erasures: the locator and its roots
+    // and Omega = S Lambda from the syndromes (rsTwoErrors), the decoder's regions written
+    // as its search leaves them (Steps::two, which may decline before writing anything); any other
+    // word, or one that either declines, goes through the search.
     uint8_t* indices = w.syndromes.coeffs;
-    const int32_t found = Steps::roots(w, indices);
-    bool accepted = (found == w.locator.degree);
-    for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
-    if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    int32_t found = 0;
+    uint8_t two[2];
+    uint8_t twoLocator[3];
+    uint8_t twoEvaluator[3];
+    if (small && w.e == 0 && d >= 4 && rsTwoErrors(syndromes, d, n, fast, twoLocator, twoEvaluator, two) &&
+        Steps::two(w, d, twoLocator, twoEvaluator, syndromes)) {
+        indices[0] = two[0];
+        indices[1] = two[1];
+        found = 2;
+    } else {
+        if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+
+        // The indices go into S's storage, which must hold one per degree of the locator.
+        if (w.locator.degree > w.syndromes.capacity)
+            return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+        found = Steps::roots(w, indices);
+        bool accepted = (found == w.locator.degree);
+        for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
+        if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    }
 
     // The syndromes are not all zero here, so the word is not a codeword: a correction that
     // would leave it unchanged (a constant locator without erasures, or only zero error

@@ -220,6 +220,39 @@ bool rsSingleError(const uint8_t* s, int32_t d, const RuxsRSDecodeContext_8u* ct
     return true;
 }
 
+bool rsTwoErrors(const uint8_t* s, int32_t d, int32_t n, const RsFastField& ff, uint8_t* lambda,
+                 uint8_t* omega, uint8_t* indices) noexcept {
+    const uint16_t* log = ff.log;
+    const uint8_t* exp = ff.exp;
+    const uint8_t det = static_cast<uint8_t>(ff.mul(s[1], s[1]) ^ ff.mul(s[0], s[2]));
+    if (det == 0) return false;
+    // Cramer's rule over s_2 Lambda_1 + s_1 Lambda_2 = s_3, s_3 Lambda_1 + s_2 Lambda_2 = s_4.
+    const int32_t inv = ff.q1 - log[det];
+    const uint8_t l1 = ff.mulExp(static_cast<uint8_t>(ff.mul(s[1], s[2]) ^ ff.mul(s[0], s[3])), inv);
+    const uint8_t l2 = ff.mulExp(static_cast<uint8_t>(ff.mul(s[2], s[2]) ^ ff.mul(s[1], s[3])), inv);
+    // Lambda_1 = 0 is a repeated root X = sqrt(Lambda_2); Lambda_2 = 0 a locator of degree 1.
+    if (l1 == 0 || l2 == 0) return false;
+    for (int32_t i = 4; i < d; ++i)
+        if (s[i] != (ff.mul(l1, s[i - 1]) ^ ff.mul(l2, s[i - 2]))) return false;
+    // X^2 Lambda(1/X) = X^2 + Lambda_1 X + Lambda_2: the higher root from the top index
+    // down, the other the sum of the two roots, Lambda_1, plus the first.
+    const int32_t ll1 = log[l1];
+    int32_t j = n - 1;
+    while (j >= 0 && (exp[2 * j] ^ exp[ll1 + j]) != l2) --j;
+    if (j < 0) return false;
+    const int32_t other = log[exp[j] ^ l1];  // non-zero: the product of the roots is Lambda_2
+    if (other >= n) return false;            // below j otherwise, which the search passed
+    lambda[0] = 1;
+    lambda[1] = l1;
+    lambda[2] = l2;
+    omega[0] = 1;
+    omega[1] = static_cast<uint8_t>(s[0] ^ l1);
+    omega[2] = static_cast<uint8_t>(s[1] ^ ff.mul(l1, s[0]) ^ l2);
+    indices[0] = static_cast<uint8_t>(j);
+    indices[1] = static_cast<uint8_t>(other);
+    return true;
+}
+
 int32_t rsErasureLocator_8u(uint8_t* gamma, const int32_t* erasures, int32_t count, int32_t n,
                             const RsFastField& ff) noexcept {
     const uint16_t* log = ff.log;

@@ -104,6 +104,18 @@ inline constexpr bool rsSyndromesByDivision(int32_t n, int32_t d) noexcept { ret
 bool rsSingleError(const uint8_t* s, int32_t d, const RuxsRSDecodeContext_8u* ctx, int32_t* index,
                    uint8_t* value) noexcept;
 
+// True when the syndromes s[0 ... d - 1] = s_1 ... s_d (d >= 4, no erasures) are those of
+// two errors: the register of length two that s_1 ... s_4 determine (Lambda_1 s_(i-1) +
+// Lambda_2 s_(i-2) = s_i, its determinant s_2^2 + s_1 s_3 non-zero, so no shorter one
+// generates them) generates every s_i up to s_d, and its locator 1 + Lambda_1 x +
+// Lambda_2 x^2 has two distinct roots X^-1, X = alpha^j with j < n. Then lambda[0 ... 2]
+// is that locator, omega[0 ... 2] = S Lambda mod x^3 (S Lambda has no other coefficient
+// below x^(d+1)) and indices[0] > indices[1] the two j, in the order of the root search.
+// With 2 * 2 <= d the shortest register is unique, so Massey's synthesis ends with the same
+// locator and the root search finds the same indices.
+bool rsTwoErrors(const uint8_t* s, int32_t d, int32_t n, const RsFastField& ff, uint8_t* lambda,
+                 uint8_t* omega, uint8_t* indices) noexcept;
+
 // The erasure locator Gamma = prod(1 + X_p x) over the listed positions p in list order,
 // X_p = alpha^(n-1-p), into gamma[0 ... count] (room for count + 1 coefficients); returns
 // its degree, count (0 for count <= 0: Gamma = 1). A position named twice gives a squared
@@ -191,6 +203,13 @@ struct RsDecodeWork {
 //     for a word with a single error at X = x and no erasures, which the frame corrects
 //     without the search (rsSingleError): writes the decoder's regions after S as its
 //     search, root search and derivative would leave them.
+//   static bool two(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* omega,
+//                   const uint8_t* s) noexcept;
+//     for a small field's word with two errors and no erasures (rsTwoErrors: Lambda =
+//     lambda[0 ... 2], its Omega omega[0 ... 2], s = s_1 ... s_d): lays out the decoder's
+//     regions and writes its locator and evaluator as its search would leave them, the
+//     frame then correcting as after the root search; false, with nothing written, when
+//     it cannot tell that cheaply (the frame then runs the search).
 //
 // The frame (rs/rs_decode_frame.h) makes the entry checks in their order: null codeword,
 // context or buffer, and for the entry points that report positions null positions or
