@@ -91,6 +91,49 @@ inline bool rsTrySingleError(const RsDecodeWork& w, int32_t d, uint8_t* codeword
     return true;
 }
 
+// The correction after the root search: the locator's derivative, the error values
+// checked to make R a codeword, then the store (rsStoreCorrected).
+template <bool kPositions>
+inline RuxStatus rsCorrectAndStore(RsDecodeWork& w, const uint8_t* indices, int32_t count,
+                                   const uint8_t* syndromes, uint8_t* codeword, int32_t n, int32_t* positions,
+                                   int32_t* corrected, const RsFastField& fast) noexcept {
+    rsDeriveLocator_8u(&w.locator);
+    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, syndromes, w.ctx, fast) <= 0)
+        return rsRestore(codeword, w.buffer, n, ruxStatusDecodeFailure);
+    return rsStoreCorrected<kPositions>(w.erasures, w.e, indices, count, codeword, w.buffer, n, positions,
+                                        corrected);
+}
+
+// A small field's word with two errors and no erasures (d >= 4): the locator, its Omega
+// and its roots from the syndromes (rsTwoErrors), the decoder's regions written as its
+// search leaves them (Steps::two), the indices in S's storage as the root search leaves
+// them, then the correction as after the search, so that every outcome is the search's.
+// False, with nothing written, for any other word or when Steps::two declines; the frame
+// then runs the search. Its own tables: the frame lays out its own only after this. Kept
+// out of line, so that the frame's code for other words stays as it was.
+template <typename Steps, bool kPositions>
+[[gnu::noinline]] bool rsTryTwoErrors(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
+                                      int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
+    uint8_t syndromes[kRsMaxLength];
+    for (int32_t i = 1; i <= d; ++i)
+        syndromes[i - 1] = i <= w.syndromes.degree ? w.syndromes.coeffs[i] : uint8_t{0};
+    RsFastField fast;
+    rsFastFieldInit(fast, w.ctx->field, rsKernelIsa());
+    w.fast = &fast;
+    uint8_t lambda[3];
+    uint8_t omega[3];
+    uint8_t two[2];
+    if (!rsTwoErrors(syndromes, d, n, fast, lambda, omega, two) || !Steps::two(w, d, lambda, omega, syndromes)) {
+        w.fast = nullptr;
+        return false;
+    }
+    uint8_t* indices = w.syndromes.coeffs;
+    indices[0] = two[0];
+    indices[1] = two[1];
+    *status = rsCorrectAndStore<kPositions>(w, indices, 2, syndromes, codeword, n, positions, corrected, fast);
+    return true;
+}
+
 // The frame of both decoders. With kPositions the entry point reports the errata
 // (positions and corrected, checked to be non-null with the other pointers, written only
 // on ruxStatusOk); without it both are null and never looked at.
@@ -144,6 +187,9 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
         RuxStatus single;
         if (rsTrySingleError<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
+        if (w.e == 0 && d >= 4 &&
+            rsTryTwoErrors<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single))
+            return single;
     }
 
     // The field's tables laid out for this call, shared by every later stage.
@@ -167,31 +213,16 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
     for (int32_t i = 1; i <= d; ++i)
         syndromes[i - 1] = i <= w.syndromes.degree ? w.syndromes.coeffs[i] : uint8_t{0};
 
-    // A small field's word with two errors and no erasures: the locator and its roots
-    // and Omega = S Lambda from the syndromes (rsTwoErrors), the decoder's regions written
-    // as its search leaves them (Steps::two, which may decline before writing anything); any other
-    // word, or one that either declines, goes through the search.
-    uint8_t* indices = w.syndromes.coeffs;
-    int32_t found = 0;
-    uint8_t two[2];
-    uint8_t twoLocator[3];
-    uint8_t twoEvaluator[3];
-    if (small && w.e == 0 && d >= 4 && rsTwoErrors(syndromes, d, n, fast, twoLocator, twoEvaluator, two) &&
-        Steps::two(w, d, twoLocator, twoEvaluator, syndromes)) {
-        indices[0] = two[0];
-        indices[1] = two[1];
-        found = 2;
-    } else {
-        if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    if (!Steps::locate(w)) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
-        // The indices go into S's storage, which must hold one per degree of the locator.
-        if (w.locator.degree > w.syndromes.capacity)
-            return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
-        found = Steps::roots(w, indices);
-        bool accepted = (found == w.locator.degree);
-        for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
-        if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
-    }
+    // The indices go into S's storage, which must hold one per degree of the locator.
+    if (w.locator.degree > w.syndromes.capacity)
+        return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
+    uint8_t* indices = w.syndromes.coeffs;
+    const int32_t found = Steps::roots(w, indices);
+    bool accepted = (found == w.locator.degree);
+    for (int32_t t = 0; accepted && t < found; ++t) accepted = indices[t] < n;
+    if (!accepted) return rsRestore(codeword, buffer, n, ruxStatusDecodeFailure);
 
     // The syndromes are not all zero here, so the word is not a codeword: a correction that
     // would leave it unchanged (a constant locator without erasures, or only zero error
