@@ -63,7 +63,7 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 // The options as written: values unset when not given, converted once the whole line is
 // read; flags set when given.
 struct Values {
-    std::optional<std::string> percent, n, k, threads, decoder, slice, memory;
+    std::optional<std::string> percent, n, k, threads, decoder, slice, memory, volumes;
     bool quiet = false, verbose = false, json = false, force = false, noBackup = false, purge = false;
     bool recursive = false;
 };
@@ -91,6 +91,7 @@ void describe(CLI::App& app, Command c, Arguments& a, Values& v) {
     if (c == Command::Create) {
         app.add_option("-o,--output", a.output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         addFlag(app, "-R,--recursive", v.recursive);
+        addValue(app, "--volumes", v.volumes);
     }
     if (restores(c)) addValue(app, "--decoder", v.decoder);
     if (writes(c)) addFlag(app, "-f,--force", v.force);
@@ -223,6 +224,8 @@ void resolveProtect(Arguments& a, const Values& v, unsigned threads, uint64_t me
     o.threads = threads;
     o.force = v.force;
     o.recursive = v.recursive;
+    // Each volume holds at least one parity slice of every region.
+    if (v.volumes) o.volumes = static_cast<int>(parseNumber(a.command, "--volumes", *v.volumes, 1, o.n - o.k));
     checkSliceFitsMemory(a);
 }
 

@@ -117,6 +117,14 @@ void addProtected(Json& doc, const std::string& output, const ProtectSummary& s,
                 {"reach_errors_per_codeword", (p.n - p.k) / 2},
                 {"memory_in_flight", protectMemory(p.n, s.slice)}};
     setName(out, "name", output);
+    Json volumes = Json::array();
+    if (s.outputs.size() > 1)
+        for (const std::string& name : s.outputs) {
+            Json v = {{"name", nullptr}};
+            setName(v, "name", name);
+            volumes.push_back(v);
+        }
+    out["volumes"] = volumes;
     Json& outputs = doc["outputs"];
     if (!outputs.is_array()) outputs = Json::array();
     outputs.push_back(out);

@@ -113,6 +113,15 @@ struct RestoreReport {
         std::string backup;  // where the damaged file was kept
     };
     std::vector<FileState> files;
+    // A recovery file split into volumes: each volume, found beside the one named or not (a
+    // volume missing, or of another set, gives its parity slices as erasures).
+    struct VolumeState {
+        std::string name, path;
+        int index = 0;  // from 0
+        bool present = false;
+        std::string problem;  // why it was not used, when it was found
+    };
+    std::vector<VolumeState> volumes;
     Hash128 dataHash{};            // as recorded
     bool damaged() const {
         return slices.damaged() > 0 || slices.unchecked > 0 || symbolsCorrected > 0 || symbolsUnchecked > 0 ||

@@ -1,0 +1,39 @@
+// The volumes of a split recovery file read as one recovery file that is not split: its
+// headers, set records and region records from the volume named, each parity slice from
+// the volume that holds it, and zeros where that volume is missing or ends early (bytes
+// that fail their checks, so that its slices are erasures).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "format/format.h"
+#include "repair/byte_source.h"
+
+namespace ruxrs {
+
+class VolumeSource : public ByteSource {
+public:
+    // merged: the split's layout for kAllVolumes; volumes: one source per volume, null
+    // where it is missing; primary: the volume the records are read from (present).
+    VolumeSource(const Layout& merged, std::vector<ByteSource*> volumes, int primary);
+    size_t readAt(uint8_t* dst, size_t count, uint64_t offset) override;
+    uint64_t size() override { return merged_.totalBytes(); }
+    bool sizeKnown() const override { return true; }
+
+private:
+    // The run of bytes at offset in the merged file: which volume holds them, where, and
+    // how many follow it there.
+    struct Piece {
+        int volume = 0;
+        uint64_t at = 0, count = 0;
+    };
+    Piece pieceAt(uint64_t offset) const;
+
+    Layout merged_;
+    std::vector<Layout> layouts_;  // of each volume
+    std::vector<ByteSource*> volumes_;
+    int primary_;
+};
+
+}  // namespace ruxrs

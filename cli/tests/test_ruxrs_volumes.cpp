@@ -1,0 +1,174 @@
+// A recovery file split into volumes (create --volumes): each volume holds a share of every
+// region's parity slices, any one of them finds the others beside it, and a volume lost,
+// damaged or of another set costs only its share.
+#include "cli_test.h"
+
+namespace clitest {
+namespace {
+
+using Json = nlohmann::json;
+
+// RS(24,16) in four volumes: each holds parity slices j, j + 4 of every region.
+constexpr int kN = 24, kK = 16, kVolumes = 4;
+constexpr const char* kCode = "-n 24 -k 16 --volumes 4";
+
+std::string volume(int v) { return "SET.vol" + std::to_string(v) + "-of-4.rux"; }
+
+class VolumesTest : public CliTest {
+public:
+    void SetUp() override {
+        original = randomBytes(z(kThreeRegions), 19);
+        writeFile(box.path("a"), original);
+        const RunResult r = run(std::string("create ") + kCode + " -o SET.rux a");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        layout = layoutOf(original.size(), kN, kK, false);
+        ASSERT_EQ(layout.regions.size(), 3u);
+    }
+    Json verifyJson(const std::string& named) {
+        const RunResult r = run("verify --json " + named);
+        return Json::parse(r.out);
+    }
+
+    Bytes original;
+    Layout layout;
+};
+
+TEST_F(VolumesTest, CreateWritesTheVolumesEachVerifyingAlone) {
+    for (int v = 1; v <= kVolumes; ++v) EXPECT_TRUE(exists(box.path(volume(v)))) << volume(v);
+    EXPECT_FALSE(exists(box.path("SET.rux")));
+    // Each volume: the header, the set record three times, the trailer, and per region two
+    // header copies, two records and its 2 of the 8 parity slices.
+    const uint64_t sets = 3 * recordBytes(24 + 8 + 2 + 1);
+    uint64_t size = 2 * kHeaderBytes + sets;
+    for (const Region& r : layout.regions) size += 2 * (kHeaderCopy + layout.regionRecord()) + 2 * r.slice;
+    for (int v = 1; v <= kVolumes; ++v) EXPECT_EQ(file(volume(v)).size(), size) << volume(v);
+    // All of them: every slice where its volume put it, every sector passing its check.
+    const RunResult all = run("verify " + volume(2));
+    EXPECT_EQ(all.status, 0) << all.out << all.err;
+    EXPECT_TRUE(contains(all.out, "volumes: 4 of 4 found")) << all.out;
+    EXPECT_TRUE(contains(all.out, "result: intact")) << all.out;
+    // Any one volume, the others gone: the file is intact, the recovery data incomplete.
+    const std::string keep = volume(3);
+    for (int v = 1; v <= kVolumes; ++v)
+        if (volume(v) != keep) fs::rename(box.path(volume(v)), box.path(volume(v) + ".away"));
+    const RunResult alone = run("verify " + keep);
+    EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+    EXPECT_TRUE(contains(alone.out, "volumes: 1 of 4 found")) << alone.out;
+    EXPECT_TRUE(contains(alone.out, "volume 1: 'SET.vol1-of-4.rux' missing")) << alone.out;
+}
+
+// What becomes of the volumes, and of the data, and what a repair named with any one volume
+// must then give.
+struct VolumeCase {
+    const char* what;
+    std::vector<int> lost;      // volumes removed (1 ... 4)
+    int foreign;                // a volume replaced by the same volume of another set, or 0
+    int damagedVolume;          // a volume whose parity of region 1 is overwritten, or 0
+    uint64_t slicesHit;         // data slices of region 1 a burst damages
+    bool exact;                 // within the parity left
+};
+
+class VolumeTable : public VolumesTest, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
+    const VolumeCase& c = GetParam();
+    if (c.foreign != 0) {
+        fs::create_directories(box.path("other"));
+        writeFile(box.path("other/a"), randomBytes(z(kThreeRegions), 77));
+        ASSERT_EQ(run(std::string("create ") + kCode + " -o other/SET.rux other/a").status, 0);
+        fs::rename(box.path("other/" + volume(c.foreign)), box.path(volume(c.foreign)));
+    }
+    for (int v : c.lost) fs::remove(box.path(volume(v)));
+    if (c.damagedVolume != 0) {
+        // The volume's first parity slice of region 1 overwritten: its sectors fail their checks.
+        Bytes vol = file(volume(c.damagedVolume));
+        const uint64_t sets = recordBytes(24 + 8 + 2 + 1);
+        const Region& r0 = layout.regions[0];
+        const uint64_t region1 = kHeaderBytes + sets + 2 * (kHeaderCopy + layout.regionRecord()) + 2 * r0.slice;
+        burst(vol, region1 + kHeaderCopy + layout.regionRecord(), layout.regions[1].slice, 5);
+        writeFile(box.path(volume(c.damagedVolume)), vol);
+    }
+    const Region& r = layout.regions[1];
+    Bytes damaged = original;
+    burst(damaged, r.begin + 2 * r.slice, c.slicesHit * r.slice, 23);
+    writeFile(box.path("a"), damaged);
+
+    // Named with a volume that is there, not the first.
+    int named = kVolumes;
+    while (std::find(c.lost.begin(), c.lost.end(), named) != c.lost.end() || named == c.foreign ||
+           named == c.damagedVolume)
+        --named;
+    const Json doc = verifyJson(volume(named));
+    ASSERT_EQ(doc["volumes"].size(), 4u) << doc.dump();
+    for (int v = 1; v <= kVolumes; ++v) {
+        const Json& entry = doc["volumes"][z(static_cast<uint64_t>(v - 1))];
+        EXPECT_EQ(entry["index"], v);
+        EXPECT_EQ(entry["name"], volume(v));
+        const bool lost = std::find(c.lost.begin(), c.lost.end(), v) != c.lost.end();
+        EXPECT_EQ(entry["status"], lost ? "missing" : v == c.foreign ? "not used" : "found") << entry.dump();
+    }
+
+    const RunResult rep = run("repair " + volume(named), "a", &original);
+    expectConsistentReport(rep.out);
+    if (c.exact) {
+        EXPECT_EQ(rep.status, 0) << rep.out << rep.err;
+        EXPECT_EQ(file("a"), original);
+        return;
+    }
+    EXPECT_EQ(rep.status, 1) << rep.out << rep.err;
+    const Ranges ranges = listedRanges(rep.out);
+    ASSERT_FALSE(ranges.empty()) << rep.out;
+    const auto hit = slicesHit(r, 2 * r.slice, c.slicesHit * r.slice);
+    for (const auto& range : ranges) {
+        EXPECT_GE(range.first, hit.first) << rep.out;
+        EXPECT_LE(range.second, hit.second) << rep.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeTable,
+    ::testing::Values(VolumeCase{"all volumes, damage of 8 slices", {}, 0, 0, 8, true},
+                      VolumeCase{"one lost, damage within the 6 left", {2}, 0, 0, 6, true},
+                      VolumeCase{"one lost, damage of 7 slices", {2}, 0, 0, 7, false},
+                      VolumeCase{"two lost, damage within the 4 left", {1, 3}, 0, 0, 4, true},
+                      VolumeCase{"two lost, damage of 5 slices", {1, 3}, 0, 0, 5, false},
+                      VolumeCase{"another set's volume beside them", {}, 2, 0, 6, true},
+                      VolumeCase{"another set's volume, damage of 7 slices", {}, 2, 0, 7, false},
+                      VolumeCase{"a damaged volume's slice, damage within the rest", {}, 0, 1, 7, true},
+                      VolumeCase{"a damaged volume and one lost, damage of 6", {4}, 0, 1, 6, false}),
+    [](const ::testing::TestParamInfo<VolumeCase>& p) {
+        std::string name;
+        for (const char* c = p.param.what; *c != 0; ++c)
+            name += (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ? *c : '_';
+        return name;
+    });
+
+// The files' names: SET.rux gives SET.vol1-of-4.rux, other names get the tag appended; a
+// volume renamed is used alone, and says why the others were not looked for.
+TEST_F(VolumesTest, NamesAndARenamedVolume) {
+    writeFile(box.path("b"), randomBytes(5000, 3));
+    ASSERT_EQ(run("create -n 24 -k 16 --volumes 3 -o b.recovery b").status, 0);
+    for (int v = 1; v <= 3; ++v) EXPECT_TRUE(exists(box.path("b.recovery.vol" + std::to_string(v) + "-of-3")));
+    fs::rename(box.path(volume(2)), box.path("renamed.rux"));
+    const RunResult r = run("verify renamed.rux");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "volumes: 1 of 4 found")) << r.out;
+    EXPECT_TRUE(contains(r.out, "not looked for")) << r.out;
+    // More volumes than parity slices is refused.
+    EXPECT_EQ(run("create -n 24 -k 16 --volumes 9 -f -o c.rux b").status, 2);
+}
+
+// --purge after a repair from volumes removes every volume read, and no other file.
+TEST_F(VolumesTest, PurgeRemovesTheVolumesRead) {
+    fs::remove(box.path(volume(4)));
+    Bytes damaged = original;
+    burst(damaged, 1000, 3000, 8);
+    writeFile(box.path("a"), damaged);
+    const RunResult r = run("repair -p --no-backup " + volume(1), "a", &original);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (int v = 1; v <= kVolumes; ++v) EXPECT_FALSE(exists(box.path(volume(v)))) << volume(v);
+    EXPECT_EQ(file("a"), original);
+}
+
+}  // namespace
+}  // namespace clitest
