@@ -158,14 +158,44 @@ TEST_F(VolumesTest, NamesAndARenamedVolume) {
     EXPECT_EQ(run("create -n 24 -k 16 --volumes 9 -f -o c.rux b").status, 2);
 }
 
-// --purge after a repair from volumes removes every volume read, and no other file.
-TEST_F(VolumesTest, PurgeRemovesTheVolumesRead) {
-    fs::remove(box.path(volume(4)));
+// --volume-size: the fewest volumes of at most that size; the document names them.
+TEST_F(VolumesTest, VolumeSizeGivesTheFewestVolumesWithinIt) {
+    const uint64_t four = file(volume(1)).size();
+    const RunResult r = run("create -n 24 -k 16 -f --json --volume-size " + std::to_string(four) + " -o S.rux a");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Json doc = Json::parse(r.out);
+    EXPECT_EQ(doc["options"]["volume_size"], four);
+    const Json& out = doc["outputs"][0];
+    ASSERT_EQ(out["volumes"].size(), 4u) << out.dump();
+    uint64_t bytes = 0;
+    for (int v = 1; v <= kVolumes; ++v) {
+        const std::string name = "S.vol" + std::to_string(v) + "-of-4.rux";
+        EXPECT_EQ(out["volumes"][z(static_cast<uint64_t>(v - 1))]["name"], name);
+        EXPECT_EQ(file(name), file(volume(v))) << name;  // the same bytes as --volumes 4 wrote
+        bytes += file(name).size();
+    }
+    EXPECT_EQ(out["bytes"], bytes);
+    // One byte less needs more volumes (8: one parity slice each); too small is refused.
+    ASSERT_EQ(run("create -n 24 -k 16 -f --volume-size " + std::to_string(four - 1) + " -o T.rux a").status, 0);
+    EXPECT_TRUE(exists(box.path("T.vol1-of-8.rux")));
+    const RunResult small = run("create -n 24 -k 16 -f --volume-size 1000 -o U.rux a");
+    EXPECT_EQ(small.status, 2);
+    EXPECT_TRUE(contains(small.err, "cannot hold this recovery data")) << small.err;
+    EXPECT_FALSE(exists(box.path("U.vol1-of-8.rux")));
+}
+
+// The recovery file named as create was told it, no file of that name there: its first
+// volume found is read. --purge after the repair removes every volume read, and nothing else.
+TEST_F(VolumesTest, TheNameGivenFindsTheVolumesAndPurgeRemovesThem) {
+    fs::remove(box.path(volume(1)));
+    writeFile(box.path("SET.vol01-of-4.rux"), Bytes(100, 1));  // not a name create writes
     Bytes damaged = original;
     burst(damaged, 1000, 3000, 8);
     writeFile(box.path("a"), damaged);
-    const RunResult r = run("repair -p --no-backup " + volume(1), "a", &original);
+    const RunResult r = run("repair -p --no-backup SET.rux", "a", &original);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "volumes: 3 of 4 found")) << r.out;
+    EXPECT_TRUE(exists(box.path("SET.vol01-of-4.rux")));
     for (int v = 1; v <= kVolumes; ++v) EXPECT_FALSE(exists(box.path(volume(v)))) << volume(v);
     EXPECT_EQ(file("a"), original);
 }

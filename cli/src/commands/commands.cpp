@@ -129,7 +129,7 @@ public:
     }
 
     int verify() const {
-        const std::string& input = a_.files[0];
+        const std::string input = a_.files[0] == "-" ? a_.files[0] : recoveryFileOrVolume(a_.files[0]);
         if (input != "-" && isRecoveryFile(input))
             return restored(stdout, verifyRecoveryFile(input, a_.restore),
                             "repair would leave the files with these ranges as they are");
@@ -138,9 +138,10 @@ public:
     }
 
     int repair() const {
-        if (a_.files[0] == "-" || !isRecoveryFile(a_.files[0])) refuseExtraFiles(a_);
-        const RestoreReport r = repairRecoveryFile(a_.files[0], a_.restore);
-        const Purge p = a_.purge && purgeAllowed(r) ? purgeAfterRepair(a_.files[0], r) : Purge{};
+        const std::string input = a_.files[0] == "-" ? a_.files[0] : recoveryFileOrVolume(a_.files[0]);
+        if (input == "-" || !isRecoveryFile(input)) refuseExtraFiles(a_);
+        const RestoreReport r = repairRecoveryFile(input, a_.restore);
+        const Purge p = a_.purge && purgeAllowed(r) ? purgeAfterRepair(input, r) : Purge{};
         const int status = restored(stdout, r, "the files with such ranges were left as they are", p.removed);
         if (a_.purge && !purgeAllowed(r) && json_ == nullptr)
             std::printf("purge: nothing removed, as not every file is exactly the original\n");

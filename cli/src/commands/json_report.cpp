@@ -58,7 +58,11 @@ Json optionsOf(const Arguments& a) {
         o["k"] = p.k;
         o["slice_size"] = p.slice == 0 ? Json(nullptr) : Json(p.slice);
         o["force"] = p.force;
-        if (c == Command::Create) o["recursive"] = p.recursive;
+        if (c == Command::Create) {
+            o["recursive"] = p.recursive;
+            o["volumes"] = p.volumes > 1 ? Json(p.volumes) : Json(nullptr);
+            o["volume_size"] = p.volumeSize == 0 ? Json(nullptr) : Json(p.volumeSize);
+        }
         return o;
     }
     const RestoreOptions& r = a.restore;

@@ -76,9 +76,38 @@ std::string volumeBase(const std::string& path, int index, int count) {
     return {};
 }
 
+bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count) {
+    const std::string suffix(kRecoverySuffix);
+    const size_t slash = recovery.find_last_of("/\\");
+    std::string stem = slash == std::string::npos ? recovery : recovery.substr(slash + 1);
+    const bool rux = endsWith(stem, suffix);
+    if (rux) stem.resize(stem.size() - suffix.size());
+    const std::string head = std::string(stem).append(".vol");
+    const size_t tail = rux ? suffix.size() : 0;
+    if (fileName.size() <= head.size() + tail || fileName.compare(0, head.size(), head) != 0 ||
+        (rux && !endsWith(fileName, suffix)))
+        return false;
+    const std::string middle = fileName.substr(head.size(), fileName.size() - head.size() - tail);
+    const size_t of = middle.find("-of-");
+    const auto number = [](const std::string& digits) {
+        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(digits);
+    };
+    if (of == std::string::npos) return false;
+    const int v = number(middle.substr(0, of)), c = number(middle.substr(of + 4));
+    if (c < 2 || v < 1 || v > c) return false;
+    // The name as volumeName writes it: no leading zeros.
+    if (fileName != volumeName(std::string(stem).append(rux ? suffix : std::string()), v - 1, c)) return false;
+    index = v - 1;
+    count = c;
+    return true;
+}
+
 Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
                uint32_t setPayload, uint8_t version, VolumeShare share)
     : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version), share_(share),
+      setPayload_(container ? 0 : setPayload),
       setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
       recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {

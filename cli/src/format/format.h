@@ -128,6 +128,9 @@ std::string volumeName(const std::string& recovery, int index, int count);
 // The recovery file's name that volume index of count at path was named after, or "" when
 // path does not end as volumeName makes it (a volume renamed).
 std::string volumeBase(const std::string& path, int index, int count);
+// Whether fileName (a name without directory) is one volumeName gives for recovery, and
+// then which (index from 0, and count).
+bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count);
 
 // Where everything lies, given the code, the full slice size, the data's length,
 // whether it is a container (data inside) or a recovery file (set record of setPayload
@@ -156,6 +159,7 @@ public:
     RecordShape recordShape() const { return {version_, n_, fullSlice_}; }
     uint64_t regionRecordBytes() const { return recordBytes_; }
     uint64_t setRecordBytes() const { return setBytes_; }
+    uint32_t setPayload() const { return setPayload_; }
     // Copies of the set record (recovery files) and of the header in each region.
     int setCopies() const { return version_ >= 3 ? 3 : 2; }
     uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
@@ -180,6 +184,7 @@ private:
     bool container_;
     uint8_t version_;
     VolumeShare share_;
+    uint32_t setPayload_;
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
 
 };

@@ -406,6 +406,22 @@ void finish(const TargetFile& f, HeaderRecord h, const Protector& p, uint64_t le
     }
 }
 
+// The volumes create writes: as many as asked, or the fewest whose largest (the first, which
+// holds the most parity slices) is within the size asked; 0 when not split.
+int volumesFor(const ProtectOptions& o, const Layout& whole) {
+    if (o.volumeSize == 0) return o.volumes > 1 ? o.volumes : 0;
+    for (int count = 1; count <= o.n - o.k; ++count) {
+        const Layout split(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(),
+                           kFormatVersion, VolumeShare{count > 1 ? count : 0, 0});
+        if (split.totalBytes() <= o.volumeSize) return count > 1 ? count : 0;
+    }
+    const Layout most(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(), kFormatVersion,
+                      VolumeShare{o.n - o.k, 0});
+    throw ToolError("volumes of at most " + std::to_string(o.volumeSize) + " bytes cannot hold this recovery data: " +
+                    "the smallest, each holding one parity slice of every region, take " +
+                    std::to_string(most.totalBytes()) + " bytes");
+}
+
 }  // namespace
 
 uint64_t protectMemory(int n, uint32_t slice) {
@@ -474,7 +490,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
     const uint32_t slice = sliceFor(o, announced);
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
-    const VolumeShare share{o.volumes > 1 ? o.volumes : 0, 0};
+    const VolumeShare share{volumesFor(o, Layout(o.n, o.k, slice, announced, false, payload)), 0};
     const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share);
 
     HeaderRecord h = headerFor(o, slice, true);

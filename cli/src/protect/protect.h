@@ -22,6 +22,7 @@ struct ProtectOptions {
     bool force = false;    // replace an existing output
     bool recursive = false;  // create: directories named give the files of their trees
     int volumes = 0;       // create: the recovery data split into this many volumes (0, 1: not split)
+    uint64_t volumeSize = 0;  // create: or into the fewest volumes of at most this many bytes each
 };
 
 // A protect keeps three regions in flight (one read, one coded, one written), each of n

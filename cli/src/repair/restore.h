@@ -143,6 +143,10 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 // The file at path is a recovery file (rather than a container), by its header or trailer.
 bool isRecoveryFile(const std::string& path);
 
+// The file a verify or repair of the recovery file at path reads: path itself, or when no
+// file of that name exists and it was split into volumes, its first volume found beside it.
+std::string recoveryFileOrVolume(const std::string& path);
+
 // Checks the files of a recovery file, writing nothing.
 RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& options);
 // Checks them and rewrites every damaged file that can be restored exactly, keeping the

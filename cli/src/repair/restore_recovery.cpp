@@ -526,6 +526,25 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
 
 }  // namespace
 
+std::string recoveryFileOrVolume(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (fileExists(path)) return path;
+    const fs::path dir = fsPath(path).parent_path();
+    std::error_code ec;
+    fs::directory_iterator entries(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec) return path;
+    std::string first;
+    int firstIndex = 0;
+    for (const fs::directory_entry& e : entries) {
+        int index = 0, count = 0;
+        const std::string name = utf8Of(e.path().filename());
+        if (!isVolumeName(path, name, index, count) || (!first.empty() && index >= firstIndex)) continue;
+        first = dir.empty() ? name : utf8Of(dir / e.path().filename());
+        firstIndex = index;
+    }
+    return first.empty() ? path : first;
+}
+
 RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
     return std::move(checkRecoveryFile(recovery, o)->report);
 }
