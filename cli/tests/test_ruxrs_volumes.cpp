@@ -53,6 +53,8 @@ TEST_F(VolumesTest, CreateWritesTheVolumesEachVerifyingAlone) {
         if (volume(v) != keep) fs::rename(box.path(volume(v)), box.path(volume(v) + ".away"));
     const RunResult alone = run("verify " + keep);
     EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+    // A volume's name suggests the name it was split from.
+    EXPECT_TRUE(contains(alone.out, "not 'SET' as its name suggests")) << alone.out;
     EXPECT_TRUE(contains(alone.out, "volumes: 1 of 4 found")) << alone.out;
     EXPECT_TRUE(contains(alone.out, "volume 1: 'SET.vol1-of-4.rux' missing")) << alone.out;
 }
@@ -156,6 +158,39 @@ TEST_F(VolumesTest, NamesAndARenamedVolume) {
     EXPECT_TRUE(contains(r.out, "not looked for")) << r.out;
     // More volumes than parity slices is refused.
     EXPECT_EQ(run("create -n 24 -k 16 --volumes 9 -f -o c.rux b").status, 2);
+}
+
+// The records of the volume named damaged beyond repair, its region records and set
+// records zeroed: each chunk of them is taken from another volume where it passes its check,
+// so the data is still checked and repaired with all of the parity.
+TEST_F(VolumesTest, RecordsDamagedInTheVolumeNamedAreReadFromTheOthers) {
+    Bytes named = file(volume(1));
+    const uint64_t sets = recordBytes(24 + 8 + 2 + 1);
+    std::fill(named.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes),
+              named.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + sets), uint8_t{0});
+    uint64_t at = kHeaderBytes + sets;
+    for (size_t g = 0; g < layout.regions.size(); ++g) {
+        if (g == layout.regions.size() / 2) at += sets;  // the middle copy of the set record
+        const uint64_t record = layout.regionRecord(), s = layout.regions[g].slice;
+        const uint64_t copies[2] = {at + kHeaderCopy, at + 2 * kHeaderCopy + record + 2 * s};
+        for (uint64_t r : copies)
+            std::fill(named.begin() + static_cast<std::ptrdiff_t>(r),
+                      named.begin() + static_cast<std::ptrdiff_t>(r + record), uint8_t{0});
+        at += 2 * (kHeaderCopy + record) + 2 * s;
+    }
+    std::fill(named.end() - static_cast<std::ptrdiff_t>(kHeaderBytes + sets), named.end() - static_cast<std::ptrdiff_t>(kHeaderBytes),
+              uint8_t{0});
+    writeFile(box.path(volume(1)), named);
+    const Region& r = layout.regions[2];
+    Bytes damaged = original;
+    burst(damaged, r.begin + r.slice, 7 * r.slice, 31);
+    writeFile(box.path("a"), damaged);
+    const RunResult rep = run("repair " + volume(1), "a", &original);
+    EXPECT_EQ(rep.status, 0) << rep.out << rep.err;
+    EXPECT_FALSE(contains(rep.out, "record of")) << rep.out;
+    EXPECT_TRUE(contains(rep.out, "note: records damaged in 'SET.vol1-of-4.rux' were read from the other volumes"))
+        << rep.out;
+    EXPECT_EQ(file("a"), original);
 }
 
 // --volume-size: the fewest volumes of at most that size; the document names them.

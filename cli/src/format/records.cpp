@@ -273,6 +273,7 @@ std::string headerProblem(const uint8_t* rec, HeaderRecord& r) {
     if (r.volumes == 0 ? r.volume != 0 : r.volume >= r.volumes)
         return what + "volume index " + std::to_string(r.volume) + " of " + std::to_string(r.volumes);
     if (r.volumes != 0 && !r.recoveryFile) return what + "a container in volumes";
+    if (r.volumes != 0 && r.version < 3) return what + "volumes in format version " + std::to_string(r.version);
     if (!allZero(rec + kHVolume + 1, kHSlice - kHVolume - 1) ||
         !allZero(rec + kHReservedTail, kHeaderRecordBytes - kHReservedTail))
         return what + "reserved bytes are not zero";

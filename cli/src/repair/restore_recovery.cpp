@@ -146,6 +146,7 @@ struct RecoveryCheck {
     std::unique_ptr<ByteSource> store;  // the recovery file, or its volumes merged
     std::vector<std::unique_ptr<Input>> volumeInputs;  // a split one's other volumes
     std::vector<std::unique_ptr<ByteSource>> volumeSources;  // each volume, null where missing
+    const VolumeSource* merged = nullptr;  // the store, when it is the volumes merged
     HeaderRecord header;
     std::optional<Layout> layout;
     SetRecord set;
@@ -222,7 +223,9 @@ void mergeVolumes(RecoveryCheck& c, const std::string& recovery) {
     for (size_t v = 0; v < c.volumeSources.size(); ++v)
         sources.push_back(static_cast<int>(v) == h.volume ? c.store.get() : c.volumeSources[v].get());
     c.volumeSources[static_cast<size_t>(h.volume)] = std::move(c.store);
-    c.store = std::make_unique<VolumeSource>(*c.layout, sources, h.volume);
+    auto merged = std::make_unique<VolumeSource>(*c.layout, sources, h.volume);
+    c.merged = merged.get();
+    c.store = std::move(merged);
 }
 
 void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
@@ -280,8 +283,11 @@ void findFiles(RecoveryCheck& c, const std::string& recovery) {
     }
     c.fileBad.assign(c.set.files.size(), 0);
     // A recovery file copied or renamed from another file's: its name no longer says which.
-    const fs::path own = fsPath(recovery).filename();
-    if (c.set.files.size() == 1 && own.extension() == ".rux" &&
+    // A volume: the name it was named after (none when renamed).
+    const HeaderRecord& h = c.header;
+    const std::string named = c.layout->share().split() ? volumeBase(recovery, h.volume, h.volumes) : recovery;
+    const fs::path own = fsPath(named).filename();
+    if (c.set.files.size() == 1 && !named.empty() && own.extension() == ".rux" &&
         utf8Of(own.stem()) != utf8Of(fsPath(c.set.files[0].name).filename()))
         c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
                                  utf8Of(own.stem()) + "' as its name suggests");
@@ -343,6 +349,10 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     if (reached < length)
         report.notes.push_back("the recovery file ends before the protection of byte " +
                                std::to_string(reached) + " of the data");
+    if (c.merged != nullptr && c.merged->mended()) {
+        ++report.recordsDamaged;
+        report.notes.push_back("records damaged in " + c.input->name() + " were read from the other volumes");
+    }
     const HashVerdict verdict = checkDataHash(report, c.header, hashes, c.layout->regionCount());
     c.uncheckedExact = verdict == HashVerdict::Matches;
     if (report.dataHashWrong) {
