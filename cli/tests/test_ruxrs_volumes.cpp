@@ -235,5 +235,48 @@ TEST_F(VolumesTest, TheNameGivenFindsTheVolumesAndPurgeRemovesThem) {
     EXPECT_EQ(file("a"), original);
 }
 
+// Volumes checked in (tests/data/volumes, of tests/data/v3/sample): all four give an intact
+// verify; two of them, volumes 1 and 3, repair three whole data slices and a sector in each
+// of parity slices 0 (slice 16, volume 1) and 2 (slice 18, volume 3), chosen so that no
+// column erases both: 4 missing + 3 + 1 = 8, all of the parity. Only the sector checks at
+// each parity slice's phase in its own volume (slot 0 of region 0: offset 2686, phase 126,
+// sectors [0, 386), [386, 898), [898, 1250)) keep the damaged parity slices' other sectors;
+// erased whole, a column would need 9.
+TEST(VolumesCheckedIn, StillVerifyAndRepair) {
+    Sandbox box;
+    const std::string dir = RUXRS_TEST_DATA;
+    const Bytes original = readFile(dir + "/v3/sample");
+    ASSERT_EQ(original.size(), 20000u);
+    writeFile(box.path("sample"), original);
+    for (int v = 1; v <= 4; ++v) {
+        const std::string name = "sample.vol" + std::to_string(v) + "-of-4.rux";
+        writeFile(box.path(name), readFile(dir + "/volumes/" + name));
+    }
+    const RunResult intact = box.ruxrs("verify sample.vol4-of-4.rux");
+    EXPECT_EQ(intact.status, 0) << intact.out << intact.err;
+    EXPECT_TRUE(contains(intact.out, "result: intact")) << intact.out;
+
+    fs::remove(box.path("sample.vol2-of-4.rux"));
+    fs::remove(box.path("sample.vol4-of-4.rux"));
+    const Layout l = layoutOf(20000, 24, 16, false);
+    const uint64_t slot0 = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 6) + kHeaderCopy + l.regionRecord();
+    ASSERT_EQ(slot0, 2686u);
+    // Rotation 627 for slices of 1250: slice 16 starts at column 32, slice 18 at 36. Slice
+    // 16's sector 1 holds columns [354, 866), slice 18's sector 0 columns [1214, 1250) and [0, 350).
+    Bytes one = readFile(box.path("sample.vol1-of-4.rux"));
+    burst(one, slot0 + 386 + 50, 100, 61);
+    writeFile(box.path("sample.vol1-of-4.rux"), one);
+    Bytes three = readFile(box.path("sample.vol3-of-4.rux"));
+    burst(three, slot0 + 100, 100, 62);
+    writeFile(box.path("sample.vol3-of-4.rux"), three);
+    Bytes damaged = original;
+    for (const uint64_t slice : {2u, 7u, 11u}) burst(damaged, slice * 1250, 1250, static_cast<uint32_t>(slice));
+    writeFile(box.path("sample"), damaged);
+    const RunResult r = box.ruxrs("repair sample.vol3-of-4.rux");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "volumes: 2 of 4 found")) << r.out;
+    EXPECT_EQ(readFile(box.path("sample")), original);
+}
+
 }  // namespace
 }  // namespace clitest
