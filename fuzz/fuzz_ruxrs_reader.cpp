@@ -16,6 +16,8 @@
 //    again to the same fields with nothing repaired; a set record's names must be safe.
 //  - Names: unsafeNameProblem on a name from the input, against the format's rules tested
 //    directly on the string.
+//  - Volumes: a split recovery file's volumes read as one, cut short or missing at the
+//    input's choosing (fuzzVolumes).
 //  - Containers: restoreContainer on the rest of the input with no output, one thread. The
 //    only way out besides a report is ToolError (the tool's "exit 2"); any other exception
 //    escapes and ends the run, as do the sanitizers' reports.
@@ -23,7 +25,7 @@
 // allocation sized by a number read from the input is a finding; the reader's own buffers
 // (a region of at most 255 slices of 64 KiB and the search windows around it) stay below.
 //
-// Input: the first byte picks the case (bits 0-2), the decoder for containers (bit 3), and
+// Input: the first byte picks the case (bits 0-2; 7: volumes), the decoder for containers (bit 3), and
 // for records raw or encoded bytes (bit 4), whether an encoded record keeps the input's
 // magic and version (bit 5) and the format version, 2 or 3 (bit 6); the rest is the case's
 // parameters and bytes.
@@ -31,6 +33,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,7 @@
 #include "fuzz_input.h"
 #include "format/records.h"
 #include "repair/restore.h"
+#include "repair/volume_source.h"
 #include "format/slice_hash.h"
 
 namespace {
@@ -409,6 +413,54 @@ void fuzzContainer(const uint8_t* data, size_t size, size_t at, bool euclid) {
     }
 }
 
+// The volumes of a split recovery file read as one (repair/volume_source.h): a layout of the
+// input's choosing, each volume the input's bytes cut to a length of its choosing or missing.
+// Every read stays within the volumes' buffers (each of exactly its size), gives the bytes
+// asked for up to the merged end, and gives the same bytes in one read as in two.
+void fuzzVolumes(Reader& in) {
+    const int n = 2 + static_cast<int>(in.byte() % 60);
+    const int k = 1 + static_cast<int>(in.byte() % static_cast<unsigned>(n - 1));
+    const int count = 2 + static_cast<int>(in.byte() % static_cast<unsigned>(std::max(1, n - k - 1)));
+    const uint32_t slice = 1 + in.u16() % 4096;
+    const uint64_t length = uint64_t{in.u16()} * (uint64_t{in.byte()} + 1);
+    const uint32_t payload = ruxrs::kMinSetPayload + in.u16() % 4000;
+    if (count > n - k) return;
+    const ruxrs::Layout merged(n, k, slice, length, false, payload, ruxrs::kFormatVersion,
+                               ruxrs::VolumeShare{count, ruxrs::kAllVolumes});
+    const int primary = static_cast<int>(in.byte() % static_cast<unsigned>(count));
+    std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(count));
+    std::vector<std::unique_ptr<ruxrs::MemorySource>> sources(static_cast<size_t>(count));
+    std::vector<ruxrs::ByteSource*> raw;
+    for (int v = 0; v < count; ++v) {
+        const uint8_t how = in.byte();
+        const uint64_t full = merged.volume(v).totalBytes();
+        if (v != primary && (how & 3) == 0) {  // missing
+            raw.push_back(nullptr);
+            continue;
+        }
+        const uint64_t size = (how & 3) == 1 ? std::min<uint64_t>(full, in.u16()) : full;
+        if (size > (uint64_t{8} << 20)) return;
+        std::vector<uint8_t>& b = bytes[static_cast<size_t>(v)];
+        b = in.bytes(static_cast<size_t>(size));
+        sources[static_cast<size_t>(v)] = std::make_unique<ruxrs::MemorySource>(b.data(), b.size());
+        raw.push_back(sources[static_cast<size_t>(v)].get());
+    }
+    ruxrs::VolumeSource source(merged, raw, primary);
+    const uint64_t total = source.size();
+    FUZZ_CHECK(total == merged.totalBytes());
+    for (int read = 0; read < 8; ++read) {
+        const uint64_t from = total == 0 ? 0 : (uint64_t{in.u16()} << 8 | in.byte()) % (total + 2);
+        const size_t want = in.u16() % 20000, split = want == 0 ? 0 : in.u16() % want;
+        std::vector<uint8_t> once(want), twice(want);
+        const size_t got = source.readAt(once.data(), want, from);
+        FUZZ_CHECK(got == static_cast<size_t>(from >= total ? 0 : std::min<uint64_t>(want, total - from)));
+        const size_t first = source.readAt(twice.data(), split, from);
+        const size_t second = source.readAt(twice.data() + first, want - first, from + first);
+        FUZZ_CHECK(first + second == got);
+        FUZZ_CHECK(std::equal(once.begin(), once.begin() + static_cast<std::ptrdiff_t>(got), twice.begin()));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -422,6 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: fuzzRegionRecord(in, encode, ownMagic, version); break;
         case 2: fuzzSetRecord(in, encode, ownMagic, version); break;
         case 3: fuzzName(data, size, 1); break;
+        case 7: fuzzVolumes(in); break;
         default: fuzzContainer(data, size, 1, (pick & 8) != 0); break;
     }
     return 0;

@@ -321,7 +321,7 @@ TEST_F(JsonTest, TheOptionsRunWithAreInEveryDocument) {
         const char* options;
     } cases[] = {
         {"create -f f", R"({"quiet":false,"verbose":false,"threads":null,"memory_limit_mib":64,"n":255,"k":223,)"
-                        R"("slice_size":null,"force":true,"recursive":false})"},
+                        R"("slice_size":null,"force":true,"recursive":false,"volumes":null,"volume_size":null})"},
         {"encode -n 20 -k 16 -s 2K -m 8 -j 2 -v f c", R"({"quiet":false,"verbose":true,"threads":2,)"
                                                       R"("memory_limit_mib":8,"n":20,"k":16,"slice_size":2048,"force":false})"},
         {"verify -q f.rux", R"({"quiet":true,"verbose":false,"threads":null,"memory_limit_mib":64,"decoder":"bm","other_files":[]})"},

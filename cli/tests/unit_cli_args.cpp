@@ -45,7 +45,8 @@ std::string shown(const Arguments& a) {
     if (a.command == Command::Create || a.command == Command::Encode) {
         const ruxrs::ProtectOptions& p = a.protect;
         s << " protect{RS(" << p.n << "," << p.k << ") slice=" << p.slice << " memory=" << p.memoryLimit
-          << " threads=" << p.threads << " progress=" << p.progress << " force=" << p.force << " recursive=" << p.recursive << "}";
+          << " threads=" << p.threads << " progress=" << p.progress << " force=" << p.force << " recursive=" << p.recursive << " volumes=" << p.volumes
+          << " volume-size=" << p.volumeSize << "}";
     } else {
         const ruxrs::RestoreOptions& r = a.restore;
         s << " restore{decoder=" << (r.decoder == DecoderKind::BerlekampMassey ? "bm" : "ee")
@@ -120,6 +121,11 @@ TEST(CommandLine, LinesThatReadGiveTheirWholeRecord) {
                                      .restore = {.extraFiles = {"a", "-b"}}}},
         {"create -R -o s.rux d", {.command = Create, .files = {"d"}, .output = "s.rux", .protect = {.recursive = true}}},
         {"create --recursive d", {.command = Create, .files = {"d"}, .protect = {.recursive = true}}},
+        {"create --volumes 4 -o s.rux d", {.command = Create, .files = {"d"}, .output = "s.rux", .protect = {.volumes = 4}}},
+        {"create --volumes 32 d", {.command = Create, .files = {"d"}, .protect = {.volumes = 32}}},
+        {"create --volume-size 640K d", {.command = Create, .files = {"d"}, .protect = {.volumeSize = 640 << 10}}},
+        {"create --volume-size 3g d", {.command = Create, .files = {"d"}, .protect = {.volumeSize = uint64_t{3} << 30}}},
+        {"create --volume-size 1000 d", {.command = Create, .files = {"d"}, .protect = {.volumeSize = 1000}}},
         {"--help", {.command = Help}},
         {"help", {.command = Help}},
         {"help repair", {.command = Help, .helpFor = Repair}},
@@ -188,6 +194,13 @@ TEST(CommandLine, LinesThatDoNotReadAreRefusedWithTheProblemNamed) {
         {"create -s 4G a", "not '4G'", Create, false},
         {"create -s -4K a", "not '-4K'", Create, false},
         {"verify -s 4K f", "unknown option '-s'", Verify, false},
+        {"create --volumes 0 a", "option --volumes needs a whole number from 1 to 32, not '0'", Create, false},
+        {"create -n 20 -k 16 --volumes 5 a", "from 1 to 4, not '5'", Create, false},
+        {"create --volume-size 0 a", "option --volume-size needs a whole number from 1", Create, false},
+        {"create --volume-size 1T a", "not '1T'", Create, false},
+        {"create --volumes 2 --volume-size 1M a", "give either --volumes or --volume-size, not both", Create, false},
+        {"encode --volumes 2 a b", "unknown option '--volumes'", Encode, false},
+        {"verify --volumes 2 f", "unknown option '--volumes'", Verify, false},
         {"create --json -m 16 -s 64K a",
          "slices of 65536 bytes with n = 255 keep 48 MiB of regions in flight, over the memory limit of 16 MiB: "
          "give a smaller -s or a larger -m", Create, true},

@@ -145,3 +145,48 @@ TEST(Format, RotationSpreadsPeriodicDamageOverTheCodewords) {
 }
 
 }  // namespace
+
+// A split recovery file: volume v holds parity slices j = v, v + V, ... of every region, back
+// to back where a file that is not split holds all n - k; the merged view lays them out as
+// that file does, each at the sector phase of its volume.
+TEST(Format, VolumesHoldTheirShareOfTheParity) {
+    using ruxrs::Layout;
+    using ruxrs::VolumeShare;
+    const int n = 24, k = 16, V = 3;
+    const uint64_t length = 3000000;
+    const Layout whole(n, k, 4000, length, false, 40);
+    const Layout merged(n, k, 4000, length, false, 40, ruxrs::kFormatVersion, VolumeShare{V, ruxrs::kAllVolumes});
+    EXPECT_EQ(merged.totalBytes(), whole.totalBytes());
+    uint64_t parityBytes = 0;
+    for (int v = 0; v < V; ++v) {
+        const Layout vol = merged.volume(v);
+        EXPECT_EQ(vol.parityHeld(), v < 2 ? 3 : 2);  // 8 parity slices: 0 3 6 | 1 4 7 | 2 5
+        for (uint64_t g = 0; g < vol.regionCount(); ++g) {
+            const uint64_t s = vol.region(g).slice;
+            int slot = 0;
+            for (int j = v; j < n - k; j += V, ++slot)
+                EXPECT_EQ(vol.paritySliceStart(g, j), vol.recordStart(g, 0) + vol.regionRecordBytes() + static_cast<uint64_t>(slot) * s);
+            EXPECT_EQ(vol.recordStart(g, 1), vol.paritySliceStart(g, v) + static_cast<uint64_t>(slot) * s + ruxrs::kHeaderBytes);
+            const std::vector<uint32_t> phase = merged.sectorPhases(vol.region(g));
+            for (int j = v; j < n - k; j += V)
+                EXPECT_EQ(phase[static_cast<size_t>(k + j)], vol.paritySliceStart(g, j) % 512);
+            parityBytes += static_cast<uint64_t>(vol.parityHeld()) * s;
+        }
+    }
+    uint64_t wholeParity = 0;
+    for (uint64_t g = 0; g < whole.regionCount(); ++g) wholeParity += uint64_t{n - k} * whole.region(g).slice;
+    EXPECT_EQ(parityBytes, wholeParity);
+    // Not split: exactly the layout of before.
+    const Layout one(n, k, 4000, length, false, 40, ruxrs::kFormatVersion, VolumeShare{1, 0});
+    EXPECT_EQ(one.totalBytes(), whole.totalBytes());
+    EXPECT_EQ(one.paritySliceStart(1, 5), whole.paritySliceStart(1, 5));
+}
+
+TEST(Format, VolumeNames) {
+    EXPECT_EQ(ruxrs::volumeName("dir/SET.rux", 0, 4), "dir/SET.vol1-of-4.rux");
+    EXPECT_EQ(ruxrs::volumeName("SET", 11, 12), "SET.vol12-of-12");
+    EXPECT_EQ(ruxrs::volumeBase("dir/SET.vol1-of-4.rux", 0, 4), "dir/SET.rux");
+    EXPECT_EQ(ruxrs::volumeBase("SET.vol12-of-12", 11, 12), "SET");
+    EXPECT_EQ(ruxrs::volumeBase("SET.vol2-of-4.rux", 0, 4), "");  // renamed, or another volume's name
+    EXPECT_EQ(ruxrs::volumeBase("renamed.rux", 1, 4), "");
+}

@@ -63,7 +63,7 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 // The options as written: values unset when not given, converted once the whole line is
 // read; flags set when given.
 struct Values {
-    std::optional<std::string> percent, n, k, threads, decoder, slice, memory;
+    std::optional<std::string> percent, n, k, threads, decoder, slice, memory, volumes, volumeSize;
     bool quiet = false, verbose = false, json = false, force = false, noBackup = false, purge = false;
     bool recursive = false;
 };
@@ -91,6 +91,8 @@ void describe(CLI::App& app, Command c, Arguments& a, Values& v) {
     if (c == Command::Create) {
         app.add_option("-o,--output", a.output)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         addFlag(app, "-R,--recursive", v.recursive);
+        addValue(app, "--volumes", v.volumes);
+        addValue(app, "--volume-size", v.volumeSize);
     }
     if (restores(c)) addValue(app, "--decoder", v.decoder);
     if (writes(c)) addFlag(app, "-f,--force", v.force);
@@ -177,6 +179,15 @@ uint32_t sliceSizeOf(Command c, const std::string& text) {
     return static_cast<uint32_t>(static_cast<uint64_t>(v) * unit);
 }
 
+// --volume-size: bytes, a whole number or one followed by K, M or G (KiB, MiB, GiB).
+uint64_t volumeSizeOf(Command c, const std::string& text) {
+    const char last = text.empty() ? '\0' : static_cast<char>(text.back() | 0x20);
+    const int shift = last == 'k' ? 10 : last == 'm' ? 20 : last == 'g' ? 30 : 0;
+    const std::string digits = shift == 0 ? text : text.substr(0, text.size() - 1);
+    const long long limit = (1LL << 50) >> shift;
+    return static_cast<uint64_t>(parseNumber(c, "--volume-size", digits, 1, limit)) << shift;
+}
+
 // The least memory limit, in MiB, with which command c can work at all: a restore needs
 // room for one region of the smallest kind and the search around it.
 long long leastMemoryLimit(Command c) {
@@ -223,6 +234,10 @@ void resolveProtect(Arguments& a, const Values& v, unsigned threads, uint64_t me
     o.threads = threads;
     o.force = v.force;
     o.recursive = v.recursive;
+    // Each volume holds at least one parity slice of every region.
+    if (v.volumes) o.volumes = static_cast<int>(parseNumber(a.command, "--volumes", *v.volumes, 1, o.n - o.k));
+    if (v.volumes && v.volumeSize) usageError(a.command, "give either --volumes or --volume-size, not both");
+    if (v.volumeSize) o.volumeSize = volumeSizeOf(a.command, *v.volumeSize);
     checkSliceFitsMemory(a);
 }
 

@@ -28,6 +28,16 @@ void refuseExtraFiles(const Arguments& a) {
 
 using ull = unsigned long long;
 
+// What create or encode wrote: the file, or a split recovery file's volumes.
+std::string intoText(const std::string& output, const ProtectSummary& s) {
+    if (s.outputs.size() <= 1) return displayName(output, true);
+    return std::to_string(s.outputs.size())
+        .append(" volumes ")
+        .append(displayName(s.outputs.front(), true))
+        .append(" ... ")
+        .append(displayName(s.outputs.back(), true));
+}
+
 void printProtected(std::FILE* to, const std::string& what, const ProtectSummary& s, const ProtectOptions& o,
                     const ReportOptions& r) {
     const bool container = r.command == Command::Encode;
@@ -58,7 +68,10 @@ Purge purgeAfterRepair(const std::string& recovery, const RestoreReport& r) {
     std::vector<std::string> names;
     for (const RestoreReport::FileState& f : r.files)
         if (!f.backup.empty()) names.push_back(f.backup);
-    names.push_back(recovery);
+    // A split one: every volume that was read.
+    for (const RestoreReport::VolumeState& v : r.volumes)
+        if (v.present) names.push_back(v.path);
+    if (r.volumes.empty()) names.push_back(recovery);
     for (const std::string& name : names) {
         std::error_code ec;
         if (!std::filesystem::remove(fsPath(name), ec) || ec) {
@@ -82,7 +95,7 @@ public:
 
     void protectedInto(std::FILE* to, const std::string& output, const ProtectSummary& s) const {
         if (json_ != nullptr) addProtected(*json_, output, s, a_.protect, a_.report);
-        else if (text_) printProtected(to, displayName(output, true), s, a_.protect, a_.report);
+        else if (text_) printProtected(to, intoText(output, s), s, a_.protect, a_.report);
     }
 
     int restored(std::FILE* to, const RestoreReport& r, const char* unrestored,
@@ -116,7 +129,7 @@ public:
     }
 
     int verify() const {
-        const std::string& input = a_.files[0];
+        const std::string input = a_.files[0] == "-" ? a_.files[0] : recoveryFileOrVolume(a_.files[0]);
         if (input != "-" && isRecoveryFile(input))
             return restored(stdout, verifyRecoveryFile(input, a_.restore),
                             "repair would leave the files with these ranges as they are");
@@ -125,9 +138,10 @@ public:
     }
 
     int repair() const {
-        if (a_.files[0] == "-" || !isRecoveryFile(a_.files[0])) refuseExtraFiles(a_);
-        const RestoreReport r = repairRecoveryFile(a_.files[0], a_.restore);
-        const Purge p = a_.purge && purgeAllowed(r) ? purgeAfterRepair(a_.files[0], r) : Purge{};
+        const std::string input = a_.files[0] == "-" ? a_.files[0] : recoveryFileOrVolume(a_.files[0]);
+        if (input == "-" || !isRecoveryFile(input)) refuseExtraFiles(a_);
+        const RestoreReport r = repairRecoveryFile(input, a_.restore);
+        const Purge p = a_.purge && purgeAllowed(r) ? purgeAfterRepair(input, r) : Purge{};
         const int status = restored(stdout, r, "the files with such ranges were left as they are", p.removed);
         if (a_.purge && !purgeAllowed(r) && json_ == nullptr)
             std::printf("purge: nothing removed, as not every file is exactly the original\n");

@@ -127,7 +127,13 @@ std::string createHelp() {
                  "\n"
                  "Options:\n",
                  kCode, "  -o, --output NAME  one recovery file NAME for all the FILEs\n",
-                 "  -R, --recursive    protect the files in the directories named, and below\n", kForce, kCommon,
+                 "  -R, --recursive    protect the files in the directories named, and below\n",
+                 "  --volumes N        split the recovery data into N volumes, 2 ... n - k:\n"
+                 "                     NAME.vol1-of-N.rux ... in place of NAME.rux; each holds\n"
+                 "                     every N-th parity slice and all the records, so any one\n"
+                 "                     verifies and repairs, and one lost costs only its share\n"
+                 "  --volume-size SIZE the same, into the fewest volumes of at most SIZE bytes\n"
+                 "                     (K, M, G: KiB, MiB, GiB)\n", kForce, kCommon,
                  "\n", kReach, "\n", kMemory, "\n", kTemporaries,
                  "\n"
                  "Example:\n"

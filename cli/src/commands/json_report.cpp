@@ -58,7 +58,11 @@ Json optionsOf(const Arguments& a) {
         o["k"] = p.k;
         o["slice_size"] = p.slice == 0 ? Json(nullptr) : Json(p.slice);
         o["force"] = p.force;
-        if (c == Command::Create) o["recursive"] = p.recursive;
+        if (c == Command::Create) {
+            o["recursive"] = p.recursive;
+            o["volumes"] = p.volumes > 1 ? Json(p.volumes) : Json(nullptr);
+            o["volume_size"] = p.volumeSize == 0 ? Json(nullptr) : Json(p.volumeSize);
+        }
         return o;
     }
     const RestoreOptions& r = a.restore;
@@ -117,6 +121,14 @@ void addProtected(Json& doc, const std::string& output, const ProtectSummary& s,
                 {"reach_errors_per_codeword", (p.n - p.k) / 2},
                 {"memory_in_flight", protectMemory(p.n, s.slice)}};
     setName(out, "name", output);
+    Json volumes = Json::array();
+    if (s.outputs.size() > 1)
+        for (const std::string& name : s.outputs) {
+            Json v = {{"name", nullptr}};
+            setName(v, "name", name);
+            volumes.push_back(v);
+        }
+    out["volumes"] = volumes;
     Json& outputs = doc["outputs"];
     if (!outputs.is_array()) outputs = Json::array();
     outputs.push_back(out);

@@ -123,6 +123,19 @@ Json damageMapOf(const RestoreReport& r) {
     return {{"files", files}, {"regions", regions}};
 }
 
+// A split recovery file's volumes, in order; empty when it is not split.
+Json volumesOf(const RestoreReport& r) {
+    Json volumes = Json::array();
+    for (const RestoreReport::VolumeState& v : r.volumes) {
+        Json j = {{"index", v.index + 1}, {"name", nullptr},
+                  {"status", v.present ? "found" : v.problem.empty() ? "missing" : "not used"},
+                  {"problem", v.problem}};
+        setName(j, "name", v.path);
+        volumes.push_back(j);
+    }
+    return volumes;
+}
+
 }  // namespace
 
 int addRestored(Json& doc, const RestoreReport& r, const ReportOptions& o, const std::vector<std::string>& removed) {
@@ -137,6 +150,7 @@ int addRestored(Json& doc, const RestoreReport& r, const ReportOptions& o, const
     doc["regions"] = r.regions;
     doc["notes"] = r.notes;
     doc["files"] = filesOf(r, outcome);
+    doc["volumes"] = volumesOf(r);
     doc["counts"] = countsOf(r);
     doc["unrestored"] = unrestoredOf(r);
     doc["damage_map"] = damageMapOf(r);

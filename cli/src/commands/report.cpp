@@ -56,6 +56,22 @@ void printFiles(std::FILE* to, const RestoreReport& r, const ReportOptions& o) {
     }
 }
 
+// A split recovery file: how many of its volumes were read, and each one that was not.
+void printVolumes(std::FILE* to, const RestoreReport& r) {
+    if (r.volumes.empty()) return;
+    const auto found = std::count_if(r.volumes.begin(), r.volumes.end(),
+                                     [](const RestoreReport::VolumeState& v) { return v.present; });
+    std::fprintf(to, "volumes: %llu of %llu found\n", static_cast<ull>(found), static_cast<ull>(r.volumes.size()));
+    for (const RestoreReport::VolumeState& v : r.volumes) {
+        if (v.present) continue;
+        if (v.problem.empty())
+            std::fprintf(to, "volume %d: %s missing: its parity slices are erasures\n", v.index + 1, v.name.c_str());
+        else
+            std::fprintf(to, "volume %d: %s not used (%s): its parity slices are erasures\n", v.index + 1,
+                         v.name.c_str(), v.problem.c_str());
+    }
+}
+
 // Verbose: a line for every region with any damage, what became of its slices and what
 // the damage cost.
 void printRegions(std::FILE* to, const RestoreReport& r) {
@@ -244,6 +260,7 @@ int printReport(std::FILE* to, const RestoreReport& r, const ReportOptions& o, c
                      bytesText(r.length).c_str(), codeText(r.n, r.k, r.slice).c_str(),
                      static_cast<ull>(r.regions), r.regions == 1 ? "" : "s");
         for (const std::string& note : r.notes) std::fprintf(to, "note: %s\n", note.c_str());
+        printVolumes(to, r);
         printDamage(to, r);
         if (o.verbose) printRegions(to, r);
     }

@@ -48,13 +48,82 @@ uint32_t Region::storedBytes(int i) const {
     return static_cast<uint32_t>(std::min<uint64_t>(slice, dataBytes - begin));
 }
 
+namespace {
+
+constexpr const char* kRecoverySuffix = ".rux";
+
+std::string volumeTag(int index, int count) {
+    return std::string(".vol").append(std::to_string(index + 1)).append("-of-").append(std::to_string(count));
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string volumeName(const std::string& recovery, int index, int count) {
+    const std::string suffix(kRecoverySuffix);
+    if (!endsWith(recovery, suffix)) return std::string(recovery).append(volumeTag(index, count));
+    return recovery.substr(0, recovery.size() - suffix.size()).append(volumeTag(index, count)).append(suffix);
+}
+
+std::string volumeBase(const std::string& path, int index, int count) {
+    const std::string tag = volumeTag(index, count);
+    if (endsWith(path, tag)) return path.substr(0, path.size() - tag.size());
+    const std::string tagged = std::string(tag).append(kRecoverySuffix);
+    if (endsWith(path, tagged)) return path.substr(0, path.size() - tagged.size()).append(kRecoverySuffix);
+    return {};
+}
+
+bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count) {
+    const std::string suffix(kRecoverySuffix);
+    const size_t slash = recovery.find_last_of("/\\");
+    std::string stem = slash == std::string::npos ? recovery : recovery.substr(slash + 1);
+    const bool rux = endsWith(stem, suffix);
+    if (rux) stem.resize(stem.size() - suffix.size());
+    const std::string head = std::string(stem).append(".vol");
+    const size_t tail = rux ? suffix.size() : 0;
+    if (fileName.size() <= head.size() + tail || fileName.compare(0, head.size(), head) != 0 ||
+        (rux && !endsWith(fileName, suffix)))
+        return false;
+    const std::string middle = fileName.substr(head.size(), fileName.size() - head.size() - tail);
+    const size_t of = middle.find("-of-");
+    const auto number = [](const std::string& digits) {
+        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(digits);
+    };
+    if (of == std::string::npos) return false;
+    const int v = number(middle.substr(0, of)), c = number(middle.substr(of + 4));
+    if (c < 2 || v < 1 || v > c) return false;
+    // The name as volumeName writes it: no leading zeros.
+    if (fileName != volumeName(std::string(stem).append(rux ? suffix : std::string()), v - 1, c)) return false;
+    index = v - 1;
+    count = c;
+    return true;
+}
+
 Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-               uint32_t setPayload, uint8_t version)
-    : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version),
+               uint32_t setPayload, uint8_t version, VolumeShare share)
+    : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version), share_(share),
+      setPayload_(container ? 0 : setPayload),
       setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
       recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
+}
+
+int Layout::parityHeld() const {
+    const int parity = n_ - k_;
+    if (!share_.split() || share_.index == kAllVolumes) return parity;
+    return (parity - share_.index + share_.count - 1) / share_.count;
+}
+
+Layout Layout::volume(int index) const {
+    Layout v = *this;
+    v.share_.index = index;
+    return v;
 }
 
 Region Layout::region(uint64_t g) const {
@@ -74,9 +143,15 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
     const uint64_t start = regionStart(r.index);
     const uint64_t dataBase = container_ ? start : r.dataOffset;
     const uint64_t parityBase = start + (container_ ? r.dataBytes : 0) + headerCopyBytes() + recordBytes_;
+    // A split's parity slices lie at the offsets of the volumes that store them.
+    std::vector<Layout> volumes;
+    if (share_.split())
+        for (int v = 0; v < share_.count; ++v) volumes.push_back(volume(v));
     for (int i = 0; i < n_; ++i) {
+        const int j = i - k_;
         const uint64_t at = i < k_ ? dataBase + static_cast<uint64_t>(i) * r.slice
-                                   : parityBase + static_cast<uint64_t>(i - k_) * r.slice;
+                            : share_.split() ? volumes[static_cast<size_t>(j % share_.count)].paritySliceStart(r.index, j)
+                                             : parityBase + static_cast<uint64_t>(j) * r.slice;
         phase[static_cast<size_t>(i)] = static_cast<uint32_t>(at % kSectorBytes);
     }
     return phase;
@@ -85,7 +160,7 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
 uint64_t Layout::regionBytes(uint64_t g) const {
     const Region r = region(g);
     return (container_ ? r.dataBytes : 0) + 2 * (headerCopyBytes() + recordBytes_) +
-           static_cast<uint64_t>(n_ - k_) * r.slice;
+           static_cast<uint64_t>(parityHeld()) * r.slice;
 }
 
 uint64_t Layout::regionStart(uint64_t g) const {
@@ -103,13 +178,14 @@ uint64_t Layout::recordStart(uint64_t g, int copy) const {
     const Region r = region(g);
     const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0) + headerCopyBytes();
     return copy == 0 ? first
-                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(n_ - k_) * r.slice;
+                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice;
 }
 
 uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }
 
 uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
-    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(j) * region(g).slice;
+    const int slot = share_.split() && share_.index != kAllVolumes ? j / share_.count : j;
+    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(slot) * region(g).slice;
 }
 
 uint64_t Layout::setRecordStart(int copy) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ruxrs {
@@ -110,13 +111,34 @@ struct Region {
     uint32_t storedBytes(int i) const;
 };
 
+// A recovery file split into volumes: each holds the parity slices j with j mod count ==
+// index of every region, and everything else a recovery file holds. count 0 or 1: not
+// split; index kAllVolumes: the volumes merged, every parity slice where a file that is not
+// split holds it (each still at the sector phase of the volume it is stored in).
+inline constexpr int kAllVolumes = -1;
+struct VolumeShare {
+    int count = 0, index = 0;
+    bool split() const { return count > 1; }
+    bool holds(int j) const { return !split() || index == kAllVolumes || j % count == index; }
+};
+
+// The name of volume index (from 0) of count of the recovery file recovery: SET.rux gives
+// SET.vol1-of-4.rux ... SET.vol4-of-4.rux; a name not ending in .rux gets .vol1-of-4 ... added.
+std::string volumeName(const std::string& recovery, int index, int count);
+// The recovery file's name that volume index of count at path was named after, or "" when
+// path does not end as volumeName makes it (a volume renamed).
+std::string volumeBase(const std::string& path, int index, int count);
+// Whether fileName (a name without directory) is one volumeName gives for recovery, and
+// then which (index from 0, and count).
+bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count);
+
 // Where everything lies, given the code, the full slice size, the data's length,
 // whether it is a container (data inside) or a recovery file (set record of setPayload
 // bytes, no data), and the format version.
 class Layout {
 public:
     Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-           uint32_t setPayload, uint8_t version = kFormatVersion);
+           uint32_t setPayload, uint8_t version = kFormatVersion, VolumeShare share = {});
 
     int n() const { return n_; }
     int k() const { return k_; }
@@ -129,9 +151,15 @@ public:
     // its file, mod 512 (the container; or the data, for a recovery file's data slices).
     std::vector<uint32_t> sectorPhases(const Region& r) const;
     uint8_t version() const { return version_; }
+    const VolumeShare& share() const { return share_; }
+    // The parity slices of each region stored in this file (all of them unless a volume).
+    int parityHeld() const;
+    // The layout of volume index of the same split (this one's for kAllVolumes).
+    Layout volume(int index) const;
     RecordShape recordShape() const { return {version_, n_, fullSlice_}; }
     uint64_t regionRecordBytes() const { return recordBytes_; }
     uint64_t setRecordBytes() const { return setBytes_; }
+    uint32_t setPayload() const { return setPayload_; }
     // Copies of the set record (recovery files) and of the header in each region.
     int setCopies() const { return version_ >= 3 ? 3 : 2; }
     uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
@@ -144,7 +172,7 @@ public:
     uint64_t dataStart(uint64_t g) const;                // container only
     uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 or 1
     uint64_t headerCopyStart(uint64_t g, int copy) const;  // version 3: before each record
-    uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j
+    uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j, held here
     uint64_t setRecordStart(int copy) const;             // recovery files only, 0 ... setCopies() - 1
     uint64_t trailerStart() const;
     uint64_t totalBytes() const { return trailerStart() + kHeaderBytes; }
@@ -155,6 +183,8 @@ private:
     uint64_t length_;
     bool container_;
     uint8_t version_;
+    VolumeShare share_;
+    uint32_t setPayload_;
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
 
 };

@@ -13,7 +13,7 @@ namespace {
 
 // Header and trailer fields (FORMAT.md "Header and trailer").
 constexpr size_t kHVersion = 8, kHKind = 9, kHFlags = 10, kHM = 11, kHPoly = 12, kHRoot = 14,
-                 kHN = 15, kHK = 16, kHSlice = 20, kHLength = 24, kHHash = 32, kHSetPayload = 48,
+                 kHN = 15, kHK = 16, kHVolumes = 17, kHVolume = 18, kHSlice = 20, kHLength = 24, kHHash = 32, kHSetPayload = 48,
                  kHReservedTail = 52;
 constexpr uint8_t kFlagLengthKnown = 1, kFlagRecoveryFile = 2;
 
@@ -267,7 +267,14 @@ std::string headerProblem(const uint8_t* rec, HeaderRecord& r) {
     if (r.n < 2) return what + "code length n = " + std::to_string(r.n) + " is not in 2..255";
     if (r.k < 1 || r.k >= r.n)
         return what + "message length k = " + std::to_string(r.k) + " is not in 1..n-1";
-    if (!allZero(rec + kHK + 1, kHSlice - kHK - 1) ||
+    r.volumes = rec[kHVolumes];
+    r.volume = rec[kHVolume];
+    if (r.volumes > r.n - r.k) return what + std::to_string(r.volumes) + " volumes of " + std::to_string(r.n - r.k) + " parity slices";
+    if (r.volumes == 0 ? r.volume != 0 : r.volume >= r.volumes)
+        return what + "volume index " + std::to_string(r.volume) + " of " + std::to_string(r.volumes);
+    if (r.volumes != 0 && !r.recoveryFile) return what + "a container in volumes";
+    if (r.volumes != 0 && r.version < 3) return what + "volumes in format version " + std::to_string(r.version);
+    if (!allZero(rec + kHVolume + 1, kHSlice - kHVolume - 1) ||
         !allZero(rec + kHReservedTail, kHeaderRecordBytes - kHReservedTail))
         return what + "reserved bytes are not zero";
     r.fullSlice = get32(rec + kHSlice);
@@ -408,6 +415,8 @@ std::array<uint8_t, kHeaderBytes> encodeHeader(const HeaderRecord& r) {
     rec[kHRoot] = kRoot;
     rec[kHN] = static_cast<uint8_t>(r.n);
     rec[kHK] = static_cast<uint8_t>(r.k);
+    rec[kHVolumes] = static_cast<uint8_t>(r.volumes);
+    rec[kHVolume] = static_cast<uint8_t>(r.volume);
     put(rec + kHSlice, r.fullSlice, 4);
     if (r.lengthKnown) {
         put(rec + kHLength, r.length, 8);

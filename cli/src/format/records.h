@@ -33,6 +33,8 @@ struct HeaderRecord {
     uint64_t length = 0;
     Hash128 dataHash{};
     uint32_t setPayload = 0;     // recovery files: the set record's payload bytes
+    // Recovery files split into volumes: their count (0: not split) and this one's index.
+    int volumes = 0, volume = 0;
     bool operator==(const HeaderRecord&) const = default;
 };
 

@@ -163,12 +163,20 @@ private:
     bool ended_ = false;
 };
 
-// What the regions are written between: the output, where it stands, the header copied
-// before every region record, and (recovery files) the set record's middle copy.
+// One file the regions are written to: a container, a recovery file, or one volume of a
+// split one, where it stands, the header copied before every region record, and where
+// those copies went (to be given the length and the data hash at the end).
+struct TargetFile {
+    Output* out = nullptr;
+    std::array<uint8_t, kHeaderBytes> headerCopy{};
+    uint64_t written = 0;            // bytes, the first region's offset to start with
+    std::vector<uint64_t> headerCopies;
+};
+
+// What the regions are written between: the files (one, or the volumes), and (recovery
+// files) the set record's middle copy.
 struct ProtectTarget {
-    Output& out;
-    uint64_t offset = 0;             // of the first region in the output
-    HeaderRecord header;             // as known before the data is read
+    std::vector<TargetFile> files;
     const std::vector<uint8_t>* set = nullptr;
     uint64_t middleSetBefore = 0;    // the region the set's middle copy precedes
     Layout layout;                   // where every region before the last lies
@@ -177,8 +185,8 @@ struct ProtectTarget {
 class Protector {
 public:
     Protector(const ProtectOptions& o, bool container, uint32_t fullSlice, ProtectTarget target)
-        : o_(o), container_(container), fullSlice_(fullSlice), out_(target.out), target_(target),
-          headerCopy_(encodeHeader(target.header)), layout_(target.layout), codec_(o.n, o.k),
+        : o_(o), container_(container), fullSlice_(fullSlice), target_(std::move(target)),
+          layout_(target_.layout), codec_(o.n, o.k),
           pool_(o.threads == 0 ? WorkerPool::defaultWorkers() : o.threads) {}
 
     // Reads, codes and writes every region; returns the data's length. Three regions are
@@ -236,10 +244,8 @@ public:
         return total;
     }
 
-    uint64_t written() const { return written_; }
     Hash128 dataHashNow() const { return dataHasher_.digest(); }
-    // Where the header's copies were written, to be given the length and the data hash.
-    const std::vector<uint64_t>& headerCopies() const { return headerCopies_; }
+    const std::vector<TargetFile>& files() const { return target_.files; }
 
 private:
     // Slice i of w, with its stored bytes, into w's ids and sectors at the phases given.
@@ -325,40 +331,47 @@ private:
         });
     }
 
-    void put(const uint8_t* p, size_t count) {
-        out_.write(p, count);
-        written_ += count;
+    static void put(TargetFile& f, const uint8_t* p, size_t count) {
+        f.out->write(p, count);
+        f.written += count;
     }
 
     // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
-    // after the set record's middle copy when this is the region it precedes. The record is
-    // encoded here, on the writer's thread, beside the coding of the next region.
+    // after the set record's middle copy when this is the region it precedes; in each volume
+    // of a split one, its share of the parity. The record is encoded here, on the writer's
+    // thread, beside the coding of the next region.
     void write(const RegionWork& w) {
         const std::vector<uint8_t> record = encodeRegionRecord(w.record, fullSlice_);
-        if (target_.set != nullptr && w.region.index == target_.middleSetBefore)
-            put(target_.set->data(), target_.set->size());
-        const size_t parityBytes = static_cast<size_t>(o_.n - o_.k) * w.region.slice;
-        if (container_) put(w.data.data(), static_cast<size_t>(w.got));
-        for (int copy = 0; copy < 2; ++copy) {
-            headerCopies_.push_back(target_.offset + written_);
-            put(headerCopy_.data(), headerCopy_.size());
-            put(record.data(), record.size());
-            if (copy == 0) put(w.parity.data(), parityBytes);
+        const uint32_t s = w.region.slice;
+        const VolumeShare& share = layout_.share();
+        for (size_t v = 0; v < target_.files.size(); ++v) {
+            TargetFile& f = target_.files[v];
+            if (target_.set != nullptr && w.region.index == target_.middleSetBefore)
+                put(f, target_.set->data(), target_.set->size());
+            if (container_) put(f, w.data.data(), static_cast<size_t>(w.got));
+            for (int copy = 0; copy < 2; ++copy) {
+                f.headerCopies.push_back(f.written);
+                put(f, f.headerCopy.data(), f.headerCopy.size());
+                put(f, record.data(), record.size());
+                if (copy != 0) continue;
+                if (!share.split()) {
+                    put(f, w.parity.data(), static_cast<size_t>(o_.n - o_.k) * s);
+                    continue;
+                }
+                for (int j = static_cast<int>(v); j < o_.n - o_.k; j += share.count)
+                    put(f, w.parity.data() + static_cast<size_t>(j) * s, s);
+            }
         }
     }
 
     const ProtectOptions& o_;
     bool container_;
     uint32_t fullSlice_;
-    Output& out_;
     ProtectTarget target_;
-    std::array<uint8_t, kHeaderBytes> headerCopy_;
     Layout layout_;
     RegionCodec codec_;
     WorkerPool pool_;
     DataHasher dataHasher_;
-    std::vector<uint64_t> headerCopies_;
-    uint64_t written_ = 0;
 };
 
 OutputOptions outputOptions(bool force) {
@@ -377,21 +390,36 @@ HeaderRecord headerFor(const ProtectOptions& o, uint32_t slice, bool recoveryFil
     return h;
 }
 
-// Ends the output: the trailer with the length and the data hash, the header and its copies
-// given them too where the output can be rewritten, and the output under its name.
-void finish(Output& out, HeaderRecord h, const Protector& p, uint64_t length) {
+// Ends a file: the trailer with the length and the data hash, the header and its copies
+// given them too where the output can be rewritten, and the file under its name.
+void finish(const TargetFile& f, HeaderRecord h, const Protector& p, uint64_t length) {
     h.lengthKnown = true;
     h.length = length;
     h.dataHash = p.dataHashNow();
     HeaderRecord t = h;
     t.kind = HeaderKind::Trailer;
-    out.write(encodeHeader(t).data(), kHeaderBytes);
-    if (!out.isStdout()) {
+    f.out->write(encodeHeader(t).data(), kHeaderBytes);
+    if (!f.out->isStdout()) {
         const std::array<uint8_t, kHeaderBytes> header = encodeHeader(h);
-        out.writeAt(header.data(), kHeaderBytes, 0);
-        for (uint64_t at : p.headerCopies()) out.writeAt(header.data(), kHeaderBytes, at);
+        f.out->writeAt(header.data(), kHeaderBytes, 0);
+        for (uint64_t at : f.headerCopies) f.out->writeAt(header.data(), kHeaderBytes, at);
     }
-    out.commit();
+}
+
+// The volumes create writes: as many as asked, or the fewest whose largest (the first, which
+// holds the most parity slices) is within the size asked; 0 when not split.
+int volumesFor(const ProtectOptions& o, const Layout& whole) {
+    if (o.volumeSize == 0) return o.volumes > 1 ? o.volumes : 0;
+    for (int count = 1; count <= o.n - o.k; ++count) {
+        const Layout split(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(),
+                           kFormatVersion, VolumeShare{count > 1 ? count : 0, 0});
+        if (split.totalBytes() <= o.volumeSize) return count > 1 ? count : 0;
+    }
+    const Layout most(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(), kFormatVersion,
+                      VolumeShare{o.n - o.k, 0});
+    throw ToolError("volumes of at most " + std::to_string(o.volumeSize) + " bytes cannot hold this recovery data: " +
+                    "the smallest, each holding one parity slice of every region, take " +
+                    std::to_string(most.totalBytes()) + " bytes");
 }
 
 }  // namespace
@@ -427,7 +455,7 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
 
     // A stream's length comes at its end; every region but the last is full.
     const Layout layout(o.n, o.k, slice, sizeKnown ? announced : kMaxStreamLength, true, 0);
-    Protector p(o, true, slice, {out, kHeaderBytes, h, nullptr, 0, layout});
+    Protector p(o, true, slice, {{{&out, encodeHeader(h), kHeaderBytes, {}}}, nullptr, 0, layout});
     DataReader data({&in});
     Progress progress(o.progress, "encoding", announced);
     const uint64_t total = p.run(data, progress);
@@ -436,8 +464,9 @@ ProtectSummary encodeContainer(const std::string& inPath, const std::string& out
         throw ToolError(in.name() + ": changed size while being read (" +
                         std::to_string(announced) + " bytes at the start, " +
                         std::to_string(total) + " read)");
-    finish(out, h, p, total);
-    return {total, p.written() + 2 * kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}};
+    finish(p.files()[0], h, p, total);
+    out.commit();
+    return {total, p.files()[0].written + kHeaderBytes, Layout(o.n, o.k, slice, total, true, 0).regionCount(), slice, {}, {outPath}};
 }
 
 ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
@@ -457,20 +486,34 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
         for (size_t b = a + 1; b < set.files.size(); ++b)
             if (set.files[a].name == set.files[b].name)
                 throw ToolError(displayName(files[b]) + " is given twice");
-    Output out(recovery, nullptr, outputOptions(o.force));
     const uint64_t announced = set.totalLength();
     const uint32_t slice = sliceFor(o, announced);
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
+    const VolumeShare share{volumesFor(o, Layout(o.n, o.k, slice, announced, false, payload)), 0};
+    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share);
 
     HeaderRecord h = headerFor(o, slice, true);
     h.lengthKnown = false;
     h.setPayload = payload;
-    out.write(encodeHeader(h).data(), kHeaderBytes);
-    out.write(setBytes.data(), setBytes.size());
-
-    const Layout layout(o.n, o.k, slice, announced, false, payload);
-    Protector p(o, false, slice, {out, kHeaderBytes + setBytes.size(), h, &setBytes, layout.middleSetBefore(), layout});
+    h.volumes = share.count;
+    // One recovery file, or its volumes: each begins with the header and the set record.
+    std::vector<std::unique_ptr<Output>> outs;
+    ProtectTarget target{{}, &setBytes, layout.middleSetBefore(), layout};
+    ProtectSummary summary;
+    for (int v = 0; v < std::max(1, share.count); ++v) {
+        const std::string name = share.split() ? volumeName(recovery, v, share.count) : recovery;
+        outs.push_back(std::make_unique<Output>(name, nullptr, outputOptions(o.force)));
+        h.volume = v;
+        TargetFile f{outs.back().get(), encodeHeader(h), 0, {}};
+        f.out->write(f.headerCopy.data(), kHeaderBytes);
+        f.out->write(setBytes.data(), setBytes.size());
+        f.written = kHeaderBytes + setBytes.size();
+        target.files.push_back(std::move(f));
+        summary.outputs.push_back(name);
+        summary.outputBytes += layout.volume(v).totalBytes();
+    }
+    Protector p(o, false, slice, std::move(target));
     DataReader data(raw);
     Progress progress(o.progress, "creating", announced);
     const uint64_t total = p.run(data, progress);
@@ -478,11 +521,19 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
     if (total != announced)
         throw ToolError("the files changed size while being read (" + std::to_string(announced) +
                         " bytes at the start, " + std::to_string(total) + " read)");
-    // No region precedes the middle copy of the set record of an empty data.
-    if (layout.regionCount() == 0) out.write(setBytes.data(), setBytes.size());
-    out.write(setBytes.data(), setBytes.size());
-    finish(out, h, p, total);
-    return {total, layout.totalBytes(), layout.regionCount(), slice, set.files};
+    for (size_t v = 0; v < outs.size(); ++v) {
+        // No region precedes the middle copy of the set record of an empty data.
+        if (layout.regionCount() == 0) outs[v]->write(setBytes.data(), setBytes.size());
+        outs[v]->write(setBytes.data(), setBytes.size());
+        h.volume = static_cast<int>(v);
+        finish(p.files()[v], h, p, total);
+    }
+    for (auto& out : outs) out->commit();
+    summary.dataBytes = total;
+    summary.regions = layout.regionCount();
+    summary.slice = slice;
+    summary.files = set.files;
+    return summary;
 }
 
 }  // namespace ruxrs

@@ -21,6 +21,8 @@ struct ProtectOptions {
     bool progress = true;
     bool force = false;    // replace an existing output
     bool recursive = false;  // create: directories named give the files of their trees
+    int volumes = 0;       // create: the recovery data split into this many volumes (0, 1: not split)
+    uint64_t volumeSize = 0;  // create: or into the fewest volumes of at most this many bytes each
 };
 
 // A protect keeps three regions in flight (one read, one coded, one written), each of n
@@ -40,13 +42,15 @@ struct ProtectSummary {
     uint64_t regions = 0;
     uint32_t slice = 0;        // full slice size
     std::vector<SetFile> files;  // create: the files protected, by their names in the set
+    std::vector<std::string> outputs;  // create: the recovery file, or its volumes
 };
 
 // input "-": standard input; output "-": standard output.
 ProtectSummary encodeContainer(const std::string& input, const std::string& output,
                                const ProtectOptions& options);
 
-// Writes the recovery file recovery for the files named, which must lie in its directory
+// Writes the recovery file recovery (or, with options.volumes, its volumes, named by
+// volumeName) for the files named, which must lie in its directory
 // or below (directories: with options.recursive, their trees; protect/file_list.h).
 ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
                                   const std::string& recovery, const ProtectOptions& options);

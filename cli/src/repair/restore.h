@@ -113,6 +113,15 @@ struct RestoreReport {
         std::string backup;  // where the damaged file was kept
     };
     std::vector<FileState> files;
+    // A recovery file split into volumes: each volume, found beside the one named or not (a
+    // volume missing, or of another set, gives its parity slices as erasures).
+    struct VolumeState {
+        std::string name, path;
+        int index = 0;  // from 0
+        bool present = false;
+        std::string problem;  // why it was not used, when it was found
+    };
+    std::vector<VolumeState> volumes;
     Hash128 dataHash{};            // as recorded
     bool damaged() const {
         return slices.damaged() > 0 || slices.unchecked > 0 || symbolsCorrected > 0 || symbolsUnchecked > 0 ||
@@ -133,6 +142,10 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 
 // The file at path is a recovery file (rather than a container), by its header or trailer.
 bool isRecoveryFile(const std::string& path);
+
+// The file a verify or repair of the recovery file at path reads: path itself, or when no
+// file of that name exists and it was split into volumes, its first volume found beside it.
+std::string recoveryFileOrVolume(const std::string& path);
 
 // Checks the files of a recovery file, writing nothing.
 RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& options);

@@ -19,6 +19,7 @@
 #include "coding/region_codec.h"
 #include "repair/region_reader.h"
 #include "repair/restore_parts.h"
+#include "repair/volume_source.h"
 #include "platform/worker_pool.h"
 
 namespace ruxrs {
@@ -142,7 +143,10 @@ namespace {
 // What checking a recovery file against its files found, kept for the repair that follows.
 struct RecoveryCheck {
     std::unique_ptr<Input> input;
-    std::unique_ptr<ByteSource> store;
+    std::unique_ptr<ByteSource> store;  // the recovery file, or its volumes merged
+    std::vector<std::unique_ptr<Input>> volumeInputs;  // a split one's other volumes
+    std::vector<std::unique_ptr<ByteSource>> volumeSources;  // each volume, null where missing
+    const VolumeSource* merged = nullptr;  // the store, when it is the volumes merged
     HeaderRecord header;
     std::optional<Layout> layout;
     SetRecord set;
@@ -158,6 +162,71 @@ struct RecoveryCheck {
     std::unique_ptr<FileProbes> probes;  // the slices each file is recognised by
     RestoreReport described;             // the report as the recovery file alone gives it
 };
+
+// Whether the volume at path of the split described by h is one of it, and when not why.
+std::string volumeProblem(const std::string& path, const HeaderRecord& h, int index,
+                          std::unique_ptr<Input>& in, std::unique_ptr<ByteSource>& src) {
+    try {
+        in = std::make_unique<Input>(path);
+        if (!in->isRegularFile()) return "not a regular file";
+        src = openSource(*in);
+        const HeaderRecord v = describe(*src, in->name()).header;
+        if (v.volumes != h.volumes || v.volume != index)
+            return "not volume " + std::to_string(index + 1) + " of " + std::to_string(h.volumes);
+        HeaderRecord same = v;
+        same.kind = h.kind;
+        same.volume = h.volume;
+        if (!(same == h)) return "a volume of another recovery set (another data hash or code)";
+    } catch (const ToolError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A split recovery file: its other volumes looked for beside the one named, by their names,
+// each checked to be of the same set, and all read as one recovery file.
+void mergeVolumes(RecoveryCheck& c, const std::string& recovery) {
+    const HeaderRecord& h = c.header;
+    const std::string base = volumeBase(recovery, h.volume, h.volumes);
+    c.volumeSources.resize(static_cast<size_t>(h.volumes));
+    for (int v = 0; v < h.volumes; ++v) {
+        RestoreReport::VolumeState state;
+        state.index = v;
+        if (v == h.volume) {
+            state.name = c.input->name();
+            state.path = recovery;
+            state.present = true;
+            c.report.volumes.push_back(state);
+            continue;
+        }
+        if (base.empty()) {
+            state.problem = "not looked for: the volume named is not named as its split names it";
+            c.report.volumes.push_back(state);
+            continue;
+        }
+        const std::string path = volumeName(base, v, h.volumes);
+        state.name = displayName(path);
+        state.path = path;
+        std::unique_ptr<Input> in;
+        std::unique_ptr<ByteSource> src;
+        if (fileExists(path)) {
+            state.problem = volumeProblem(path, h, v, in, src);
+            state.present = state.problem.empty();
+        }
+        if (state.present) {
+            c.volumeSources[static_cast<size_t>(v)] = std::move(src);
+            c.volumeInputs.push_back(std::move(in));
+        }
+        c.report.volumes.push_back(state);
+    }
+    std::vector<ByteSource*> sources;
+    for (size_t v = 0; v < c.volumeSources.size(); ++v)
+        sources.push_back(static_cast<int>(v) == h.volume ? c.store.get() : c.volumeSources[v].get());
+    c.volumeSources[static_cast<size_t>(h.volume)] = std::move(c.store);
+    auto merged = std::make_unique<VolumeSource>(*c.layout, sources, h.volume);
+    c.merged = merged.get();
+    c.store = std::move(merged);
+}
 
 void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     c.input = std::make_unique<Input>(recovery);
@@ -178,7 +247,9 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     report.length = h.length;
     report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
-    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version);
+    c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version,
+                     VolumeShare{h.volumes, kAllVolumes});
+    if (c.layout->share().split()) mergeVolumes(c, recovery);
     c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
     c.described = report;
 }
@@ -212,8 +283,11 @@ void findFiles(RecoveryCheck& c, const std::string& recovery) {
     }
     c.fileBad.assign(c.set.files.size(), 0);
     // A recovery file copied or renamed from another file's: its name no longer says which.
-    const fs::path own = fsPath(recovery).filename();
-    if (c.set.files.size() == 1 && own.extension() == ".rux" &&
+    // A volume: the name it was named after (none when renamed).
+    const HeaderRecord& h = c.header;
+    const std::string named = c.layout->share().split() ? volumeBase(recovery, h.volume, h.volumes) : recovery;
+    const fs::path own = fsPath(named).filename();
+    if (c.set.files.size() == 1 && !named.empty() && own.extension() == ".rux" &&
         utf8Of(own.stem()) != utf8Of(fsPath(c.set.files[0].name).filename()))
         c.report.notes.push_back("this recovery file protects '" + c.set.files[0].name + "', not '" +
                                  utf8Of(own.stem()) + "' as its name suggests");
@@ -275,6 +349,10 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     if (reached < length)
         report.notes.push_back("the recovery file ends before the protection of byte " +
                                std::to_string(reached) + " of the data");
+    if (c.merged != nullptr && c.merged->mended()) {
+        ++report.recordsDamaged;
+        report.notes.push_back("records damaged in " + c.input->name() + " were read from the other volumes");
+    }
     const HashVerdict verdict = checkDataHash(report, c.header, hashes, c.layout->regionCount());
     c.uncheckedExact = verdict == HashVerdict::Matches;
     if (report.dataHashWrong) {
@@ -457,6 +535,25 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
 }
 
 }  // namespace
+
+std::string recoveryFileOrVolume(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (fileExists(path)) return path;
+    const fs::path dir = fsPath(path).parent_path();
+    std::error_code ec;
+    fs::directory_iterator entries(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec) return path;
+    std::string first;
+    int firstIndex = 0;
+    for (const fs::directory_entry& e : entries) {
+        int index = 0, count = 0;
+        const std::string name = utf8Of(e.path().filename());
+        if (!isVolumeName(path, name, index, count) || (!first.empty() && index >= firstIndex)) continue;
+        first = dir.empty() ? name : utf8Of(dir / e.path().filename());
+        firstIndex = index;
+    }
+    return first.empty() ? path : first;
+}
 
 RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
     return std::move(checkRecoveryFile(recovery, o)->report);
