@@ -413,10 +413,62 @@ void fuzzContainer(const uint8_t* data, size_t size, size_t at, bool euclid) {
     }
 }
 
+// The record chunk at offset at of volume v's bytes, zero past their end, when it passes
+// its check.
+bool passingChunk(const std::vector<uint8_t>& bytes, uint64_t at, uint8_t* chunk) {
+    std::fill_n(chunk, ruxrs::kChunkBytes, uint8_t{0});
+    if (at < bytes.size())
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::min<uint64_t>(ruxrs::kChunkBytes, bytes.size() - at), chunk);
+    return checkOf(chunk) == storedCheck(chunk);
+}
+
+// Every chunk of the set record's copies and of the first regions' records, where each
+// volume's own layout puts it: wherever some volume's chunk passes its check, the merged
+// read gives the first such in volume order from the primary.
+void checkRecordChunks(ruxrs::VolumeSource& source, const ruxrs::Layout& merged,
+                       const std::vector<std::vector<uint8_t>>& bytes, const std::vector<ruxrs::ByteSource*>& raw,
+                       int primary) {
+    const int count = merged.share().count;
+    std::vector<ruxrs::Layout> volumes;
+    for (int v = 0; v < count; ++v) volumes.push_back(merged.volume(v));
+    struct Record {
+        uint64_t at;
+        std::vector<uint64_t> in;  // where each volume holds it
+        uint64_t bytes;
+    };
+    std::vector<Record> records;
+    for (int c = 0; c < merged.setCopies(); ++c) {
+        Record r{merged.setRecordStart(c), {}, merged.setRecordBytes()};
+        for (const ruxrs::Layout& l : volumes) r.in.push_back(l.setRecordStart(c));
+        records.push_back(r);
+    }
+    for (uint64_t g = 0; g < std::min<uint64_t>(merged.regionCount(), 16); ++g)
+        for (int c = 0; c < 2; ++c) {
+            Record r{merged.recordStart(g, c), {}, merged.regionRecordBytes()};
+            for (const ruxrs::Layout& l : volumes) r.in.push_back(l.recordStart(g, c));
+            records.push_back(r);
+        }
+    uint8_t want[ruxrs::kChunkBytes], got[ruxrs::kChunkBytes];
+    for (const Record& r : records)
+        for (uint64_t o = 0; o + ruxrs::kChunkBytes <= r.bytes; o += ruxrs::kChunkBytes) {
+            bool passes = false;
+            for (int u = 0; u < count && !passes; ++u) {
+                const auto v = static_cast<size_t>((primary + u) % count);
+                passes = raw[v] != nullptr && passingChunk(bytes[v], r.in[v] + o, want);
+            }
+            if (!passes) continue;
+            FUZZ_CHECK(source.readAt(got, ruxrs::kChunkBytes, r.at + o) == ruxrs::kChunkBytes);
+            FUZZ_CHECK(std::equal(want, want + ruxrs::kChunkBytes, got));
+        }
+}
+
 // The volumes of a split recovery file read as one (repair/volume_source.h): a layout of the
 // input's choosing, each volume the input's bytes cut to a length of its choosing or missing.
 // Every read stays within the volumes' buffers (each of exactly its size), gives the bytes
-// asked for up to the merged end, and gives the same bytes in one read as in two.
+// asked for up to the merged end, and gives the same bytes in one read as in two; every
+// record chunk that passes its check in some volume is read as the first volume from the
+// primary on gives it.
 void fuzzVolumes(Reader& in) {
     const int n = 2 + static_cast<int>(in.byte() % 60);
     const int k = 1 + static_cast<int>(in.byte() % static_cast<unsigned>(n - 1));
@@ -459,6 +511,7 @@ void fuzzVolumes(Reader& in) {
         FUZZ_CHECK(first + second == got);
         FUZZ_CHECK(std::equal(once.begin(), once.begin() + static_cast<std::ptrdiff_t>(got), twice.begin()));
     }
+    checkRecordChunks(source, merged, bytes, raw, primary);
 }
 
 }  // namespace
