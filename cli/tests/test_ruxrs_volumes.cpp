@@ -14,6 +14,40 @@ constexpr const char* kCode = "-n 24 -k 16 --volumes 4";
 
 std::string volume(int v) { return "SET.vol" + std::to_string(v) + "-of-4.rux"; }
 
+// Where each region's header copies and records lie in a volume of layout (of RS(24,16) in
+// four volumes, two parity slices each): [header copy, record, 2 slices, header copy, record],
+// the set record's middle copy before the middle region.
+struct VolumeRegion {
+    uint64_t headerCopy[2], record[2], parity;
+};
+std::vector<VolumeRegion> volumeRegions(const Layout& layout) {
+    const uint64_t sets = recordBytes(24 + 8 + 2 + 1), record = layout.regionRecord();
+    std::vector<VolumeRegion> regions;
+    uint64_t at = kHeaderBytes + sets;
+    for (size_t g = 0; g < layout.regions.size(); ++g) {
+        if (g == layout.regions.size() / 2) at += sets;
+        const uint64_t second = at + kHeaderCopy + record + 2 * layout.regions[g].slice;
+        regions.push_back({{at, second}, {at + kHeaderCopy, second + kHeaderCopy}, at + kHeaderCopy + record});
+        at = second + kHeaderCopy + record;
+    }
+    return regions;
+}
+
+void zero(Bytes& b, uint64_t from, uint64_t count) {
+    std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(from), count, uint8_t{0});
+}
+
+// A volume with both ends damaged: its header and first set record copy, its last set record
+// copy and trailer, and every header copy inside it zeroed, so that nothing in it describes
+// the set.
+void loseHeaders(Bytes& vol, const Layout& layout) {
+    const uint64_t ends = kHeaderBytes + recordBytes(24 + 8 + 2 + 1);
+    zero(vol, 0, ends);
+    zero(vol, vol.size() - ends, ends);
+    for (const VolumeRegion& r : volumeRegions(layout))
+        for (uint64_t at : r.headerCopy) zero(vol, at, kHeaderCopy);
+}
+
 class VolumesTest : public CliTest {
 public:
     void SetUp() override {
@@ -68,6 +102,7 @@ struct VolumeCase {
     int damagedVolume;          // a volume whose parity of region 1 is overwritten, or 0
     uint64_t slicesHit;         // data slices of region 1 a burst damages
     bool exact;                 // within the parity left
+    bool namedHeadersLost = false;  // the volume named with both ends damaged (loseHeaders)
 };
 
 class VolumeTable : public VolumesTest, public ::testing::WithParamInterface<VolumeCase> {};
@@ -84,10 +119,7 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
     if (c.damagedVolume != 0) {
         // The volume's first parity slice of region 1 overwritten: its sectors fail their checks.
         Bytes vol = file(volume(c.damagedVolume));
-        const uint64_t sets = recordBytes(24 + 8 + 2 + 1);
-        const Region& r0 = layout.regions[0];
-        const uint64_t region1 = kHeaderBytes + sets + 2 * (kHeaderCopy + layout.regionRecord()) + 2 * r0.slice;
-        burst(vol, region1 + kHeaderCopy + layout.regionRecord(), layout.regions[1].slice, 5);
+        burst(vol, volumeRegions(layout)[1].parity, layout.regions[1].slice, 5);
         writeFile(box.path(volume(c.damagedVolume)), vol);
     }
     const Region& r = layout.regions[1];
@@ -100,6 +132,11 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
     while (std::find(c.lost.begin(), c.lost.end(), named) != c.lost.end() || named == c.foreign ||
            named == c.damagedVolume)
         --named;
+    if (c.namedHeadersLost) {
+        Bytes vol = file(volume(named));
+        loseHeaders(vol, layout);
+        writeFile(box.path(volume(named)), vol);
+    }
     const Json doc = verifyJson(volume(named));
     ASSERT_EQ(doc["volumes"].size(), 4u) << doc.dump();
     for (int v = 1; v <= kVolumes; ++v) {
@@ -109,6 +146,10 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
         const bool lost = std::find(c.lost.begin(), c.lost.end(), v) != c.lost.end();
         EXPECT_EQ(entry["status"], lost ? "missing" : v == c.foreign ? "not used" : "found") << entry.dump();
     }
+    // Both ends of the volume named lost: the set described by the others' header, the most
+    // of them agree on (another set's volume beside them is outvoted).
+    const std::string describedBy = "the header and the trailer of '" + volume(named) + "' were lost";
+    EXPECT_EQ(contains(doc["notes"].dump(), describedBy), c.namedHeadersLost) << doc["notes"].dump();
 
     const RunResult rep = run("repair " + volume(named), "a", &original);
     expectConsistentReport(rep.out);
@@ -137,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"another set's volume beside them", {}, 2, 0, 6, true},
                       VolumeCase{"another set's volume, damage of 7 slices", {}, 2, 0, 7, false},
                       VolumeCase{"a damaged volume's slice, damage within the rest", {}, 0, 1, 7, true},
-                      VolumeCase{"a damaged volume and one lost, damage of 6", {4}, 0, 1, 6, false}),
+                      VolumeCase{"a damaged volume and one lost, damage of 6", {4}, 0, 1, 6, false},
+                      VolumeCase{"the named volume's headers lost, damage of 8 slices", {}, 0, 0, 8, true, true},
+                      VolumeCase{"the named volume's headers lost and one lost, damage of 6", {2}, 0, 0, 6, true, true},
+                      VolumeCase{"the named volume's headers lost and one lost, damage of 7", {2}, 0, 0, 7, false, true},
+                      VolumeCase{"the named volume's headers lost, another set's volume 1", {}, 1, 0, 6, true, true}),
     [](const ::testing::TestParamInfo<VolumeCase>& p) {
         std::string name;
         for (const char* c = p.param.what; *c != 0; ++c)
@@ -166,20 +211,10 @@ TEST_F(VolumesTest, NamesAndARenamedVolume) {
 TEST_F(VolumesTest, RecordsDamagedInTheVolumeNamedAreReadFromTheOthers) {
     Bytes named = file(volume(1));
     const uint64_t sets = recordBytes(24 + 8 + 2 + 1);
-    std::fill(named.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes),
-              named.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + sets), uint8_t{0});
-    uint64_t at = kHeaderBytes + sets;
-    for (size_t g = 0; g < layout.regions.size(); ++g) {
-        if (g == layout.regions.size() / 2) at += sets;  // the middle copy of the set record
-        const uint64_t record = layout.regionRecord(), s = layout.regions[g].slice;
-        const uint64_t copies[2] = {at + kHeaderCopy, at + 2 * kHeaderCopy + record + 2 * s};
-        for (uint64_t r : copies)
-            std::fill(named.begin() + static_cast<std::ptrdiff_t>(r),
-                      named.begin() + static_cast<std::ptrdiff_t>(r + record), uint8_t{0});
-        at += 2 * (kHeaderCopy + record) + 2 * s;
-    }
-    std::fill(named.end() - static_cast<std::ptrdiff_t>(kHeaderBytes + sets), named.end() - static_cast<std::ptrdiff_t>(kHeaderBytes),
-              uint8_t{0});
+    zero(named, kHeaderBytes, sets);
+    for (const VolumeRegion& g : volumeRegions(layout))
+        for (uint64_t r : g.record) zero(named, r, layout.regionRecord());
+    zero(named, named.size() - kHeaderBytes - sets, sets);
     writeFile(box.path(volume(1)), named);
     const Region& r = layout.regions[2];
     Bytes damaged = original;

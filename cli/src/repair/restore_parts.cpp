@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "format/format.h"
 #include "platform/worker_pool.h"
+#include "repair/volume_source.h"
 
 namespace ruxrs {
 
@@ -232,7 +233,7 @@ bool isRecoveryFile(const std::string& path) {
     std::unique_ptr<ByteSource> src = openSource(in);
     if (!in.isRegularFile()) return false;
     try {
-        return describe(*src, in.name()).header.recoveryFile;
+        return describeVolume(*src, path, in.name()).header.recoveryFile;
     } catch (const ToolError&) {
         return false;
     }

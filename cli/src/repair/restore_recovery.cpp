@@ -233,7 +233,7 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     const Input& rin = *c.input;
     if (!rin.isRegularFile()) throw ToolError(rin.name() + ": a recovery file must be a regular file");
     c.store = openSource(*c.input);
-    const Description d = describe(*c.store, rin.name());
+    const Description d = describeVolume(*c.store, recovery, rin.name());
     const HeaderRecord& h = c.header = d.header;
     if (!h.recoveryFile)
         throw ToolError(rin.name() + " is a container, not a recovery file: use 'ruxrs decode' to "

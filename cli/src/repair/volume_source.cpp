@@ -1,11 +1,98 @@
 #include "repair/volume_source.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "format/slice_hash.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 namespace ruxrs {
+
+namespace {
+
+// Which volume of how many path names, and the recovery file's name it was named after:
+// false unless path ends exactly as volumeName writes a volume's name.
+bool volumeNamed(const std::string& path, std::string& base, int& index, int& count) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t tag = path.rfind(".vol");
+    if (tag == std::string::npos || (slash != std::string::npos && tag < slash)) return false;
+    const char* end = path.data() + path.size();
+    int v = 0, c = 0;
+    const auto one = std::from_chars(path.data() + tag + 4, end, v);
+    if (one.ec != std::errc() || end - one.ptr < 4 || std::string_view(one.ptr, 4) != "-of-") return false;
+    const auto two = std::from_chars(one.ptr + 4, end, c);
+    if (two.ec != std::errc() || c < 2 || c > 255 || v < 1 || v > c) return false;
+    base = volumeBase(path, v - 1, c);
+    if (base.empty() || volumeName(base, v - 1, c) != path) return false;
+    index = v - 1;
+    count = c;
+    return true;
+}
+
+// The header of volume index of count at path, when it describes that volume of a split
+// recovery file.
+std::optional<HeaderRecord> volumeHeader(const std::string& path, int index, int count) {
+    if (!fileExists(path)) return std::nullopt;
+    try {
+        Input in(path);
+        if (!in.isRegularFile()) return std::nullopt;
+        const std::unique_ptr<ByteSource> src = openSource(in);
+        const HeaderRecord h = describe(*src, in.name()).header;
+        if (!h.recoveryFile || !h.lengthKnown || h.volumes != count || h.volume != index) return std::nullopt;
+        return h;
+    } catch (const ToolError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Description> describeByOtherVolumes(const std::string& path) {
+    std::string base;
+    int index = 0, count = 0;
+    if (!volumeNamed(path, base, index, count)) return std::nullopt;
+    std::vector<HeaderRecord> headers;
+    std::vector<std::string> names;
+    for (int v = 0; v < count; ++v) {
+        if (v == index) continue;
+        const std::string other = volumeName(base, v, count);
+        std::optional<HeaderRecord> h = volumeHeader(other, v, count);
+        if (!h) continue;
+        h->volume = index;
+        headers.push_back(*h);
+        names.push_back(other);
+    }
+    // A volume of another set beside them is outvoted by the set's own.
+    size_t best = headers.size(), votes = 0;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const auto same = static_cast<size_t>(std::count(headers.begin(), headers.end(), headers[i]));
+        if (same <= votes) continue;
+        best = i;
+        votes = same;
+    }
+    if (best == headers.size()) return std::nullopt;
+    Description d;
+    d.header = headers[best];
+    d.recordsDamaged = 2;
+    d.notes.push_back(std::string("the header and the trailer of ")
+                          .append(displayName(path))
+                          .append(" were lost; the set is described by the header of ")
+                          .append(displayName(names[best])));
+    return d;
+}
+
+Description describeVolume(ByteSource& src, const std::string& path, const std::string& name) {
+    try {
+        return describe(src, name);
+    } catch (const ToolError&) {
+        std::optional<Description> d = describeByOtherVolumes(path);
+        if (!d) throw;
+        return *d;
+    }
+}
 
 VolumeSource::VolumeSource(const Layout& merged, std::vector<ByteSource*> volumes, int primary)
     : merged_(merged), volumes_(std::move(volumes)), primary_(primary) {

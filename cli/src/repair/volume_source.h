@@ -2,17 +2,31 @@
 // headers, set records and region records from the volume named (each 128-byte chunk of a
 // record that fails its check there from the first other volume where it passes), each
 // parity slice from the volume that holds it, and zeros where that volume is missing or
-// ends early (bytes that fail their checks, so that its slices are erasures).
+// ends early (bytes that fail their checks, so that its slices are erasures). And the
+// description of a volume whose own header and trailer are lost, from the others.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "format/format.h"
 #include "repair/byte_source.h"
+#include "repair/restore_parts.h"
 
 namespace ruxrs {
+
+// A volume named as its split names it (SET.vol3-of-4.rux) whose own header, trailer and
+// header copies cannot be read: the description the other volumes of its split beside it
+// give, the header most of them agree on (of the lowest volume among equals) with this
+// volume's index in it. nullopt when path is not named as a volume or no other volume
+// beside it describes its split.
+std::optional<Description> describeByOtherVolumes(const std::string& path);
+// The description of the file at path read from src (describe), or where that fails, of a
+// volume by the others (describeByOtherVolumes); describe's ToolError when neither gives one.
+Description describeVolume(ByteSource& src, const std::string& path, const std::string& name);
 
 class VolumeSource : public ByteSource {
 public:
