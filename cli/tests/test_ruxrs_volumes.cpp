@@ -90,7 +90,7 @@ TEST_F(VolumesTest, CreateWritesTheVolumesEachVerifyingAlone) {
     // A volume's name suggests the name it was split from.
     EXPECT_TRUE(contains(alone.out, "not 'SET' as its name suggests")) << alone.out;
     EXPECT_TRUE(contains(alone.out, "volumes: 1 of 4 found")) << alone.out;
-    EXPECT_TRUE(contains(alone.out, "volume 1: 'SET.vol1-of-4.rux' missing")) << alone.out;
+    EXPECT_TRUE(contains(alone.out, "\n'SET.vol1-of-4.rux': missing: its parity slices count as lost\n")) << alone.out;
 }
 
 // What becomes of the volumes, and of the data, and what a repair named with any one volume
@@ -145,6 +145,12 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
         EXPECT_EQ(entry["name"], volume(v));
         const bool lost = std::find(c.lost.begin(), c.lost.end(), v) != c.lost.end();
         EXPECT_EQ(entry["status"], lost ? "missing" : v == c.foreign ? "not used" : "found") << entry.dump();
+        // A volume not read is named, and what it costs said.
+        if (lost) EXPECT_EQ(entry["message"], "'" + volume(v) + "': missing: its parity slices count as lost");
+        else if (v == c.foreign)
+            EXPECT_EQ(entry["message"], "'" + volume(v) + "': not used (a volume of another recovery set "
+                                      "(another data hash or code)): its parity slices count as lost");
+        else EXPECT_EQ(entry["message"], "");
     }
     // Both ends of the volume named lost: the set described by the others' header, the most
     // of them agree on (another set's volume beside them is outvoted).
@@ -268,6 +274,25 @@ TEST_F(VolumesTest, TheNameGivenFindsTheVolumesAndPurgeRemovesThem) {
     EXPECT_TRUE(exists(box.path("SET.vol01-of-4.rux")));
     for (int v = 1; v <= kVolumes; ++v) EXPECT_FALSE(exists(box.path(volume(v)))) << volume(v);
     EXPECT_EQ(file("a"), original);
+}
+
+// A volume named that is not there: the others read the set, and it is said missing.
+TEST_F(VolumesTest, AVolumeNamedThatIsMissingIsReportedSo) {
+    fs::remove(box.path(volume(3)));
+    Bytes damaged = original;
+    burst(damaged, 70000, 2000, 9);
+    writeFile(box.path("a"), damaged);
+    const std::string line = "'" + volume(3) + "': missing: its parity slices count as lost";
+    const Json doc = verifyJson(volume(3));
+    EXPECT_EQ(doc["result"], "repairable") << doc.dump();
+    EXPECT_EQ(doc["volumes"][2]["status"], "missing") << doc.dump();
+    EXPECT_EQ(doc["volumes"][2]["message"], line) << doc.dump();
+    const RunResult rep = run("repair " + volume(3), "a", &original);
+    EXPECT_EQ(rep.status, 0) << rep.out << rep.err;
+    EXPECT_TRUE(contains(rep.out, "volumes: 3 of 4 found\n" + line + "\n")) << rep.out;
+    EXPECT_EQ(file("a"), original);
+    // Not named as a volume: nothing else is looked for.
+    EXPECT_EQ(run("verify SET.vol3-of-04.rux").status, 2);
 }
 
 // Volumes checked in (tests/data/volumes, of tests/data/v3/sample): all four give an intact

@@ -127,9 +127,8 @@ Json damageMapOf(const RestoreReport& r) {
 Json volumesOf(const RestoreReport& r) {
     Json volumes = Json::array();
     for (const RestoreReport::VolumeState& v : r.volumes) {
-        Json j = {{"index", v.index + 1}, {"name", nullptr},
-                  {"status", v.present ? "found" : v.problem.empty() ? "missing" : "not used"},
-                  {"problem", v.problem}};
+        Json j = {{"index", v.index + 1}, {"name", nullptr}, {"status", volumeStatus(v)},
+                  {"problem", v.problem}, {"message", volumeText(r, v)}};
         setName(j, "name", v.path);
         volumes.push_back(j);
     }

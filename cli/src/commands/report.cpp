@@ -62,14 +62,8 @@ void printVolumes(std::FILE* to, const RestoreReport& r) {
     const auto found = std::count_if(r.volumes.begin(), r.volumes.end(),
                                      [](const RestoreReport::VolumeState& v) { return v.present; });
     std::fprintf(to, "volumes: %llu of %llu found\n", static_cast<ull>(found), static_cast<ull>(r.volumes.size()));
-    for (const RestoreReport::VolumeState& v : r.volumes) {
-        if (v.present) continue;
-        if (v.problem.empty())
-            std::fprintf(to, "volume %d: %s missing: its parity slices are erasures\n", v.index + 1, v.name.c_str());
-        else
-            std::fprintf(to, "volume %d: %s not used (%s): its parity slices are erasures\n", v.index + 1,
-                         v.name.c_str(), v.problem.c_str());
-    }
+    for (const RestoreReport::VolumeState& v : r.volumes)
+        if (!v.present) std::fprintf(to, "%s\n", volumeText(r, v).c_str());
 }
 
 // Verbose: a line for every region with any damage, what became of its slices and what
@@ -196,6 +190,23 @@ const char* outcomeName(Outcome o) {
         case Outcome::NotReplaced: return "not replaced";
     }
     return "";
+}
+
+const char* volumeStatus(const RestoreReport::VolumeState& v) {
+    return v.present ? "found" : v.problem.empty() ? "missing" : "not used";
+}
+
+std::string volumeText(const RestoreReport& r, const RestoreReport::VolumeState& v) {
+    if (v.present) return {};
+    std::string text = v.name.empty() ? std::string("volume ")
+                                             .append(std::to_string(v.index + 1))
+                                             .append(" of ")
+                                             .append(std::to_string(r.volumes.size()))
+                                      : v.name;
+    text += ": ";
+    text += volumeStatus(v);
+    if (!v.problem.empty()) text.append(" (").append(v.problem).append(")");
+    return text.append(": its parity slices count as lost");
 }
 
 const char* fileStatus(const RestoreReport& r, const RestoreReport::FileState& f) {

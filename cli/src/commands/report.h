@@ -34,6 +34,12 @@ const char* outcomeName(Outcome o);
 // "damaged", "repaired", "not restored", "missing", "another file".
 const char* fileStatus(const RestoreReport& r, const RestoreReport::FileState& f);
 
+// What became of one volume of a split recovery file: "found", "missing" or "not used";
+// and, for one not found, the line that says which it is and what that costs
+// ("'SET.vol3-of-4.rux': missing: its parity slices count as lost"); "" for one found.
+const char* volumeStatus(const RestoreReport::VolumeState& v);
+std::string volumeText(const RestoreReport& r, const RestoreReport::VolumeState& v);
+
 // Prints the report; returns the exit status. unrestored: what the command did with the
 // ranges it could not restore ("the output was written with ..."); removed: the files
 // repair -p removed after it.

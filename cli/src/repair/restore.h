@@ -144,7 +144,8 @@ RestoreReport restoreContainer(ByteSource& source, const std::string& name, Outp
 bool isRecoveryFile(const std::string& path);
 
 // The file a verify or repair of the recovery file at path reads: path itself, or when no
-// file of that name exists and it was split into volumes, its first volume found beside it.
+// file of that name exists and it was split into volumes, its first volume found beside it;
+// a volume that is not there, another volume of its split beside it.
 std::string recoveryFileOrVolume(const std::string& path);
 
 // Checks the files of a recovery file, writing nothing.

@@ -539,6 +539,7 @@ void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
 std::string recoveryFileOrVolume(const std::string& path) {
     namespace fs = std::filesystem;
     if (fileExists(path)) return path;
+    if (const std::string other = otherVolumeBeside(path); !other.empty()) return other;
     const fs::path dir = fsPath(path).parent_path();
     std::error_code ec;
     fs::directory_iterator entries(dir.empty() ? fs::path(".") : dir, ec);

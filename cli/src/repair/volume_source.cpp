@@ -84,6 +84,17 @@ std::optional<Description> describeByOtherVolumes(const std::string& path) {
     return d;
 }
 
+std::string otherVolumeBeside(const std::string& path) {
+    std::string base;
+    int index = 0, count = 0;
+    if (!volumeNamed(path, base, index, count)) return {};
+    for (int v = 0; v < count; ++v) {
+        const std::string other = volumeName(base, v, count);
+        if (v != index && fileExists(other)) return other;
+    }
+    return {};
+}
+
 Description describeVolume(ByteSource& src, const std::string& path, const std::string& name) {
     try {
         return describe(src, name);

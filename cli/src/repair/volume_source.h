@@ -24,6 +24,10 @@ namespace ruxrs {
 // volume's index in it. nullopt when path is not named as a volume or no other volume
 // beside it describes its split.
 std::optional<Description> describeByOtherVolumes(const std::string& path);
+// Path named as a volume of a split (SET.vol3-of-4.rux) that is not there: the first other
+// volume of that split found beside it, which reads the set and reports path missing; ""
+// when path is not named as a volume or none of the others is there.
+std::string otherVolumeBeside(const std::string& path);
 // The description of the file at path read from src (describe), or where that fails, of a
 // volume by the others (describeByOtherVolumes); describe's ToolError when neither gives one.
 Description describeVolume(ByteSource& src, const std::string& path, const std::string& name);
