@@ -338,5 +338,33 @@ TEST(VolumesCheckedIn, StillVerifyAndRepair) {
     EXPECT_EQ(readFile(box.path("sample")), original);
 }
 
+// The checked-in volume 3 with both ends zeroed, all but its two parity slices: the set is
+// described by volume 1's header, the records read from the others, and its parity slices
+// still count: eight damaged data slices take all eight.
+TEST(VolumesCheckedIn, AVolumeWithBothEndsLostStillRepairs) {
+    Sandbox box;
+    const std::string dir = RUXRS_TEST_DATA;
+    const Bytes original = readFile(dir + "/v3/sample");
+    for (int v = 1; v <= 4; ++v) {
+        const std::string name = "sample.vol" + std::to_string(v) + "-of-4.rux";
+        writeFile(box.path(name), readFile(dir + "/volumes/" + name));
+    }
+    Bytes three = readFile(box.path("sample.vol3-of-4.rux"));
+    const uint64_t slot0 = 2686, parity = 2 * 1250;
+    std::fill(three.begin(), three.begin() + static_cast<std::ptrdiff_t>(slot0), uint8_t{0});
+    std::fill(three.begin() + static_cast<std::ptrdiff_t>(slot0 + parity), three.end(), uint8_t{0});
+    writeFile(box.path("sample.vol3-of-4.rux"), three);
+    Bytes damaged = original;
+    for (const uint64_t slice : {0u, 2u, 5u, 7u, 9u, 11u, 13u, 15u})
+        burst(damaged, slice * 1250, 1250, static_cast<uint32_t>(slice));
+    writeFile(box.path("sample"), damaged);
+    const RunResult r = box.ruxrs("repair sample.vol3-of-4.rux");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "note: the header and the trailer of 'sample.vol3-of-4.rux' were lost; the set is "
+                                "described by the header of 'sample.vol1-of-4.rux'"))
+        << r.out;
+    EXPECT_EQ(readFile(box.path("sample")), original);
+}
+
 }  // namespace
 }  // namespace clitest
