@@ -14,6 +14,11 @@ constexpr const char* kCode = "-n 24 -k 16 --volumes 4";
 
 std::string volume(int v) { return "SET.vol" + std::to_string(v) + "-of-4.rux"; }
 
+// The line a volume not read gets: "'NAME': what: its parity slices count as lost".
+std::string volumeLine(int v, const std::string& what) {
+    return std::string("'").append(volume(v)).append("': ").append(what).append(": its parity slices count as lost");
+}
+
 // Where each region's header copies and records lie in a volume of layout (of RS(24,16) in
 // four volumes, two parity slices each): [header copy, record, 2 slices, header copy, record],
 // the set record's middle copy before the middle region.
@@ -90,7 +95,7 @@ TEST_F(VolumesTest, CreateWritesTheVolumesEachVerifyingAlone) {
     // A volume's name suggests the name it was split from.
     EXPECT_TRUE(contains(alone.out, "not 'SET' as its name suggests")) << alone.out;
     EXPECT_TRUE(contains(alone.out, "volumes: 1 of 4 found")) << alone.out;
-    EXPECT_TRUE(contains(alone.out, "\n'SET.vol1-of-4.rux': missing: its parity slices count as lost\n")) << alone.out;
+    EXPECT_TRUE(contains(alone.out, std::string("\n").append(volumeLine(1, "missing")).append("\n"))) << alone.out;
 }
 
 // What becomes of the volumes, and of the data, and what a repair named with any one volume
@@ -146,15 +151,15 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
         const bool lost = std::find(c.lost.begin(), c.lost.end(), v) != c.lost.end();
         EXPECT_EQ(entry["status"], lost ? "missing" : v == c.foreign ? "not used" : "found") << entry.dump();
         // A volume not read is named, and what it costs said.
-        if (lost) EXPECT_EQ(entry["message"], "'" + volume(v) + "': missing: its parity slices count as lost");
+        if (lost) EXPECT_EQ(entry["message"], volumeLine(v, "missing"));
         else if (v == c.foreign)
-            EXPECT_EQ(entry["message"], "'" + volume(v) + "': not used (a volume of another recovery set "
-                                      "(another data hash or code)): its parity slices count as lost");
+            EXPECT_EQ(entry["message"],
+                      volumeLine(v, "not used (a volume of another recovery set (another data hash or code))"));
         else EXPECT_EQ(entry["message"], "");
     }
     // Both ends of the volume named lost: the set described by the others' header, the most
     // of them agree on (another set's volume beside them is outvoted).
-    const std::string describedBy = "the header and the trailer of '" + volume(named) + "' were lost";
+    const std::string describedBy = std::string("the header and the trailer of '").append(volume(named)).append("' were lost");
     EXPECT_EQ(contains(doc["notes"].dump(), describedBy), c.namedHeadersLost) << doc["notes"].dump();
 
     const RunResult rep = run("repair " + volume(named), "a", &original);
@@ -282,14 +287,14 @@ TEST_F(VolumesTest, AVolumeNamedThatIsMissingIsReportedSo) {
     Bytes damaged = original;
     burst(damaged, 70000, 2000, 9);
     writeFile(box.path("a"), damaged);
-    const std::string line = "'" + volume(3) + "': missing: its parity slices count as lost";
+    const std::string line = volumeLine(3, "missing");
     const Json doc = verifyJson(volume(3));
     EXPECT_EQ(doc["result"], "repairable") << doc.dump();
     EXPECT_EQ(doc["volumes"][2]["status"], "missing") << doc.dump();
     EXPECT_EQ(doc["volumes"][2]["message"], line) << doc.dump();
     const RunResult rep = run("repair " + volume(3), "a", &original);
     EXPECT_EQ(rep.status, 0) << rep.out << rep.err;
-    EXPECT_TRUE(contains(rep.out, "volumes: 3 of 4 found\n" + line + "\n")) << rep.out;
+    EXPECT_TRUE(contains(rep.out, std::string("volumes: 3 of 4 found\n").append(line).append("\n"))) << rep.out;
     EXPECT_EQ(file("a"), original);
     // Not named as a volume: nothing else is looked for.
     EXPECT_EQ(run("verify SET.vol3-of-04.rux").status, 2);
