@@ -83,8 +83,9 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
                 tv = R::bxor(tv, rsMulTable<R>(st, lo, hi));
             }
         }
-        for (int32_t step = e + 1; step <= d; ++step) {
-            const auto delta = static_cast<uint8_t>(R::template word32<0>(dv));
+        // Step K with its discrepancy delta: the update, the length rule, B = x B and D
+        // down one lane. True once the discrepancies of the steps after K are all 0.
+        const auto advance = [&](int32_t step, uint8_t delta) RUX_KERNEL_TARGET {
             if (delta != 0) {
                 // Lambda = Lambda + Delta B and D = D + Delta T, B and T already divided
                 // by B's discrepancy.
@@ -118,8 +119,24 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
             dv = R::template alignDown<1>(dv, R::zero());
             // The discrepancies of steps step + 1 ... d, were Lambda to stay as it is.
             const uint32_t rest = d - step >= 32 ? ~0u : (1u << (d - step)) - 1u;
-            if ((static_cast<uint32_t>(R::zeroLanes(dv)) & rest) == rest) break;
+            return (static_cast<uint32_t>(R::zeroLanes(dv)) & rest) == rest;
+        };
+        // Two steps at a time: the second discrepancy is lane 1 of D + Delta_K T, taken
+        // from lanes 1 of D and T before the first update, so that the second step's
+        // tables do not wait for the first step's rows.
+        int32_t step = e + 1;
+        bool settled = false;
+        for (; step + 1 <= d; step += 2) {
+            const uint32_t dw = R::template word32<0>(dv);
+            const uint32_t tw = R::template word32<0>(tv);
+            const auto d0 = static_cast<uint8_t>(dw);
+            const auto d1 = static_cast<uint8_t>((dw >> 8) ^ ff.mul(d0, static_cast<uint8_t>(tw >> 8)));
+            if (advance(step, d0) || advance(step + 1, d1)) {
+                settled = true;
+                break;
+            }
         }
+        if (!settled && step <= d) advance(step, static_cast<uint8_t>(R::template word32<0>(dv)));
     }
 
     // Lambda out, up to its degree.
