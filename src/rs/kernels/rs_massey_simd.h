@@ -11,11 +11,15 @@
 // B = x B leaves T as it is (coefficient K + 1 of x S B is coefficient K of S B) while D
 // moves down one lane. B is divided by its discrepancy when it is taken from Lambda, so
 // the update is one product of each row by Delta (its nibble tables from the rows of
-// multiples of the root search), with no logarithm between one step and the next.
+// multiples of the root search), and the inverse of Delta lies on no path from one
+// step's discrepancy to the next.
+// Steps go in pairs: the second discrepancy is lane 1 of D + Delta_K T, a product of
+// bytes of the rows as they are before the first update, so that the second step's
+// tables do not wait for the first step's rows.
 //
-// Lanes stand for coefficients above d once they have moved down (D) or were never
-// filled (the first rows, from S's first 33 coefficients); only lanes of coefficients up
-// to d are ever read, each computed from exact lanes of the same coefficient.
+// Lanes of coefficients above d hold sums over the stored syndromes only, or zeros moved
+// in from above; no lane operation mixes coefficients, and only lanes of coefficients up
+// to d are ever read.
 //
 // Once the lanes of D for the remaining steps are all zero, Lambda generates every later
 // syndrome and those steps would change nothing: the synthesis stops there.
