@@ -218,6 +218,26 @@ std::vector<Bytes> euclidSyndromes(std::mt19937& rng, int d, int q) {
     return out;
 }
 
+// The syndromes s_j = sum of Y X^j (j = 1 ... d) of nu random errors, nu = 1 ... d / 2
+// (places may repeat): a register of length nu generates them, so that Massey's synthesis
+// from an erasure locator of degree e finds the locator at step 2 nu + e, before the last
+// step when 2 nu + e < d, and every later discrepancy is 0. Stored up to the last non-zero.
+Bytes errorSyndromes(const TestField& f, std::mt19937& rng, int d) {
+    Bytes s(static_cast<size_t>(d + 1), 0);
+    s[0] = 1;
+    const int nu = 1 + below(rng, std::max(1, d / 2));
+    for (int i = 0; i < nu; ++i) {
+        const uint8_t x = f.pow(f.alpha(), below(rng, f.q1()));
+        uint8_t term = static_cast<uint8_t>(1 + below(rng, f.q1()));
+        for (int j = 1; j <= d; ++j) {
+            term = f.mul(term, x);
+            s[static_cast<size_t>(j)] ^= term;
+        }
+    }
+    while (s.size() > 1 && s.back() == 0) s.pop_back();
+    return s;
+}
+
 // Euclid's outputs: the locator, the evaluator and their degrees.
 struct EuclidOut {
     Bytes lambda, omega;
@@ -620,7 +640,9 @@ TEST_P(RsKernelTable, MasseyMatchesPortable) {
         for (int d = 1; d <= 32; ++d) {
             for (int e = 0; e <= d; ++e) {
                 const Bytes gamma = randomErasureLocator(f, rng, e);
-                for (const Bytes& s : euclidSyndromes(rng, d, q)) {
+                std::vector<Bytes> syndromes = euclidSyndromes(rng, d, q);
+                for (int t = 0; t < 3; ++t) syndromes.push_back(errorSyndromes(f, rng, d));
+                for (const Bytes& s : syndromes) {
                     const MasseyOut want = masseyBy(rux::rsMassey_portable, f, s, d, gamma);
                     const MasseyOut got = masseyBy(v.k->massey, f, s, d, gamma);
                     const std::string where = std::string(v.isa) + " m=" + std::to_string(f.m()) + " d=" + std::to_string(d) +

@@ -27,10 +27,13 @@ constexpr int32_t kSimdMinPoints = 63;
 constexpr int32_t kSimdMinKeyEquation = 8;
 // The SIMD key equation keeps each polynomial in one row of 32 elements.
 constexpr int32_t kSimdMaxKeyEquation = 32;
-// The SIMD synthesis takes a fixed time per step, the portable one a time that follows the
-// locator's degree, at most (n - k) / 2 without erasures: below n - k = 24 the portable
-// steps are as fast (RS(64,48): faster with 4 errors).
-constexpr int32_t kSimdMinMassey = 24;
+// The SIMD synthesis takes a time per step that hardly depends on the locator, the
+// portable one a time that follows the locator's degree, at most (n - k) / 2 without
+// erasures: from n - k = 16 on the SIMD steps are faster with every number of errors
+// (RS(64,48): 4 % with 4 errors, 13 % with 8); below 16 it depends on the number of
+// errors (RS(64,52): slower with 3, faster with 6), and at 8 the portable steps are
+// faster.
+constexpr int32_t kSimdMinMassey = 16;
 // A product with a factor of degree below 8 costs less in the logarithm domain than the
 // SIMD version's tables.
 constexpr int32_t kSimdMinFactor = 8;

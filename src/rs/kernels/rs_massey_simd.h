@@ -2,23 +2,32 @@
 // n - k = d <= 32 check symbols: Lambda and the correction polynomial B are rows of 32
 // lanes (RsLanesOf<L, 32>), coefficient i in lane i.
 //
-// Discrepancy of step K: the lane-wise product of Lambda with the syndromes' window
-// s_K, s_(K-1), ..., s_(K-31) (lane i holds s_(K-i), 0 outside 0 ... d), summed over the
-// lanes. The window is read from a reversed copy of the syndromes, beside its multiples by
-// 2^b, so the product is rsLanesMul's sum of selected rows with no table per step. The
-// update Lambda + Delta B is one product of a row with a constant (its nibble tables from
-// the rows of multiples of the root search): B is divided by its discrepancy Delta_B when
-// it is taken from Lambda, a product the next discrepancy does not wait on, so that no
-// logarithm lies between one step's discrepancy and the next.
+// The discrepancies are not summed step by step: beside Lambda and B the synthesis keeps
+// the rows of their products with the syndromes, D = S Lambda and T = S B, from the
+// current step's coefficient on (lane j of D at step K is coefficient K + j of S Lambda,
+// lane j of T coefficient K + j of S B). The discrepancy of step K is then lane 0 of D.
+// Every change of Lambda or B is a change of D or T by the same product with a constant:
+// Lambda + Delta B goes with D + Delta T, B = Lambda / Delta with T = D / Delta, and
+// B = x B leaves T as it is (coefficient K + 1 of x S B is coefficient K of S B) while D
+// moves down one lane. B is divided by its discrepancy when it is taken from Lambda, so
+// the update is one product of each row by Delta (its nibble tables from the rows of
+// multiples of the root search), and the inverse of Delta lies on no path from one
+// step's discrepancy to the next.
+// Steps go in pairs: the second discrepancy is lane 1 of D + Delta_K T, a product of
+// bytes of the rows as they are before the first update, so that the second step's
+// tables do not wait for the first step's rows.
 //
-// Steps go in pairs: with Lambda' = Lambda + Delta_K B, the second discrepancy is
-// disc(Lambda, K+1) + Delta_K disc(B, K+1), so the three sums come from the rows of step K
-// at once and the second step's update does not wait for the first's.
+// Lanes of coefficients above d hold sums over the stored syndromes only, or zeros moved
+// in from above; no lane operation mixes coefficients, and only lanes of coefficients up
+// to d are ever read.
 //
-// Coefficient 32: deg Lambda <= L < K <= 32 before the update of every step, so the
-// discrepancies never reach it; Lambda reaches degree 32 only by the update of step 32,
-// from B's coefficient 32 (B's lane 31 before its shift at step 31), which is kept apart.
-// The evaluator S * Lambda mod x^(L+1) is the low part of the product (rs_product_simd.h).
+// Once the lanes of D for the remaining steps are all zero, Lambda generates every later
+// syndrome and those steps would change nothing: the synthesis stops there.
+//
+// Coefficient 32: deg Lambda <= L < K <= 32 before the update of every step, so Lambda
+// reaches degree 32 only by the update of step 32, from B's coefficient 32 (B's lane 31
+// before its shift at step 31), which is kept apart. The evaluator S * Lambda mod x^(L+1)
+// is the low part of the product (rs_product_simd.h).
 //
 // Part of the kernel bodies that rs_kernels_over.h gathers.
 #pragma once
@@ -33,30 +42,6 @@
 namespace rux {
 namespace {
 
-// The sum of a row's lanes: the halves folded down to 8 lanes, then two words.
-template <typename R>
-RUX_KERNEL_TARGET inline uint8_t masseyLaneSum(typename R::V v) noexcept {
-    v = R::bxor(v, R::template alignDown<16>(v, R::zero()));
-    v = R::bxor(v, R::template alignDown<8>(v, R::zero()));
-    uint32_t w = R::template word32<0>(v) ^ R::template word32<1>(v);
-    w ^= w >> 16;
-    w ^= w >> 8;
-    return static_cast<uint8_t>(w);
-}
-
-// v x lane by lane for the points x whose multiples are px[b] = x 2^b: the selected
-// multiples summed as a tree, so that the sum waits on the shifts of v alone.
-template <typename R>
-RUX_KERNEL_TARGET inline typename R::V masseyLanesMul(typename R::V v, const typename R::V* px) noexcept {
-    typename R::V t[8];
-    t[7] = R::ifTop(v, px[7]);
-    for (int32_t b = 6; b >= 0; --b) {
-        v = R::shl1(v);
-        t[b] = R::ifTop(v, px[b]);
-    }
-    return R::bxor(R::bxor(R::bxor(t[0], t[1]), R::bxor(t[2], t[3])), R::bxor(R::bxor(t[4], t[5]), R::bxor(t[6], t[7])));
-}
-
 template <typename L>
 RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t d, uint8_t* lambda,
                                          int32_t* lambdaDeg, uint8_t* omega, int32_t* omegaDeg,
@@ -65,14 +50,6 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
     using V = typename R::V;
     const int32_t e = *lambdaDeg;
     const int32_t q1 = ff.q1;
-    const RsLanesField<R> f(ff.poly);
-
-    // win[b][63 - m] = s_m 2^b for m = 0 ... sDeg, 0 elsewhere: lanes 63 - K ... 94 - K of
-    // win[b] are the window of step K times 2^b.
-    alignas(32) uint8_t win[8][96] = {};
-    for (int32_t m = 0; m <= sDeg; ++m) win[0][63 - m] = s[m];
-    for (int32_t b = 1; b < 8; ++b)
-        for (int32_t k = 0; k < 96; k += 32) R::store(win[b] + k, f.timesX(R::load(win[b - 1] + k)));
     SearchRows sr;
     buildSearchRows<L>(sr, ff.poly);
 
@@ -86,55 +63,85 @@ RUX_KERNEL_TARGET inline bool masseySimd(const uint8_t* s, int32_t sDeg, int32_t
     int32_t length = e;
     bool changed = false;
 
-    // The discrepancy of the row v at step K.
-    const auto discrepancy = [&](V v, int32_t step) RUX_KERNEL_TARGET {
-        V px[8];
-        for (int32_t k = 0; k < 8; ++k) px[k] = R::loadu(win[k] + 63 - step);
-        return masseyLaneSum<R>(masseyLanesMul<R>(v, px));
-    };
-    // Step K with its discrepancy delta: the update, the length rule, B = x B.
-    const auto update = [&](int32_t step, uint8_t delta) RUX_KERNEL_TARGET {
-        if (delta != 0) {
-            // Lambda = Lambda + Delta B, B already divided by its discrepancy.
-            V lo, hi;
-            constantTables<R>(sr, delta, lo, hi);
-            const V next = R::bxor(lam, rsMulTable<R>(b, lo, hi));
-            const auto nextTop = static_cast<uint8_t>(lamTop ^ ff.mul(delta, bTop));
-            if (2 * length < step + e) {
-                // B = the previous Lambda / Delta, which the next discrepancy does not
-                // wait on.
-                const uint8_t inverse = ff.pow(q1 - ff.log[delta]);
-                V ilo, ihi;
-                constantTables<R>(sr, inverse, ilo, ihi);
-                b = rsMulTable<R>(lam, ilo, ihi);
-                bTop = ff.mul(lamTop, inverse);
-                length = step + e - length;
+    if (e < d) {
+        // sx[32 + m] = s_m for m = 0 ... sDeg, 0 elsewhere: lane j of the row at
+        // sx + 32 + c - i is s_(c + j - i).
+        alignas(32) uint8_t sx[128] = {};
+        for (int32_t m = 0; m <= sDeg; ++m) sx[32 + m] = s[m];
+        // D from coefficient e + 1 of S Lambda on, T = S x Lambda from the same one, that
+        // is S Lambda from coefficient e.
+        V dv = R::zero();
+        V tv = R::zero();
+        for (int32_t i = 0; i <= e; ++i) {
+            const uint8_t c = row[i];
+            if (c == 0) continue;
+            const V sd = R::loadu(sx + 33 + e - i);
+            const V st = R::loadu(sx + 32 + e - i);
+            if (c == 1) {
+                dv = R::bxor(dv, sd);
+                tv = R::bxor(tv, st);
+            } else {
+                V lo, hi;
+                constantTables<R>(sr, c, lo, hi);
+                dv = R::bxor(dv, rsMulTable<R>(sd, lo, hi));
+                tv = R::bxor(tv, rsMulTable<R>(st, lo, hi));
             }
-            lam = next;
-            lamTop = nextTop;
-            changed = true;
         }
-        // B = x B; its coefficient 32 matters only at step 32.
-        if (step == 31) {
-            R::store(row, b);
-            bTop = row[31];
+        // Step K with its discrepancy delta: the update, the length rule, B = x B and D
+        // down one lane. True once the discrepancies of the steps after K are all 0.
+        const auto advance = [&](int32_t step, uint8_t delta) RUX_KERNEL_TARGET {
+            if (delta != 0) {
+                // Lambda = Lambda + Delta B and D = D + Delta T, B and T already divided
+                // by B's discrepancy.
+                V lo, hi;
+                constantTables<R>(sr, delta, lo, hi);
+                const V next = R::bxor(lam, rsMulTable<R>(b, lo, hi));
+                const V nextD = R::bxor(dv, rsMulTable<R>(tv, lo, hi));
+                const auto nextTop = static_cast<uint8_t>(lamTop ^ ff.mul(delta, bTop));
+                if (2 * length < step + e) {
+                    // B = the previous Lambda / Delta, T = the previous D / Delta.
+                    const uint8_t inverse = ff.pow(q1 - ff.log[delta]);
+                    V ilo, ihi;
+                    constantTables<R>(sr, inverse, ilo, ihi);
+                    b = rsMulTable<R>(lam, ilo, ihi);
+                    tv = rsMulTable<R>(dv, ilo, ihi);
+                    bTop = ff.mul(lamTop, inverse);
+                    length = step + e - length;
+                }
+                lam = next;
+                lamTop = nextTop;
+                dv = nextD;
+                changed = true;
+            }
+            // B = x B (T stays), D down to the next step's coefficient. B's coefficient 32
+            // matters only at step 32.
+            if (step == 31) {
+                R::store(row, b);
+                bTop = row[31];
+            }
+            b = R::template alignDown<31>(R::zero(), b);
+            dv = R::template alignDown<1>(dv, R::zero());
+            // The discrepancies of steps step + 1 ... d, were Lambda to stay as it is.
+            const uint32_t rest = d - step >= 32 ? ~0u : (1u << (d - step)) - 1u;
+            return (static_cast<uint32_t>(R::zeroLanes(dv)) & rest) == rest;
+        };
+        // Two steps at a time: the second discrepancy is lane 1 of D + Delta_K T, taken
+        // from lanes 1 of D and T before the first update, so that the second step's
+        // tables do not wait for the first step's rows.
+        int32_t step = e + 1;
+        bool settled = false;
+        for (; step + 1 <= d; step += 2) {
+            const uint32_t dw = R::template word32<0>(dv);
+            const uint32_t tw = R::template word32<0>(tv);
+            const auto d0 = static_cast<uint8_t>(dw);
+            const auto d1 = static_cast<uint8_t>((dw >> 8) ^ ff.mul(d0, static_cast<uint8_t>(tw >> 8)));
+            if (advance(step, d0) || advance(step + 1, d1)) {
+                settled = true;
+                break;
+            }
         }
-        b = R::template alignDown<31>(R::zero(), b);
-    };
-
-    // Two steps at a time: with Lambda' = Lambda + Delta_K B the next discrepancy is
-    // Delta_(K+1) = disc(Lambda, K+1) + Delta_K disc(B, K+1), all three sums taken from
-    // the rows of step K at once, so that the second step does not wait on the first's
-    // update. (B's coefficient 32 is 0 before step 32 and no discrepancy reads it.)
-    int32_t step = e + 1;
-    for (; step + 1 <= d; step += 2) {
-        const uint8_t d0 = discrepancy(lam, step);
-        const uint8_t d1 = discrepancy(lam, step + 1);
-        const uint8_t d2 = discrepancy(b, step + 1);
-        update(step, d0);
-        update(step + 1, static_cast<uint8_t>(d1 ^ ff.mul(d0, d2)));
+        if (!settled && step <= d) advance(step, static_cast<uint8_t>(R::template word32<0>(dv)));
     }
-    if (step <= d) update(step, discrepancy(lam, step));
 
     // Lambda out, up to its degree.
     R::store(row, lam);
