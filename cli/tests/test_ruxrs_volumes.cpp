@@ -298,6 +298,11 @@ TEST_F(VolumesTest, AVolumeNamedThatIsMissingIsReportedSo) {
     EXPECT_EQ(file("a"), original);
     // Not named as a volume: nothing else is looked for.
     EXPECT_EQ(run("verify SET.vol3-of-04.rux").status, 2);
+    // The files repaired, the lost volume is the recovery file's own damage, and the advice
+    // makes a new one split the same way.
+    const RunResult after = run("verify " + volume(1));
+    EXPECT_EQ(after.status, 0) << after.out << after.err;
+    EXPECT_TRUE(contains(after.out, "make a new one with 'ruxrs create --force --volumes 4'")) << after.out;
 }
 
 // Volumes checked in (tests/data/volumes, of tests/data/v3/sample): all four give an intact

@@ -233,9 +233,11 @@ Outcome printResult(std::FILE* to, const RestoreReport& r, const ReportOptions& 
             std::fprintf(to, "result: a file is not the one this recovery file protects; it was left as it is\n");
             break;
         case Outcome::RecoveryFileDamaged:
+            // A split recovery file is made again split the same way.
             std::fprintf(to, "result: the files are intact; the recovery file itself is damaged "
                              "(it still repairs what it can): make a new one with 'ruxrs create "
-                             "--force'\n");
+                             "--force%s'\n",
+                         r.volumes.empty() ? "" : std::string(" --volumes ").append(std::to_string(r.volumes.size())).c_str());
             break;
         case Outcome::Repairable:
             std::fprintf(to, "result: damaged, and all of the damage can be repaired (%s)\n",
