@@ -99,10 +99,13 @@ inline Layout layoutOf(uint64_t length, int n, int k, bool container, uint64_t f
 }
 
 // Size of the recovery file of one file named name: header, set record, the regions (a
-// copy of the set record before region G / 2), set record, trailer.
+// copy of the set record before region G / 2), set record, trailer. A file of one region
+// holds the middle copy of the set record in a block between its parity slices, with a
+// third copy of the header and of the region's record.
 inline uint64_t recoveryFileSize(const Layout& l, const std::string& name) {
     uint64_t size = 2 * kHeaderBytes + 3 * recordBytes(24 + 8 + 2 + name.size());
     for (const Region& r : l.regions) size += l.protection(r.slice);
+    if (l.regions.size() == 1) size += kHeaderCopy + l.regionRecord();
     return size;
 }
 

@@ -105,13 +105,14 @@ bool isVolumeName(const std::string& recovery, const std::string& fileName, int&
 }
 
 Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-               uint32_t setPayload, uint8_t version, VolumeShare share)
+               uint32_t setPayload, uint8_t version, VolumeShare share, RecordSpread spread)
     : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version), share_(share),
       setPayload_(container ? 0 : setPayload),
       setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
       recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
+    middle_ = spread == RecordSpread::AlsoMiddle && !container && version >= 3 && !share.split() && regions_ > 0;
 }
 
 int Layout::parityHeld() const {
@@ -143,6 +144,7 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
     const uint64_t start = regionStart(r.index);
     const uint64_t dataBase = container_ ? start : r.dataOffset;
     const uint64_t parityBase = start + (container_ ? r.dataBytes : 0) + headerCopyBytes() + recordBytes_;
+    const auto parityAt = [&](int j) { return parityBase + static_cast<uint64_t>(j) * r.slice + middleBefore(r.index, j); };
     // A split's parity slices lie at the offsets of the volumes that store them.
     std::vector<Layout> volumes;
     if (share_.split())
@@ -151,25 +153,29 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
         const int j = i - k_;
         const uint64_t at = i < k_ ? dataBase + static_cast<uint64_t>(i) * r.slice
                             : share_.split() ? volumes[static_cast<size_t>(j % share_.count)].paritySliceStart(r.index, j)
-                                             : parityBase + static_cast<uint64_t>(j) * r.slice;
+                                             : parityAt(j);
         phase[static_cast<size_t>(i)] = static_cast<uint32_t>(at % kSectorBytes);
     }
     return phase;
 }
 
-uint64_t Layout::regionBytes(uint64_t g) const {
+uint64_t Layout::plainRegionBytes(uint64_t g) const {
     const Region r = region(g);
     return (container_ ? r.dataBytes : 0) + 2 * (headerCopyBytes() + recordBytes_) +
            static_cast<uint64_t>(parityHeld()) * r.slice;
 }
 
+uint64_t Layout::regionBytes(uint64_t g) const {
+    return plainRegionBytes(g) + (holdsMiddle(g) ? middleBlockBytes() : 0);
+}
+
 uint64_t Layout::regionStart(uint64_t g) const {
     uint64_t first = kHeaderBytes + setBytes_;
-    // A version 3 recovery file's middle copy of the set record.
-    if (setCopies() == 3 && g >= middleSetBefore()) first += setBytes_;
+    // A version 3 recovery file's middle copy of the set record, unless the middle block holds it.
+    if (setCopies() == 3 && !middle_ && g >= middleSetBefore()) first += setBytes_;
     if (g == 0) return first;
     // Every region before g is full.
-    return first + g * regionBytes(0);
+    return first + g * plainRegionBytes(0) + (middle_ && g > middleSetBefore() ? middleBlockBytes() : 0);
 }
 
 uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
@@ -177,19 +183,24 @@ uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
 uint64_t Layout::recordStart(uint64_t g, int copy) const {
     const Region r = region(g);
     const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0) + headerCopyBytes();
-    return copy == 0 ? first
-                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice;
+    if (copy == 0) return first;
+    if (copy == 2) return first + recordBytes_ + static_cast<uint64_t>(middleSlot()) * r.slice + headerCopyBytes();
+    return first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice +
+           (holdsMiddle(g) ? middleBlockBytes() : 0);
 }
 
 uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }
 
-uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
+uint64_t Layout::paritySliceStart(uint64_t g, int j) const { return parityOffset(g, j, region(g).slice); }
+
+uint64_t Layout::parityOffset(uint64_t g, int j, uint32_t s) const {
     const int slot = share_.split() && share_.index != kAllVolumes ? j / share_.count : j;
-    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(slot) * region(g).slice;
+    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(slot) * s + middleBefore(g, slot);
 }
 
 uint64_t Layout::setRecordStart(int copy) const {
     if (copy == 0) return kHeaderBytes;
+    if (copy == 1 && middle_) return recordStart(middleSetBefore(), 2) + recordBytes_;
     if (copy == 1 && setCopies() == 3) return regionStart(middleSetBefore()) - setBytes_;
     return trailerStart() - setBytes_;
 }
