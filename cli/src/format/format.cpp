@@ -166,7 +166,7 @@ uint64_t Layout::plainRegionBytes(uint64_t g) const {
 }
 
 uint64_t Layout::regionBytes(uint64_t g) const {
-    return plainRegionBytes(g) + (holdsMiddle(g) ? middleBlockBytes() : 0);
+    return plainRegionBytes(g) + middleBlockBytes(g);
 }
 
 uint64_t Layout::regionStart(uint64_t g) const {
@@ -174,8 +174,9 @@ uint64_t Layout::regionStart(uint64_t g) const {
     // A version 3 recovery file's middle copy of the set record, unless the middle block holds it.
     if (setCopies() == 3 && !middle_ && g >= middleSetBefore()) first += setBytes_;
     if (g == 0) return first;
-    // Every region before g is full.
-    return first + g * plainRegionBytes(0) + (middle_ && g > middleSetBefore() ? middleBlockBytes() : 0);
+    // Every region before g is full, and has its middle block (the set record in one).
+    const uint64_t block = middle_ ? headerCopyBytes() + recordBytes_ : 0;
+    return first + g * (plainRegionBytes(0) + block) + (middle_ && g > middleSetBefore() ? setBytes_ : 0);
 }
 
 uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
@@ -186,7 +187,7 @@ uint64_t Layout::recordStart(uint64_t g, int copy) const {
     if (copy == 0) return first;
     if (copy == 2) return first + recordBytes_ + static_cast<uint64_t>(middleSlot()) * r.slice + headerCopyBytes();
     return first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice +
-           (holdsMiddle(g) ? middleBlockBytes() : 0);
+           middleBlockBytes(g);
 }
 
 uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }

@@ -133,9 +133,9 @@ std::string volumeBase(const std::string& path, int index, int count);
 bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count);
 
 // Where a recovery file keeps the copies of its records: before and after each region's
-// parity slices only, or also a third copy of the header, the middle region's record and
-// the set record in a block between the middle region's parity slices, far from both ends
-// of a file of one region (a version 3 recovery file that is not split; the header's byte 19).
+// parity slices only, or also a third copy of the header and the region's record in a block
+// between the region's parity slices, the middle region's block holding the set record's
+// middle copy too (a version 3 recovery file that is not split; the header's byte 19).
 enum class RecordSpread : uint8_t { RegionEnds, AlsoMiddle };
 
 // Where everything lies, given the code, the full slice size, the data's length,
@@ -171,21 +171,25 @@ public:
     int setCopies() const { return version_ >= 3 ? 3 : 2; }
     uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
     // Version 3 recovery files: the middle copy of the set record lies before this region,
-    // or, with the middle block, within it.
+    // or, with the middle blocks, within its block.
     uint64_t middleSetBefore() const { return regions_ / 2; }
-    // The middle block: header copy | region record (copy 2) | set record, in region
-    // middleSetBefore() before its parity slot middleSlot() (0 bytes when there is none).
+    // The middle blocks: in each region, before its parity slot middleSlot(), a header copy |
+    // the region record's copy 2 [| the set record, in region middleSetBefore()]; 0 bytes
+    // when there are none.
     bool middleCopies() const { return middle_; }
-    uint64_t middleBlockBytes() const { return middle_ ? headerCopyBytes() + recordBytes_ + setBytes_ : 0; }
+    uint64_t middleBlockBytes(uint64_t g) const {
+        return middle_ ? headerCopyBytes() + recordBytes_ + (g == middleSetBefore() ? setBytes_ : 0) : 0;
+    }
+    bool middleHoldsSet(uint64_t g) const { return middle_ && g == middleSetBefore(); }
     int middleSlot() const { return parityHeld() / 2; }
-    // Copies of region g's record: 2, or 3 in the region holding the middle block.
-    int recordCopies(uint64_t g) const { return holdsMiddle(g) ? 3 : 2; }
+    // Copies of each region's record: 2, or 3 with the middle blocks.
+    int recordCopies() const { return middle_ ? 3 : 2; }
 
     // Offsets in the container or recovery file.
     uint64_t regionStart(uint64_t g) const;
     uint64_t regionBytes(uint64_t g) const;             // the whole region as stored
     uint64_t dataStart(uint64_t g) const;                // container only
-    uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 ... recordCopies(g) - 1
+    uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 ... recordCopies() - 1
     uint64_t headerCopyStart(uint64_t g, int copy) const;  // version 3: before each record
     uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j, held here
     // The same for slices of s bytes (a stream's last region, whose size its record gives).
@@ -205,9 +209,8 @@ private:
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
     bool middle_ = false;
 
-    bool holdsMiddle(uint64_t g) const { return middle_ && g == middleSetBefore(); }
-    // The bytes of the middle block that lie before parity slot slot of region g.
-    uint64_t middleBefore(uint64_t g, int slot) const { return holdsMiddle(g) && slot >= middleSlot() ? middleBlockBytes() : 0; }
+    // The bytes of region g's middle block that lie before its parity slot slot.
+    uint64_t middleBefore(uint64_t g, int slot) const { return slot >= middleSlot() ? middleBlockBytes(g) : 0; }
     uint64_t plainRegionBytes(uint64_t g) const;  // without the middle block
 
 };

@@ -369,18 +369,18 @@ private:
         put(f, record.data(), record.size());
     }
 
-    // The parity slices of a file that is not split, the middle block between them in the
-    // region that holds it: header copy | record | set record.
+    // The parity slices of a file that is not split, with the middle block between them:
+    // header copy | record [| set record, in the middle region].
     void writeParity(TargetFile& f, const RegionWork& w, const std::vector<uint8_t>& record) {
         const size_t s = w.region.slice, parity = static_cast<size_t>(o_.n - o_.k);
-        if (layout_.recordCopies(w.region.index) < 3) {
+        if (!layout_.middleCopies()) {
             put(f, w.parity.data(), parity * s);
             return;
         }
         const size_t before = static_cast<size_t>(layout_.middleSlot());
         put(f, w.parity.data(), before * s);
         putRecord(f, record);
-        put(f, target_.set->data(), target_.set->size());
+        if (layout_.middleHoldsSet(w.region.index)) put(f, target_.set->data(), target_.set->size());
         put(f, w.parity.data() + before * s, (parity - before) * s);
     }
 
@@ -426,10 +426,11 @@ void finish(const TargetFile& f, HeaderRecord h, const Protector& p, uint64_t le
     }
 }
 
-// Where a recovery file keeps its record copies: a file of one region that is not split
-// also in the middle of its parity, so that no end of it holds every copy; others as before.
-RecordSpread spreadFor(const Layout& whole, const VolumeShare& share) {
-    return whole.regionCount() == 1 && !share.split() ? RecordSpread::AlsoMiddle : RecordSpread::RegionEnds;
+// Where a recovery file keeps its record copies: one that is not split also in the middle
+// of each region's parity, so that no end of the file, nor damage as dense as half its
+// sectors, takes every copy. Volumes keep the layout they were written with before.
+RecordSpread spreadFor(const VolumeShare& share) {
+    return share.split() ? RecordSpread::RegionEnds : RecordSpread::AlsoMiddle;
 }
 
 // The volumes create writes: as many as asked, or the fewest whose largest (the first, which
@@ -439,7 +440,7 @@ int volumesFor(const ProtectOptions& o, const Layout& whole) {
     for (int count = 1; count <= o.n - o.k; ++count) {
         const VolumeShare share{count > 1 ? count : 0, 0};
         const Layout split(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(),
-                           kFormatVersion, share, spreadFor(whole, share));
+                           kFormatVersion, share, spreadFor(share));
         if (split.totalBytes() <= o.volumeSize) return count > 1 ? count : 0;
     }
     const Layout most(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(), kFormatVersion,
@@ -518,8 +519,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
     const VolumeShare share{volumesFor(o, Layout(o.n, o.k, slice, announced, false, payload)), 0};
-    const Layout whole(o.n, o.k, slice, announced, false, payload);
-    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share, spreadFor(whole, share));
+    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share, spreadFor(share));
 
     HeaderRecord h = headerFor(o, slice, true);
     h.lengthKnown = false;

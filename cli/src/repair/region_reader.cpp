@@ -156,18 +156,17 @@ bool acceptRecord(const Layout& layout, uint64_t g, Decoded<RegionRecord>&& d, R
 
 }  // namespace
 
-// Whether the middle block's header copy, record copy and set record copy are as written.
+// Whether region g's middle block (header copy, record copy, and in one region the set
+// record's copy) is as written.
 bool RegionReader::middleBlockIntact(const Layout& layout, uint64_t g, Placement& place) {
-    const uint64_t at = layout.headerCopyStart(g, 2);
-    std::vector<uint8_t> block(static_cast<size_t>(layout.middleBlockBytes()));
-    readOrZero(*place.store, block.data(), block.size(), shifted(at, place.storeShift));
-    const Decoded<HeaderRecord> h = decodeHeader(block.data());
+    std::vector<uint8_t> block(static_cast<size_t>(layout.middleBlockBytes(g)));
+    readOrZero(*place.store, block.data(), block.size(), shifted(layout.headerCopyStart(g, 2), place.storeShift));
+    const auto clean = [](const auto& d) { return d.outcome == RecordOutcome::Ok && d.corrected == 0; };
     const uint8_t* record = block.data() + layout.headerCopyBytes();
-    const Decoded<RegionRecord> rec = decodeRegionRecord(record, nullptr, layout.recordShape());
-    const Decoded<SetRecord> set = decodeSetRecord(record + layout.regionRecordBytes(), nullptr, layout.setPayload(),
-                                                   layout.version());
-    return h.outcome == RecordOutcome::Ok && h.corrected == 0 && rec.outcome == RecordOutcome::Ok &&
-           rec.corrected == 0 && set.outcome == RecordOutcome::Ok && set.corrected == 0;
+    if (!clean(decodeHeader(block.data())) || !clean(decodeRegionRecord(record, nullptr, layout.recordShape())))
+        return false;
+    return !layout.middleHoldsSet(g) || clean(decodeSetRecord(record + layout.regionRecordBytes(), nullptr,
+                                                              layout.setPayload(), layout.version()));
 }
 
 bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
@@ -179,10 +178,10 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     Decoded<RegionRecord> first = decodeRegionRecord(recordA_.data(), nullptr, layout.recordShape());
     if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && acceptRecord(layout, g, std::move(first), r)) {
         // The middle block lies where damage to the recovery file would otherwise go unseen.
-        if (layout.recordCopies(g) == 3 && !middleBlockIntact(layout, g, place)) r.recordRepaired = true;
+        if (layout.middleCopies() && !middleBlockIntact(layout, g, place)) r.recordRepaired = true;
         return true;
     }
-    std::vector<std::vector<uint8_t>> others(static_cast<size_t>(layout.recordCopies(g) - 1), std::vector<uint8_t>(bytes));
+    std::vector<std::vector<uint8_t>> others(static_cast<size_t>(layout.recordCopies() - 1), std::vector<uint8_t>(bytes));
     CopyList copies{recordA_.data()};
     for (size_t c = 0; c < others.size(); ++c) {
         readOrZero(*place.store, others[c].data(), bytes,
@@ -211,7 +210,7 @@ bool RegionReader::findMovedRecord(const Layout& layout, uint64_t g, Placement& 
         const auto header = static_cast<int64_t>(layout.headerCopyBytes());
         std::vector<int64_t> expected{static_cast<int64_t>(layout.recordStart(g, 0)),
                                       static_cast<int64_t>(layout.parityOffset(g, layout.n() - layout.k(), s)) + header};
-        if (layout.recordCopies(g) == 3)
+        if (layout.recordCopies() == 3)
             expected.push_back(expected[0] + static_cast<int64_t>(bytes) + layout.middleSlot() * static_cast<int64_t>(s) + header);
         int64_t shift = p - expected[0];
         for (int64_t e : expected)
