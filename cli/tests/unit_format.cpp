@@ -22,10 +22,12 @@ uint64_t recordBytesOf(int version, int n, uint32_t fullSlice, uint64_t payload)
 
 TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
     struct Case { int n, k; uint64_t length; bool container; uint32_t setPayload; };
+    // (A set record of 30000 bytes is more than a quarter of the region records of the
+    // 1000-byte case: only the middle region's block holds it.)
     for (const RecordSpread spread : {RecordSpread::RegionEnds, RecordSpread::AlsoMiddle})
     for (const uint8_t version : {uint8_t{2}, uint8_t{3}})
     for (const Case& c : {Case{255, 223, 0, true, 0}, Case{255, 223, 1, true, 0},
-                          Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300},
+                          Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300}, Case{20, 16, 5ull << 20, false, 30000},
                           Case{10, 9, 123457, false, 40}, Case{20, 16, 5ull << 20, false, 40},
                           Case{255, 223, 5ull << 30, true, 0}}) {
         const uint32_t s = chooseSlice(c.length, c.k);
@@ -43,8 +45,15 @@ TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
         ASSERT_EQ(l.regionRecordBytes(), recordBytes);
         uint64_t data = 0, offset = kHeaderBytes + setBytes;
         // Version 3 recovery files: a copy of the set record before region G / 2, or in its
-        // middle block.
+        // middle block; in every region's when it takes at most a quarter of a record's bytes.
+        const bool everyBlock = middle && 4 * setBytes <= recordBytes;
+        EXPECT_EQ(l.setCopies(), version < 3 ? 2 : everyBlock ? 2 + static_cast<int>(l.regionCount()) : 3);
         const auto middleSet = [&](uint64_t g) {
+            if (everyBlock) {
+                EXPECT_EQ(l.setRecordStart(static_cast<int>(g) + 1), offset);
+                offset += setBytes;
+                return;
+            }
             if (c.container || version < 3 || g != l.regionCount() / 2) return;
             EXPECT_EQ(l.setRecordStart(1), offset);
             offset += setBytes;

@@ -113,6 +113,9 @@ Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
     middle_ = spread == RecordSpread::AlsoMiddle && !container && version >= 3 && !share.split() && regions_ > 0;
+    // A set record small beside a region record goes into every middle block: at most a
+    // quarter more bytes per block, for as many copies as regions.
+    setInEveryBlock_ = middle_ && setBytes_ * 4 <= recordBytes_;
 }
 
 int Layout::parityHeld() const {
@@ -171,12 +174,14 @@ uint64_t Layout::regionBytes(uint64_t g) const {
 
 uint64_t Layout::regionStart(uint64_t g) const {
     uint64_t first = kHeaderBytes + setBytes_;
-    // A version 3 recovery file's middle copy of the set record, unless the middle block holds it.
-    if (setCopies() == 3 && !middle_ && g >= middleSetBefore()) first += setBytes_;
+    // A version 3 recovery file's middle copy of the set record, unless a middle block holds it.
+    if (version_ >= 3 && !container_ && !middle_ && g >= middleSetBefore()) first += setBytes_;
     if (g == 0) return first;
-    // Every region before g is full, and has its middle block (the set record in one).
+    // Every region before g is full, and has its middle block (with the set record in every
+    // one, or in that of the middle region).
     const uint64_t block = middle_ ? headerCopyBytes() + recordBytes_ : 0;
-    return first + g * (plainRegionBytes(0) + block) + (middle_ && g > middleSetBefore() ? setBytes_ : 0);
+    const uint64_t sets = setInEveryBlock_ ? g : middle_ && g > middleSetBefore() ? 1 : 0;
+    return first + g * (plainRegionBytes(0) + block) + sets * setBytes_;
 }
 
 uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
@@ -201,9 +206,17 @@ uint64_t Layout::parityOffset(uint64_t g, int j, uint32_t s) const {
 
 uint64_t Layout::setRecordStart(int copy) const {
     if (copy == 0) return kHeaderBytes;
-    if (copy == 1 && middle_) return recordStart(middleSetBefore(), 2) + recordBytes_;
-    if (copy == 1 && setCopies() == 3) return regionStart(middleSetBefore()) - setBytes_;
-    return trailerStart() - setBytes_;
+    if (copy + 1 >= setCopies()) return trailerStart() - setBytes_;
+    // The copies between: one in each middle block, or one in the middle region's, or one
+    // before the middle region.
+    if (setInEveryBlock_) return recordStart(static_cast<uint64_t>(copy - 1), 2) + recordBytes_;
+    if (middle_) return recordStart(middleSetBefore(), 2) + recordBytes_;
+    return regionStart(middleSetBefore()) - setBytes_;
+}
+
+int Layout::setCopies() const {
+    if (version_ < 3) return 2;
+    return setInEveryBlock_ ? 2 + static_cast<int>(regions_) : 3;
 }
 
 uint64_t Layout::trailerStart() const {

@@ -168,19 +168,21 @@ public:
     uint64_t setRecordBytes() const { return setBytes_; }
     uint32_t setPayload() const { return setPayload_; }
     // Copies of the set record (recovery files) and of the header in each region.
-    int setCopies() const { return version_ >= 3 ? 3 : 2; }
+    // (With the middle blocks and a set record of at most a quarter of a region record's
+    // bytes, 2 + G: one in each middle block.)
+    int setCopies() const;
     uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
     // Version 3 recovery files: the middle copy of the set record lies before this region,
     // or, with the middle blocks, within its block.
     uint64_t middleSetBefore() const { return regions_ / 2; }
     // The middle blocks: in each region, before its parity slot middleSlot(), a header copy |
-    // the region record's copy 2 [| the set record, in region middleSetBefore()]; 0 bytes
-    // when there are none.
+    // the region record's copy 2 [| the set record, in region middleSetBefore() or in every
+    // block when it is small]; 0 bytes when there are none.
     bool middleCopies() const { return middle_; }
     uint64_t middleBlockBytes(uint64_t g) const {
-        return middle_ ? headerCopyBytes() + recordBytes_ + (g == middleSetBefore() ? setBytes_ : 0) : 0;
+        return middle_ ? headerCopyBytes() + recordBytes_ + (middleHoldsSet(g) ? setBytes_ : 0) : 0;
     }
-    bool middleHoldsSet(uint64_t g) const { return middle_ && g == middleSetBefore(); }
+    bool middleHoldsSet(uint64_t g) const { return setInEveryBlock_ || (middle_ && g == middleSetBefore()); }
     int middleSlot() const { return parityHeld() / 2; }
     // Copies of each region's record: 2, or 3 with the middle blocks.
     int recordCopies() const { return middle_ ? 3 : 2; }
@@ -207,7 +209,7 @@ private:
     VolumeShare share_;
     uint32_t setPayload_;
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
-    bool middle_ = false;
+    bool middle_ = false, setInEveryBlock_ = false;
 
     // The bytes of region g's middle block that lie before its parity slot slot.
     uint64_t middleBefore(uint64_t g, int slot) const { return slot >= middleSlot() ? middleBlockBytes(g) : 0; }

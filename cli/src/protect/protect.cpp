@@ -337,8 +337,9 @@ private:
     }
 
     // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
-    // after the set record's middle copy when this is the region it precedes; in each volume
-    // of a split one, its share of the parity. The record is encoded here, on the writer's
+    // a recovery file that is not split with its middle block between the two halves of the
+    // parity, one written without middle blocks after the set record's middle copy when this
+    // is the region it precedes; in each volume of a split one, its share of the parity. The record is encoded here, on the writer's
     // thread, beside the coding of the next region.
     void write(const RegionWork& w) {
         const std::vector<uint8_t> record = encodeRegionRecord(w.record, fullSlice_);

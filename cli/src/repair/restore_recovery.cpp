@@ -62,7 +62,7 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
     if (d.outcome != RecordOutcome::Ok) {
         // Moved: copies near the start, the middle and the end.
         const uint64_t size = src.size();
-        const uint64_t middle = layout.setRecordStart(1);
+        const uint64_t middle = layout.setRecordStart(layout.setCopies() / 2);
         for (uint64_t from : {uint64_t{0}, middle > kRecordScan / 2 ? middle - kRecordScan / 2 : 0,
                               size > kRecordScan + bytes ? size - kRecordScan - bytes : 0}) {
             d = scanForSet(src, from, kRecordScan, payload, layout);
