@@ -442,6 +442,9 @@ bool findMovedFiles(RecoveryCheck& c, const std::string& recovery, const Restore
     for (size_t i = 0; i < which.size(); ++i) {
         if (chosen[i] < 0) continue;
         const std::string& path = candidates[static_cast<size_t>(chosen[i])];
+        // Found under its own name (sought because most of its regions' records are lost):
+        // not moved.
+        if (std::filesystem::equivalent(fsPath(path), fsPath(c.paths[which[i]]), ec)) continue;
         readPaths[which[i]] = path;
         foundAs[which[i]] = nameFrom(path, dir);
         any = true;
