@@ -98,11 +98,27 @@ inline Layout layoutOf(uint64_t length, int n, int k, bool container, uint64_t f
     return l;
 }
 
-// Size of the recovery file of one file named name: header, set record, the regions (a
-// copy of the set record before region G / 2), set record, trailer.
+// Region g of a recovery file whose set record takes set bytes: its bytes there (header copy,
+// record, the first half of its parity slices, the middle block, the other half, header copy,
+// record), and where it begins (after the header and the set record's first copy). The
+// middle block holds a third copy of the header and the record, and a copy of the set record
+// when that takes at most a quarter of a record's bytes (else only region G / 2's does).
+inline uint64_t recoveryRegionBytes(const Layout& l, size_t g, uint64_t set) {
+    const bool holdsSet = 4 * set <= l.regionRecord() || g == l.regions.size() / 2;
+    return l.protection(l.regions[g].slice) + kHeaderCopy + l.regionRecord() + (holdsSet ? set : 0);
+}
+inline uint64_t recoveryRegionStart(const Layout& l, size_t g, uint64_t set) {
+    uint64_t at = kHeaderBytes + set;
+    for (size_t i = 0; i < g; ++i) at += recoveryRegionBytes(l, i, set);
+    return at;
+}
+
+// Size of the recovery file of one file named name: header, set record, the regions, set
+// record, trailer.
 inline uint64_t recoveryFileSize(const Layout& l, const std::string& name) {
-    uint64_t size = 2 * kHeaderBytes + 3 * recordBytes(24 + 8 + 2 + name.size());
-    for (const Region& r : l.regions) size += l.protection(r.slice);
+    const uint64_t set = recordBytes(24 + 8 + 2 + name.size());
+    uint64_t size = 2 * kHeaderBytes + 2 * set + (l.regions.empty() ? set : 0);
+    for (size_t g = 0; g < l.regions.size(); ++g) size += recoveryRegionBytes(l, g, set);
     return size;
 }
 

@@ -562,6 +562,27 @@ TEST_F(CliTest, ADamagedRecoveryFileWithIntactFilesIsReportedAsSuch) {
     EXPECT_EQ(file("f"), data);
 }
 
+// The protection of regions 0 and 2 lost with every copy of their records: the file, intact,
+// is shown exact by the data hash and is neither sought nor found elsewhere, though most of
+// its slices have no record to be checked against.
+TEST_F(CliTest, RecordsOfMostRegionsLostWithTheFileIntact) {
+    const Bytes data = randomBytes(kThreeRegions, 72);
+    writeFile(box.path("f"), data);
+    ASSERT_EQ(run(std::string("create ") + kSmallCode + " f").status, 0);
+    const Layout l = layoutOf(kThreeRegions, 20, 16, false);
+    const uint64_t set = recordBytes(24 + 8 + 2 + 1);
+    Bytes rux = file("f.rux");
+    for (size_t g : {size_t{0}, size_t{2}}) burst(rux, recoveryRegionStart(l, g, set), recoveryRegionBytes(l, g, set), 73);
+    writeFile(box.path("f.rux"), rux);
+    for (const char* command : {"verify f.rux", "repair f.rux"}) {
+        const RunResult r = run(command, "f", &data);
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "the files are intact; the recovery file itself is damaged")) << r.out;
+        EXPECT_FALSE(contains(r.out, "found as")) << r.out;
+        EXPECT_FALSE(exists(box.path("f.1")));
+    }
+}
+
 TEST_F(CliTest, AnEmptyFileRoundTripsInBothModes) {
     const Bytes empty;
     writeFile(box.path("e"), empty);

@@ -36,10 +36,9 @@ TEST_F(CliTest, RegionsSplicedInFromOtherDataAreNeverCalledExact) {
     writeFile(box.path("ca"), mixed);
     // The recovery file: region 1's records and parity from b's, and the file's region 1 from b.
     Bytes rux = file("a.rux");
-    const uint64_t regionBytes = data.protection(data.fullSlice);
-    // After the header, the set record, region 0 and the set record's middle copy.
-    const uint64_t region1 = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes;
-    splice(rux, file("b.rux"), region1, region1 + regionBytes);
+    const uint64_t set = recordBytes(24 + 8 + 2 + 1);
+    const uint64_t region1 = recoveryRegionStart(data, 1, set);
+    splice(rux, file("b.rux"), region1, region1 + recoveryRegionBytes(data, 1, set));
     writeFile(box.path("a.rux"), rux);
     Bytes a2 = a;
     splice(a2, b, data.regions[1].data, data.regions[1].data + data.regions[1].length);

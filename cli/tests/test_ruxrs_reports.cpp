@@ -101,10 +101,8 @@ TEST_F(CliTest, CutShortOnlyTheDataOfTheLostRegionsIsListed) {
     ASSERT_EQ(run(std::string("encode ") + kSmallCode + " f c").status, 0);
     const Layout side = layoutOf(kThreeRegions, 20, 16, false);
     const Layout container = layoutOf(kThreeRegions, 20, 16, true);
-    const uint64_t regionBytes = side.protection(side.fullSlice);
-    // Half of region 1's parity kept: its first record copy and two of its parity slices
-    // (in the recovery file after the set record's middle copy).
-    const uint64_t ruxCut = kHeaderBytes + 2 * recordBytes(24 + 8 + 2 + 1) + regionBytes + kHeaderCopy +
+    // Half of region 1's parity kept: its first record copy and two of its parity slices.
+    const uint64_t ruxCut = recoveryRegionStart(side, 1, recordBytes(24 + 8 + 2 + 1)) + kHeaderCopy +
                             side.regionRecord() + 2 * side.fullSlice;
     const uint64_t containerCut = container.regions[1].begin + container.regions[1].length + kHeaderCopy +
                                   container.regionRecord() + 2 * container.fullSlice;

@@ -71,10 +71,24 @@ const RecoveryCase kRecoveryCases[] = {
     {"ARegionsProtectionLost", kThreeRegions, kSmallCode, 20, 16,
      [](Bytes& b, const Layout& l) { burst(b, l.regions[0].data + 3000, 2 * l.fullSlice, 8); },
      [](Bytes& b, const Layout& l) {
-         const uint64_t set = recordBytes(24 + 8 + 2 + 1), region = l.protection(l.fullSlice);
-         burst(b, kHeaderBytes + 2 * set + region, region, 9);
+         const uint64_t set = recordBytes(24 + 8 + 2 + 1);
+         burst(b, recoveryRegionStart(l, 1, set), recoveryRegionBytes(l, 1, set), 9);
      },
      true},
+    // A third of the recovery file's sectors and a quarter of the parity's worth in the
+    // file: each region record has three copies, so that no codeword of it loses more than
+    // its code repairs.
+    {"ScatteredSectorsAThirdOfTheRecoveryFileAndInTheFile", kFourMiB, "", 255, 223,
+     [](Bytes& b, const Layout& l) { sectors(b, sectorsFor(l, 0.25), 17); },
+     [](Bytes& b, const Layout&) { sectors(b, b.size() / 512 / 3, 24); }, true},
+    // One region: every copy of the header, the set record and the region record but those
+    // in the middle of its parity lies within 16 KiB (a small file) or 64 KiB of an end.
+    {"BothEndsOfASmallSingleRegionRecoveryFile", 200 * 1024, "", 255, 223,
+     [](Bytes& b, const Layout&) { burst(b, 100000, 8192, 19); },
+     [](Bytes& b, const Layout&) { ends(b, 16 * 1024, 20); }, true},
+    {"BothEnds64KiBOfASingleRegionRecoveryFile", kMiB, "", 255, 223,
+     [](Bytes& b, const Layout&) { burst(b, 300000, 16384, 21); },
+     [](Bytes& b, const Layout&) { ends(b, k64, 22); }, true},
     {"ScatteredSectorsTwiceTheOverhead", kFourMiB, "", 255, 223,
      [](Bytes& b, const Layout& l) { sectors(b, sectorsFor(l, 2), 10); }, nullptr, false},
 };

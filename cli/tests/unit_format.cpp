@@ -22,29 +22,44 @@ uint64_t recordBytesOf(int version, int n, uint32_t fullSlice, uint64_t payload)
 
 TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
     struct Case { int n, k; uint64_t length; bool container; uint32_t setPayload; };
+    // (A set record of 30000 bytes is more than a quarter of the region records of the
+    // 1000-byte case: only the middle region's block holds it.)
+    for (const RecordSpread spread : {RecordSpread::RegionEnds, RecordSpread::AlsoMiddle})
     for (const uint8_t version : {uint8_t{2}, uint8_t{3}})
     for (const Case& c : {Case{255, 223, 0, true, 0}, Case{255, 223, 1, true, 0},
-                          Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300},
+                          Case{255, 223, 64ull << 20, true, 0}, Case{255, 223, 1000, false, 300}, Case{20, 16, 5ull << 20, false, 30000},
                           Case{10, 9, 123457, false, 40}, Case{20, 16, 5ull << 20, false, 40},
                           Case{255, 223, 5ull << 30, true, 0}}) {
         const uint32_t s = chooseSlice(c.length, c.k);
         ASSERT_GE(s, 1u);
         ASSERT_LE(s, kMaxSlice);
-        const Layout l(c.n, c.k, s, c.length, c.container, c.setPayload, version);
+        const Layout l(c.n, c.k, s, c.length, c.container, c.setPayload, version, {}, spread);
+        // Version 3 recovery files with data: a middle block in every region, when asked for.
+        const bool middle = spread == RecordSpread::AlsoMiddle && version >= 3 && !c.container && c.length > 0;
+        EXPECT_EQ(l.middleCopies(), middle);
+        EXPECT_EQ(l.recordCopies(), middle ? 3 : 2);
         const uint64_t setBytes = c.container ? 0 : recordBytesOf(version, 0, 0, c.setPayload);
         const uint64_t recordBytes = recordBytesOf(version, c.n, s, 48 + 20 * static_cast<uint64_t>(c.n));
         const uint64_t headerCopy = version >= 3 ? kHeaderBytes : 0;
         ASSERT_EQ(l.setRecordBytes(), setBytes);
         ASSERT_EQ(l.regionRecordBytes(), recordBytes);
         uint64_t data = 0, offset = kHeaderBytes + setBytes;
-        // Version 3 recovery files: a copy of the set record before region G / 2.
+        // Version 3 recovery files: a copy of the set record before region G / 2, or in its
+        // middle block; in every region's when it takes at most a quarter of a record's bytes.
+        const bool everyBlock = middle && 4 * setBytes <= recordBytes;
+        EXPECT_EQ(l.setCopies(), version < 3 ? 2 : everyBlock ? 2 + static_cast<int>(l.regionCount()) : 3);
         const auto middleSet = [&](uint64_t g) {
+            if (everyBlock) {
+                EXPECT_EQ(l.setRecordStart(static_cast<int>(g) + 1), offset);
+                offset += setBytes;
+                return;
+            }
             if (c.container || version < 3 || g != l.regionCount() / 2) return;
             EXPECT_EQ(l.setRecordStart(1), offset);
             offset += setBytes;
         };
         for (uint64_t g = 0; g < l.regionCount(); ++g) {
-            middleSet(g);
+            if (!middle) middleSet(g);
             const Region r = l.region(g);
             EXPECT_EQ(r.dataOffset, data);
             EXPECT_GE(r.dataBytes, 1u);
@@ -74,6 +89,13 @@ TEST(Format, RegionsCoverTheDataAndTheLayoutIsBackToBack) {
             EXPECT_EQ(l.recordStart(g, 0), offset);
             offset += recordBytes;
             for (int j = 0; j < c.n - c.k; ++j) {
+                if (middle && j == (c.n - c.k) / 2) {
+                    EXPECT_EQ(l.headerCopyStart(g, 2), offset);
+                    offset += headerCopy;
+                    EXPECT_EQ(l.recordStart(g, 2), offset);
+                    offset += recordBytes;
+                    middleSet(g);
+                }
                 EXPECT_EQ(l.paritySliceStart(g, j), offset);
                 EXPECT_EQ(phase[static_cast<size_t>(c.k + j)], offset % 512);
                 offset += r.slice;

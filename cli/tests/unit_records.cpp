@@ -102,6 +102,9 @@ Bytes forgeHeader(const HeaderRecord& r, uint8_t version = 3) {
     b[14] = 2;
     b[15] = static_cast<uint8_t>(r.n);
     b[16] = static_cast<uint8_t>(r.k);
+    b[17] = static_cast<uint8_t>(r.volumes);
+    b[18] = static_cast<uint8_t>(r.volume);
+    b[19] = r.middleCopies ? 1 : 0;
     put(b, 20, r.fullSlice, 4);
     put(b, 24, r.length, 8);
     std::copy(r.dataHash.begin(), r.dataHash.end(), b.begin() + 32);
@@ -219,7 +222,9 @@ TEST(HeaderRecord, EncodesTheDocumentedLayoutAndDecodesBack) {
     empty.dataHash = someHash(rng);
     HeaderRecord older = containerHeader();
     older.version = 2;  // still read, and written back as it was
-    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty, older}) {
+    HeaderRecord middle = recovery;
+    middle.middleCopies = true;
+    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty, older, middle}) {
         const auto bytes = encodeHeader(r);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), sealHeader(forgeHeader(r, r.version)));
         const auto d = decodeHeader(bytes.data());
@@ -280,6 +285,8 @@ TEST(HeaderRecord, FieldsOutOfRangeAreInvalid) {
     unknown.lengthKnown = false;
     unknown.length = 0;
     unknown.dataHash = {};
+    HeaderRecord volume = recovery;
+    volume.volumes = 2;
     struct Case { const char* what; HeaderRecord base; Mutation change; };
     const HeaderRecord c = containerHeader();
     const Case cases[] = {
@@ -296,7 +303,11 @@ TEST(HeaderRecord, FieldsOutOfRangeAreInvalid) {
         {"k 0", c, [](Bytes& b) { b[16] = 0; }},
         {"k n", c, [](Bytes& b) { b[16] = b[15]; }},
         {"reserved 17", c, [](Bytes& b) { b[17] = 1; }},
-        {"reserved 19", c, [](Bytes& b) { b[19] = 0x80; }},
+        {"layout bit 7", recovery, [](Bytes& b) { b[19] = 0x80; }},
+        {"layout bit 1", recovery, [](Bytes& b) { b[19] = 2; }},
+        {"middle copies in a container", c, [](Bytes& b) { b[19] = 1; }},
+        {"middle copies in a volume", volume, [](Bytes& b) { b[19] = 1; }},
+        {"middle copies in version 2", recovery, [](Bytes& b) { b[8] = 2; b[19] = 1; }},
         {"reserved 52", c, [](Bytes& b) { b[52] = 1; }},
         {"reserved 126", c, [](Bytes& b) { b[126] = 1; }},
         {"slice 0", c, [](Bytes& b) { put(b, 20, 0, 4); }},
@@ -472,6 +483,25 @@ TEST(RegionRecordVersion3, ChunksFailingTheirChecksAreErasures) {
     // What the first copy could not give counts as repaired, taken from the second or not.
     EXPECT_GT(d.corrected, 0);
     EXPECT_EQ(decodeRegionRecord(clean.data(), b.data(), v3(255)).corrected, 0);
+}
+
+// Three copies, each chunk intact in one of them only: any two lack a third of the
+// symbols, the three together give every one.
+TEST(RegionRecordVersion3, ThreeCopiesGiveWhatNoTwoDo) {
+    std::mt19937 rng(43);
+    const RegionRecord r = someVersion3Region(255, rng);
+    const Bytes clean = encodeRegionRecord(r, 4096);
+    std::vector<Bytes> copies(3, clean);
+    for (size_t c = 0; c < clean.size() / 128; ++c)
+        for (size_t v = 0; v < 3; ++v)
+            for (size_t i = c * 128; i < c * 128 + 128 && v != c % 3; ++i)
+                copies[v][i] ^= static_cast<uint8_t>(1 + rng() % 255);
+    for (size_t a = 0; a < 3; ++a)
+        EXPECT_NE(decodeRegionRecord(copies[a].data(), copies[(a + 1) % 3].data(), v3(255)).outcome,
+                  RecordOutcome::Ok);
+    const auto d = decodeRegionRecord(CopyList{copies[0].data(), copies[1].data(), copies[2].data()}, v3(255));
+    ASSERT_EQ(d.outcome, RecordOutcome::Ok) << d.problem;
+    EXPECT_EQ(d.record, r);
 }
 
 uint64_t get(const Bytes& b, size_t at, int bytes) {

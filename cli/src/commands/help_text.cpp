@@ -28,7 +28,7 @@ const char* const kCommon =
 const char* const kCode =
     "  -r, --redundancy PERCENT  parity as a share of the data, 1...100 (default 14:\n"
     "                     RS(255,223): +14.35 % of parity, about +16.6 % with\n"
-    "                     the checks and records)\n"
+    "                     the checks and records, +17.7 % in a recovery file)\n"
     "  -n N, -k K         the code itself: N slices per codeword group of which K\n"
     "                     carry data (2 <= N <= 255, 1 <= K < N)\n"
     "  -s, --slice-size BYTES  the slice size, 1 to 65536 bytes, with K (KiB) or M\n"

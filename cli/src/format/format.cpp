@@ -105,13 +105,17 @@ bool isVolumeName(const std::string& recovery, const std::string& fileName, int&
 }
 
 Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-               uint32_t setPayload, uint8_t version, VolumeShare share)
+               uint32_t setPayload, uint8_t version, VolumeShare share, RecordSpread spread)
     : n_(n), k_(k), fullSlice_(fullSlice), length_(length), container_(container), version_(version), share_(share),
       setPayload_(container ? 0 : setPayload),
       setBytes_(container ? 0 : storedRecordBytes(setPayload, version)),
       recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
+    middle_ = spread == RecordSpread::AlsoMiddle && !container && version >= 3 && !share.split() && regions_ > 0;
+    // A set record small beside a region record goes into every middle block: at most a
+    // quarter more bytes per block, for as many copies as regions.
+    setInEveryBlock_ = middle_ && setBytes_ * 4 <= recordBytes_;
 }
 
 int Layout::parityHeld() const {
@@ -143,6 +147,7 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
     const uint64_t start = regionStart(r.index);
     const uint64_t dataBase = container_ ? start : r.dataOffset;
     const uint64_t parityBase = start + (container_ ? r.dataBytes : 0) + headerCopyBytes() + recordBytes_;
+    const auto parityAt = [&](int j) { return parityBase + static_cast<uint64_t>(j) * r.slice + middleBefore(r.index, j); };
     // A split's parity slices lie at the offsets of the volumes that store them.
     std::vector<Layout> volumes;
     if (share_.split())
@@ -151,25 +156,32 @@ std::vector<uint32_t> Layout::sectorPhases(const Region& r) const {
         const int j = i - k_;
         const uint64_t at = i < k_ ? dataBase + static_cast<uint64_t>(i) * r.slice
                             : share_.split() ? volumes[static_cast<size_t>(j % share_.count)].paritySliceStart(r.index, j)
-                                             : parityBase + static_cast<uint64_t>(j) * r.slice;
+                                             : parityAt(j);
         phase[static_cast<size_t>(i)] = static_cast<uint32_t>(at % kSectorBytes);
     }
     return phase;
 }
 
-uint64_t Layout::regionBytes(uint64_t g) const {
+uint64_t Layout::plainRegionBytes(uint64_t g) const {
     const Region r = region(g);
     return (container_ ? r.dataBytes : 0) + 2 * (headerCopyBytes() + recordBytes_) +
            static_cast<uint64_t>(parityHeld()) * r.slice;
 }
 
+uint64_t Layout::regionBytes(uint64_t g) const {
+    return plainRegionBytes(g) + middleBlockBytes(g);
+}
+
 uint64_t Layout::regionStart(uint64_t g) const {
     uint64_t first = kHeaderBytes + setBytes_;
-    // A version 3 recovery file's middle copy of the set record.
-    if (setCopies() == 3 && g >= middleSetBefore()) first += setBytes_;
+    // A version 3 recovery file's middle copy of the set record, unless a middle block holds it.
+    if (version_ >= 3 && !container_ && !middle_ && g >= middleSetBefore()) first += setBytes_;
     if (g == 0) return first;
-    // Every region before g is full.
-    return first + g * regionBytes(0);
+    // Every region before g is full, and has its middle block (with the set record in every
+    // one, or in that of the middle region).
+    const uint64_t block = middle_ ? headerCopyBytes() + recordBytes_ : 0;
+    const uint64_t sets = setInEveryBlock_ ? g : middle_ && g > middleSetBefore() ? 1 : 0;
+    return first + g * (plainRegionBytes(0) + block) + sets * setBytes_;
 }
 
 uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
@@ -177,21 +189,34 @@ uint64_t Layout::dataStart(uint64_t g) const { return regionStart(g); }
 uint64_t Layout::recordStart(uint64_t g, int copy) const {
     const Region r = region(g);
     const uint64_t first = regionStart(g) + (container_ ? r.dataBytes : 0) + headerCopyBytes();
-    return copy == 0 ? first
-                     : first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice;
+    if (copy == 0) return first;
+    if (copy == 2) return first + recordBytes_ + static_cast<uint64_t>(middleSlot()) * r.slice + headerCopyBytes();
+    return first + recordBytes_ + headerCopyBytes() + static_cast<uint64_t>(parityHeld()) * r.slice +
+           middleBlockBytes(g);
 }
 
 uint64_t Layout::headerCopyStart(uint64_t g, int copy) const { return recordStart(g, copy) - headerCopyBytes(); }
 
-uint64_t Layout::paritySliceStart(uint64_t g, int j) const {
+uint64_t Layout::paritySliceStart(uint64_t g, int j) const { return parityOffset(g, j, region(g).slice); }
+
+uint64_t Layout::parityOffset(uint64_t g, int j, uint32_t s) const {
     const int slot = share_.split() && share_.index != kAllVolumes ? j / share_.count : j;
-    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(slot) * region(g).slice;
+    return recordStart(g, 0) + recordBytes_ + static_cast<uint64_t>(slot) * s + middleBefore(g, slot);
 }
 
 uint64_t Layout::setRecordStart(int copy) const {
     if (copy == 0) return kHeaderBytes;
-    if (copy == 1 && setCopies() == 3) return regionStart(middleSetBefore()) - setBytes_;
-    return trailerStart() - setBytes_;
+    if (copy + 1 >= setCopies()) return trailerStart() - setBytes_;
+    // The copies between: one in each middle block, or one in the middle region's, or one
+    // before the middle region.
+    if (setInEveryBlock_) return recordStart(static_cast<uint64_t>(copy - 1), 2) + recordBytes_;
+    if (middle_) return recordStart(middleSetBefore(), 2) + recordBytes_;
+    return regionStart(middleSetBefore()) - setBytes_;
+}
+
+int Layout::setCopies() const {
+    if (version_ < 3) return 2;
+    return setInEveryBlock_ ? 2 + static_cast<int>(regions_) : 3;
 }
 
 uint64_t Layout::trailerStart() const {

@@ -132,13 +132,20 @@ std::string volumeBase(const std::string& path, int index, int count);
 // then which (index from 0, and count).
 bool isVolumeName(const std::string& recovery, const std::string& fileName, int& index, int& count);
 
+// Where a recovery file keeps the copies of its records: before and after each region's
+// parity slices only, or also a third copy of the header and the region's record in a block
+// between the region's parity slices, the middle region's block holding the set record's
+// middle copy too (a version 3 recovery file that is not split; the header's byte 19).
+enum class RecordSpread : uint8_t { RegionEnds, AlsoMiddle };
+
 // Where everything lies, given the code, the full slice size, the data's length,
 // whether it is a container (data inside) or a recovery file (set record of setPayload
 // bytes, no data), and the format version.
 class Layout {
 public:
     Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container,
-           uint32_t setPayload, uint8_t version = kFormatVersion, VolumeShare share = {});
+           uint32_t setPayload, uint8_t version = kFormatVersion, VolumeShare share = {},
+           RecordSpread spread = RecordSpread::RegionEnds);
 
     int n() const { return n_; }
     int k() const { return k_; }
@@ -161,18 +168,34 @@ public:
     uint64_t setRecordBytes() const { return setBytes_; }
     uint32_t setPayload() const { return setPayload_; }
     // Copies of the set record (recovery files) and of the header in each region.
-    int setCopies() const { return version_ >= 3 ? 3 : 2; }
+    // (With the middle blocks and a set record of at most a quarter of a region record's
+    // bytes, 2 + G: one in each middle block.)
+    int setCopies() const;
     uint64_t headerCopyBytes() const { return version_ >= 3 ? kHeaderBytes : 0; }
-    // Version 3 recovery files: the middle copy of the set record lies before this region.
+    // Version 3 recovery files: the middle copy of the set record lies before this region,
+    // or, with the middle blocks, within its block.
     uint64_t middleSetBefore() const { return regions_ / 2; }
+    // The middle blocks: in each region, before its parity slot middleSlot(), a header copy |
+    // the region record's copy 2 [| the set record, in region middleSetBefore() or in every
+    // block when it is small]; 0 bytes when there are none.
+    bool middleCopies() const { return middle_; }
+    uint64_t middleBlockBytes(uint64_t g) const {
+        return middle_ ? headerCopyBytes() + recordBytes_ + (middleHoldsSet(g) ? setBytes_ : 0) : 0;
+    }
+    bool middleHoldsSet(uint64_t g) const { return setInEveryBlock_ || (middle_ && g == middleSetBefore()); }
+    int middleSlot() const { return parityHeld() / 2; }
+    // Copies of each region's record: 2, or 3 with the middle blocks.
+    int recordCopies() const { return middle_ ? 3 : 2; }
 
     // Offsets in the container or recovery file.
     uint64_t regionStart(uint64_t g) const;
     uint64_t regionBytes(uint64_t g) const;             // the whole region as stored
     uint64_t dataStart(uint64_t g) const;                // container only
-    uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 or 1
+    uint64_t recordStart(uint64_t g, int copy) const;    // copy 0 ... recordCopies() - 1
     uint64_t headerCopyStart(uint64_t g, int copy) const;  // version 3: before each record
     uint64_t paritySliceStart(uint64_t g, int j) const;  // parity slice j = slice k + j, held here
+    // The same for slices of s bytes (a stream's last region, whose size its record gives).
+    uint64_t parityOffset(uint64_t g, int j, uint32_t s) const;
     uint64_t setRecordStart(int copy) const;             // recovery files only, 0 ... setCopies() - 1
     uint64_t trailerStart() const;
     uint64_t totalBytes() const { return trailerStart() + kHeaderBytes; }
@@ -186,6 +209,11 @@ private:
     VolumeShare share_;
     uint32_t setPayload_;
     uint64_t setBytes_, recordBytes_, regions_, fullRegionData_;
+    bool middle_ = false, setInEveryBlock_ = false;
+
+    // The bytes of region g's middle block that lie before its parity slot slot.
+    uint64_t middleBefore(uint64_t g, int slot) const { return slot >= middleSlot() ? middleBlockBytes(g) : 0; }
+    uint64_t plainRegionBytes(uint64_t g) const;  // without the middle block
 
 };
 

@@ -13,9 +13,11 @@ namespace {
 
 // Header and trailer fields (FORMAT.md "Header and trailer").
 constexpr size_t kHVersion = 8, kHKind = 9, kHFlags = 10, kHM = 11, kHPoly = 12, kHRoot = 14,
-                 kHN = 15, kHK = 16, kHVolumes = 17, kHVolume = 18, kHSlice = 20, kHLength = 24, kHHash = 32, kHSetPayload = 48,
+                 kHN = 15, kHK = 16, kHVolumes = 17, kHVolume = 18, kHLayout = 19, kHSlice = 20, kHLength = 24, kHHash = 32, kHSetPayload = 48,
                  kHReservedTail = 52;
 constexpr uint8_t kFlagLengthKnown = 1, kFlagRecoveryFile = 2;
+// Byte 19: how a recovery file's records are spread (bit 0: the middle copies).
+constexpr uint8_t kLayoutMiddle = 1;
 
 // Region record fields.
 constexpr size_t kRVersion = 8, kRKind = 9, kRFlags = 10, kRN = 11, kRIndex = 12, kROffset = 16,
@@ -184,21 +186,22 @@ bool decodeAlone(const Code& code, Scratch& s, std::vector<uint8_t>& check, cons
 }
 
 // The zero-padded payload (D*223 bytes) of a record of payload bytes, each codeword taken
-// from the symbols the copies trust, or from either copy alone where that fails. False when
+// from the symbols the copies trust, or from one copy alone where that fails. False when
 // some codeword is repaired by none of these.
-bool recoverPayload(const uint8_t* first, const uint8_t* second, uint64_t payload, uint8_t version,
-                    std::vector<uint8_t>& out, int& corrected) {
+bool recoverPayload(const CopyList& stored, uint64_t payload, uint8_t version, std::vector<uint8_t>& out,
+                    int& corrected) {
     const size_t depth = interleaveDepth(payload);
     const size_t size = static_cast<size_t>(protectedBytes(payload));
     const Code& code = codes().record;
     out.assign(kRecordK * depth, 0);
     corrected = 0;
-    std::vector<RecordCopy> copies{RecordCopy(first, size, version)};
+    std::vector<RecordCopy> copies{RecordCopy(stored[0], size, version)};
     if (intact(code, copies[0], depth)) {
         copies[0].copyTo(out.data(), out.size());
         return true;
     }
-    if (second != nullptr) copies.emplace_back(second, size, version);
+    for (size_t c = 1; c < stored.size(); ++c)
+        if (stored[c] != nullptr) copies.emplace_back(stored[c], size, version);
     Scratch s = code.makeScratch();
     std::vector<uint8_t> check(kRecordN);
     for (size_t j = 0; j < depth; ++j) {
@@ -274,8 +277,11 @@ std::string headerProblem(const uint8_t* rec, HeaderRecord& r) {
         return what + "volume index " + std::to_string(r.volume) + " of " + std::to_string(r.volumes);
     if (r.volumes != 0 && !r.recoveryFile) return what + "a container in volumes";
     if (r.volumes != 0 && r.version < 3) return what + "volumes in format version " + std::to_string(r.version);
-    if (!allZero(rec + kHVolume + 1, kHSlice - kHVolume - 1) ||
-        !allZero(rec + kHReservedTail, kHeaderRecordBytes - kHReservedTail))
+    if ((rec[kHLayout] & ~kLayoutMiddle) != 0) return what + "unknown layout " + std::to_string(rec[kHLayout]);
+    r.middleCopies = (rec[kHLayout] & kLayoutMiddle) != 0;
+    if (r.middleCopies && (!r.recoveryFile || r.volumes != 0 || r.version < 3))
+        return what + "middle copies outside a version 3 recovery file that is not split";
+    if (!allZero(rec + kHReservedTail, kHeaderRecordBytes - kHReservedTail))
         return what + "reserved bytes are not zero";
     r.fullSlice = get32(rec + kHSlice);
     if (r.fullSlice < 1 || r.fullSlice > kMaxSlice)
@@ -417,6 +423,7 @@ std::array<uint8_t, kHeaderBytes> encodeHeader(const HeaderRecord& r) {
     rec[kHK] = static_cast<uint8_t>(r.k);
     rec[kHVolumes] = static_cast<uint8_t>(r.volumes);
     rec[kHVolume] = static_cast<uint8_t>(r.volume);
+    rec[kHLayout] = r.middleCopies ? kLayoutMiddle : 0;
     put(rec + kHSlice, r.fullSlice, 4);
     if (r.lengthKnown) {
         put(rec + kHLength, r.length, 8);
@@ -491,15 +498,15 @@ std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r, uint32_t fullSlic
 }
 
 // The steps every payload record goes through once its size is known: repair from either
-// copy, magic, version, the fields (parse gives the problem, empty when none), zero padding.
+// of the copies, magic, version, the fields (parse gives the problem, empty when none), zero padding.
 template <typename R, typename Parse>
-Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload, uint8_t version,
+Decoded<R> decodePayloadRecord(const CopyList& copies, uint32_t payload, uint8_t version,
                                const std::array<uint8_t, 8>& magic, size_t versionAt,
                                const char* what, Parse&& parse) {
     Decoded<R> d;
     std::vector<uint8_t> rec;
     int corrected = 0;
-    if (!recoverPayload(bytes, second, payload, version, rec, corrected) || !hasMagic(rec.data(), magic))
+    if (copies.empty() || copies[0] == nullptr || !recoverPayload(copies, payload, version, rec, corrected) || !hasMagic(rec.data(), magic))
         return d;
     d.corrected = corrected;
     if (!readable(rec[versionAt])) {
@@ -521,6 +528,10 @@ Decoded<R> decodePayloadRecord(const uint8_t* bytes, const uint8_t* second, uint
 }
 
 Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, const RecordShape& shape) {
+    return decodeRegionRecord(CopyList{bytes, second}, shape);
+}
+
+Decoded<RegionRecord> decodeRegionRecord(const CopyList& copies, const RecordShape& shape) {
     Decoded<RegionRecord> d;
     if (shape.n < 2 || shape.n > kRecordN || !readable(shape.version) || shape.fullSlice < 1 ||
         shape.fullSlice > kMaxSlice) {
@@ -530,7 +541,7 @@ Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* se
         return d;
     }
     return decodePayloadRecord<RegionRecord>(
-        bytes, second, regionRecordPayload(shape), shape.version, kRegionMagic, kRVersion, "region record",
+        copies, regionRecordPayload(shape), shape.version, kRegionMagic, kRVersion, "region record",
         [&shape](const uint8_t* rec, RegionRecord& r) { return regionProblem(rec, shape, r); });
 }
 
@@ -570,6 +581,10 @@ std::vector<uint8_t> encodeSetRecord(const SetRecord& r, uint8_t version) {
 
 Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, uint32_t payload,
                                    uint8_t version) {
+    return decodeSetRecord(CopyList{bytes, second}, payload, version);
+}
+
+Decoded<SetRecord> decodeSetRecord(const CopyList& copies, uint32_t payload, uint8_t version) {
     Decoded<SetRecord> d;
     if (payload < kMinSetPayload || payload > kMaxSetPayload) {
         d.outcome = RecordOutcome::Invalid;
@@ -578,7 +593,7 @@ Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second, 
         return d;
     }
     return decodePayloadRecord<SetRecord>(
-        bytes, second, payload, version, kSetMagic, kSVersion, "set record",
+        copies, payload, version, kSetMagic, kSVersion, "set record",
         [payload](const uint8_t* rec, SetRecord& r) { return setProblem(rec, payload, r); });
 }
 

@@ -35,8 +35,14 @@ struct HeaderRecord {
     uint32_t setPayload = 0;     // recovery files: the set record's payload bytes
     // Recovery files split into volumes: their count (0: not split) and this one's index.
     int volumes = 0, volume = 0;
+    // A recovery file that is not split: its middle region holds a third copy of the header,
+    // its record and the set record between its parity slices (byte 19, bit 0).
+    bool middleCopies = false;
     bool operator==(const HeaderRecord&) const = default;
 };
+
+// The copies of a record as read, the first one first; null for a copy not read.
+using CopyList = std::vector<const uint8_t*>;
 
 // What a decode gives; record holds the fields only when outcome is Ok.
 template <typename R>
@@ -77,6 +83,8 @@ std::vector<uint8_t> encodeRegionRecord(const RegionRecord& r, uint32_t fullSlic
 // erased).
 // shape is the header's; a record of another n or version is invalid.
 Decoded<RegionRecord> decodeRegionRecord(const uint8_t* bytes, const uint8_t* second, const RecordShape& shape);
+// The same from any number of copies, each symbol from the first copy that vouches for it.
+Decoded<RegionRecord> decodeRegionRecord(const CopyList& copies, const RecordShape& shape);
 
 // Set record sizes: the fixed part, each file's fixed part (length and name length), and
 // the payloads from one file of a one-byte name to the most files of the longest names.
@@ -106,6 +114,7 @@ std::vector<uint8_t> encodeSetRecord(const SetRecord& r, uint8_t version = kForm
 // the header's.
 Decoded<SetRecord> decodeSetRecord(const uint8_t* bytes, const uint8_t* second,
                                    uint32_t payload, uint8_t version = kFormatVersion);
+Decoded<SetRecord> decodeSetRecord(const CopyList& copies, uint32_t payload, uint8_t version = kFormatVersion);
 
 // Empty when name is a safe relative name (see FORMAT.md), else why it is not.
 std::string unsafeNameProblem(const std::string& name);

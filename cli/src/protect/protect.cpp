@@ -337,8 +337,9 @@ private:
     }
 
     // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
-    // after the set record's middle copy when this is the region it precedes; in each volume
-    // of a split one, its share of the parity. The record is encoded here, on the writer's
+    // a recovery file that is not split with its middle block between the two halves of the
+    // parity, one written without middle blocks after the set record's middle copy when this
+    // is the region it precedes; in each volume of a split one, its share of the parity. The record is encoded here, on the writer's
     // thread, beside the coding of the next region.
     void write(const RegionWork& w) {
         const std::vector<uint8_t> record = encodeRegionRecord(w.record, fullSlice_);
@@ -346,22 +347,42 @@ private:
         const VolumeShare& share = layout_.share();
         for (size_t v = 0; v < target_.files.size(); ++v) {
             TargetFile& f = target_.files[v];
-            if (target_.set != nullptr && w.region.index == target_.middleSetBefore)
+            if (target_.set != nullptr && w.region.index == target_.middleSetBefore && !layout_.middleCopies())
                 put(f, target_.set->data(), target_.set->size());
             if (container_) put(f, w.data.data(), static_cast<size_t>(w.got));
             for (int copy = 0; copy < 2; ++copy) {
-                f.headerCopies.push_back(f.written);
-                put(f, f.headerCopy.data(), f.headerCopy.size());
-                put(f, record.data(), record.size());
+                putRecord(f, record);
                 if (copy != 0) continue;
                 if (!share.split()) {
-                    put(f, w.parity.data(), static_cast<size_t>(o_.n - o_.k) * s);
+                    writeParity(f, w, record);
                     continue;
                 }
                 for (int j = static_cast<int>(v); j < o_.n - o_.k; j += share.count)
                     put(f, w.parity.data() + static_cast<size_t>(j) * s, s);
             }
         }
+    }
+
+    // A copy of the header, then the region's record.
+    static void putRecord(TargetFile& f, const std::vector<uint8_t>& record) {
+        f.headerCopies.push_back(f.written);
+        put(f, f.headerCopy.data(), f.headerCopy.size());
+        put(f, record.data(), record.size());
+    }
+
+    // The parity slices of a file that is not split, with the middle block between them:
+    // header copy | record [| set record, in the middle region].
+    void writeParity(TargetFile& f, const RegionWork& w, const std::vector<uint8_t>& record) {
+        const size_t s = w.region.slice, parity = static_cast<size_t>(o_.n - o_.k);
+        if (!layout_.middleCopies()) {
+            put(f, w.parity.data(), parity * s);
+            return;
+        }
+        const size_t before = static_cast<size_t>(layout_.middleSlot());
+        put(f, w.parity.data(), before * s);
+        putRecord(f, record);
+        if (layout_.middleHoldsSet(w.region.index)) put(f, target_.set->data(), target_.set->size());
+        put(f, w.parity.data() + before * s, (parity - before) * s);
     }
 
     const ProtectOptions& o_;
@@ -406,13 +427,21 @@ void finish(const TargetFile& f, HeaderRecord h, const Protector& p, uint64_t le
     }
 }
 
+// Where a recovery file keeps its record copies: one that is not split also in the middle
+// of each region's parity, so that no end of the file, nor damage as dense as half its
+// sectors, takes every copy. Volumes keep the layout they were written with before.
+RecordSpread spreadFor(const VolumeShare& share) {
+    return share.split() ? RecordSpread::RegionEnds : RecordSpread::AlsoMiddle;
+}
+
 // The volumes create writes: as many as asked, or the fewest whose largest (the first, which
 // holds the most parity slices) is within the size asked; 0 when not split.
 int volumesFor(const ProtectOptions& o, const Layout& whole) {
     if (o.volumeSize == 0) return o.volumes > 1 ? o.volumes : 0;
     for (int count = 1; count <= o.n - o.k; ++count) {
+        const VolumeShare share{count > 1 ? count : 0, 0};
         const Layout split(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(),
-                           kFormatVersion, VolumeShare{count > 1 ? count : 0, 0});
+                           kFormatVersion, share, spreadFor(share));
         if (split.totalBytes() <= o.volumeSize) return count > 1 ? count : 0;
     }
     const Layout most(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(), kFormatVersion,
@@ -491,12 +520,13 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
     const VolumeShare share{volumesFor(o, Layout(o.n, o.k, slice, announced, false, payload)), 0};
-    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share);
+    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share, spreadFor(share));
 
     HeaderRecord h = headerFor(o, slice, true);
     h.lengthKnown = false;
     h.setPayload = payload;
     h.volumes = share.count;
+    h.middleCopies = layout.middleCopies();
     // One recovery file, or its volumes: each begins with the header and the set record.
     std::vector<std::unique_ptr<Output>> outs;
     ProtectTarget target{{}, &setBytes, layout.middleSetBefore(), layout};

@@ -156,6 +156,19 @@ bool acceptRecord(const Layout& layout, uint64_t g, Decoded<RegionRecord>&& d, R
 
 }  // namespace
 
+// Whether region g's middle block (header copy, record copy, and in one region the set
+// record's copy) is as written.
+bool RegionReader::middleBlockIntact(const Layout& layout, uint64_t g, Placement& place) {
+    std::vector<uint8_t> block(static_cast<size_t>(layout.middleBlockBytes(g)));
+    readOrZero(*place.store, block.data(), block.size(), shifted(layout.headerCopyStart(g, 2), place.storeShift));
+    const auto clean = [](const auto& d) { return d.outcome == RecordOutcome::Ok && d.corrected == 0; };
+    const uint8_t* record = block.data() + layout.headerCopyBytes();
+    if (!clean(decodeHeader(block.data())) || !clean(decodeRegionRecord(record, nullptr, layout.recordShape())))
+        return false;
+    return !layout.middleHoldsSet(g) || clean(decodeSetRecord(record + layout.regionRecordBytes(), nullptr,
+                                                              layout.setPayload(), layout.version()));
+}
+
 bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place,
                               RegionResult& r) {
     const size_t bytes = static_cast<size_t>(layout.regionRecordBytes());
@@ -163,11 +176,19 @@ bool RegionReader::findRecord(const Layout& layout, uint64_t g, Placement& place
     readOrZero(*place.store, recordA_.data(), bytes, shifted(layout.recordStart(g, 0), place.storeShift));
     // The first copy alone, as a rule intact; else each codeword from whichever copy has it.
     Decoded<RegionRecord> first = decodeRegionRecord(recordA_.data(), nullptr, layout.recordShape());
-    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && acceptRecord(layout, g, std::move(first), r))
+    if (first.outcome == RecordOutcome::Ok && first.corrected == 0 && acceptRecord(layout, g, std::move(first), r)) {
+        // The middle block lies where damage to the recovery file would otherwise go unseen.
+        if (layout.middleCopies() && !middleBlockIntact(layout, g, place)) r.recordRepaired = true;
         return true;
-    std::vector<uint8_t> b(bytes);
-    readOrZero(*place.store, b.data(), bytes, shifted(layout.recordStart(g, 1), place.storeShift));
-    if (acceptRecord(layout, g, decodeRegionRecord(recordA_.data(), b.data(), layout.recordShape()), r)) return true;
+    }
+    std::vector<std::vector<uint8_t>> others(static_cast<size_t>(layout.recordCopies() - 1), std::vector<uint8_t>(bytes));
+    CopyList copies{recordA_.data()};
+    for (size_t c = 0; c < others.size(); ++c) {
+        readOrZero(*place.store, others[c].data(), bytes,
+                   shifted(layout.recordStart(g, static_cast<int>(c) + 1), place.storeShift));
+        copies.push_back(others[c].data());
+    }
+    if (acceptRecord(layout, g, decodeRegionRecord(copies, layout.recordShape()), r)) return true;
     return findMovedRecord(layout, g, place, r);
 }
 
@@ -184,12 +205,17 @@ bool RegionReader::findMovedRecord(const Layout& layout, uint64_t g, Placement& 
         readOrZero(*place.store, record.data(), bytes, p);
         if (!acceptRecord(layout, g, decodeRegionRecord(record.data(), nullptr, layout.recordShape()), r)) continue;
         r.recordRepaired = true;
-        // Which copy it is: the nearer of the two expected places, as the record now says.
-        const int64_t eA = static_cast<int64_t>(layout.recordStart(g, 0));
-        const int64_t eB = eA + static_cast<int64_t>(bytes + layout.headerCopyBytes()) +
-                           static_cast<int64_t>(layout.n() - layout.k()) * r.record.slice;
-        const int64_t shiftA = p - eA, shiftB = p - eB;
-        place.storeShift = std::llabs(shiftA - place.storeShift) <= std::llabs(shiftB - place.storeShift) ? shiftA : shiftB;
+        // Which copy it is: the nearest of the expected places, as the record now says.
+        const uint32_t s = r.record.slice;
+        const auto header = static_cast<int64_t>(layout.headerCopyBytes());
+        std::vector<int64_t> expected{static_cast<int64_t>(layout.recordStart(g, 0)),
+                                      static_cast<int64_t>(layout.parityOffset(g, layout.n() - layout.k(), s)) + header};
+        if (layout.recordCopies() == 3)
+            expected.push_back(expected[0] + static_cast<int64_t>(bytes) + layout.middleSlot() * static_cast<int64_t>(s) + header);
+        int64_t shift = p - expected[0];
+        for (int64_t e : expected)
+            if (std::llabs(p - e - place.storeShift) < std::llabs(shift - place.storeShift)) shift = p - e;
+        place.storeShift = shift;
         return true;
     }
     return false;
@@ -232,9 +258,6 @@ std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Pla
     const size_t n = static_cast<size_t>(layout.n()), k = static_cast<size_t>(layout.k());
     const Region& reg = r.region;
     const size_t s = reg.slice;
-    // The region's parity slices follow its record's first copy.
-    const int64_t parity0 = shifted(layout.recordStart(g, 0), place.storeShift) +
-                            static_cast<int64_t>(layout.regionRecordBytes());
     std::vector<char> found(n, 0);
     pool_.run(n, [&](size_t begin, size_t end, unsigned) {
         for (size_t i = begin; i < end; ++i) {
@@ -244,7 +267,8 @@ std::vector<char> RegionReader::readSlices(const Layout& layout, uint64_t g, Pla
                 readData(place, slices[i], reg.dataOffset + i * s, bytes);
                 std::memset(slices[i] + bytes, 0, s - bytes);
             } else {
-                readOrZero(*place.store, slices[i], s, parity0 + static_cast<int64_t>((i - k) * s));
+                readOrZero(*place.store, slices[i], s,
+                           shifted(layout.parityOffset(g, static_cast<int>(i - k), reg.slice), place.storeShift));
             }
             found[i] = r.recordFound && isSlice(slices[i], bytes, r.record.slices[i]);
         }
@@ -457,27 +481,29 @@ void RegionReader::searchParity(const Layout& layout, uint64_t g, Placement& pla
                                 const std::vector<bool>& before) {
     const int n = layout.n(), k = layout.k();
     const uint32_t s = r.region.slice;
-    const uint64_t parityStart = layout.recordStart(g, 0) + layout.regionRecordBytes();
-    const int64_t parity0 = shifted(parityStart, place.storeShift);
+    // Where parity slice j was written, and where it is expected now.
+    const auto written = [&](int j) { return static_cast<int64_t>(layout.parityOffset(g, j, s)); };
+    const auto expectedAt = [&](int j) { return shifted(layout.parityOffset(g, j, s), place.storeShift); };
     Wanted w;
     for (int i = k; i < n; ++i)
         if (!found[static_cast<size_t>(i)]) {
             w.which.push_back(i);
-            w.expected.push_back(parity0 + static_cast<int64_t>(i - k) * s);
+            w.expected.push_back(expectedAt(i - k));
         }
     if (w.which.empty()) return;
     const int64_t margin = static_cast<int64_t>(kSearchMargin);
-    const int64_t to = parity0 + static_cast<int64_t>(n - k) * s + margin;
-    const std::vector<int64_t> at = lookFor(*place.store, parity0 - margin, to, w, r, buf, found);
+    const std::vector<int64_t> at = lookFor(*place.store, expectedAt(0) - margin, expectedAt(n - k) + margin, w, r, buf, found);
     std::vector<int64_t> pos(static_cast<size_t>(n - k), -1);
     const std::vector<SliceId> parityIds(r.record.slices.begin() + k, r.record.slices.end());
     for (int i = k; i < n; ++i)
-        if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i - k)] = parity0 + static_cast<int64_t>(i - k) * s;
+        if (before[static_cast<size_t>(i)]) pos[static_cast<size_t>(i - k)] = expectedAt(i - k);
     for (size_t i = 0; i < w.which.size(); ++i)
         if (at[i] >= 0) pos[static_cast<size_t>(w.which[i] - k)] = at[i];
+    // Slices beside each other across the middle block do not lie one slice apart: runs
+    // are taken within either side of it.
     for (size_t i = 0; i < w.which.size(); ++i)
         if (at[i] >= 0 && inDistinctRun(pos, parityIds, static_cast<size_t>(w.which[i] - k), s))
-            place.storeShift = at[i] - static_cast<int64_t>(parityStart + static_cast<uint64_t>(w.which[i] - k) * s);
+            place.storeShift = at[i] - written(w.which[i] - k);
 }
 
 void RegionReader::search(const Layout& layout, uint64_t g, Placement& place, RegionResult& r,

@@ -100,6 +100,7 @@ private:
                      const std::vector<bool>& foundNow, const RegionDecodeResult& dec);
     bool findRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
     bool findMovedRecord(const Layout& layout, uint64_t g, Placement& place, RegionResult& r);
+    bool middleBlockIntact(const Layout& layout, uint64_t g, Placement& place);
     void readData(Placement& place, uint8_t* dst, uint64_t x, size_t len);
     uint64_t dataExpected(const Placement& place, uint64_t x) const;
     // The slices not found where expected, looked for around the region; found ones are

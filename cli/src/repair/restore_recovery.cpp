@@ -26,21 +26,20 @@ namespace ruxrs {
 
 namespace {
 
-// The set record from its copies where the layout puts them, each codeword taken from
-// whichever of two copies repairs it, pair after pair.
+// The set record from its copies where the layout puts them, each symbol taken from
+// whichever copy vouches for it (each codeword from one copy alone where that fails).
 Decoded<SetRecord> setFromCopies(ByteSource& src, const Layout& layout, uint32_t payload) {
     const size_t bytes = static_cast<size_t>(layout.setRecordBytes());
     std::vector<std::vector<uint8_t>> copies;
+    CopyList list;
     for (int c = 0; c < layout.setCopies(); ++c) {
         std::vector<uint8_t> b(bytes);
         b.resize(src.readAt(b.data(), bytes, layout.setRecordStart(c)));
         b.resize(bytes, 0);
         copies.push_back(std::move(b));
     }
-    Decoded<SetRecord> d;
-    for (size_t a = 0; a < copies.size() && d.outcome != RecordOutcome::Ok; ++a)
-        d = decodeSetRecord(copies[a].data(), copies[(a + 1) % copies.size()].data(), payload, layout.version());
-    return d;
+    for (const std::vector<uint8_t>& b : copies) list.push_back(b.data());
+    return decodeSetRecord(list, payload, layout.version());
 }
 
 // A copy of the set record found by its magic in [from, from + count).
@@ -63,7 +62,7 @@ SetRecord readSet(ByteSource& src, const Layout& layout, uint32_t payload, const
     if (d.outcome != RecordOutcome::Ok) {
         // Moved: copies near the start, the middle and the end.
         const uint64_t size = src.size();
-        const uint64_t middle = layout.setRecordStart(1);
+        const uint64_t middle = layout.setRecordStart(layout.setCopies() / 2);
         for (uint64_t from : {uint64_t{0}, middle > kRecordScan / 2 ? middle - kRecordScan / 2 : 0,
                               size > kRecordScan + bytes ? size - kRecordScan - bytes : 0}) {
             d = scanForSet(src, from, kRecordScan, payload, layout);
@@ -248,7 +247,8 @@ void describeRecoveryFile(RecoveryCheck& c, const std::string& recovery) {
     report.recordsDamaged = d.recordsDamaged;
     report.notes = d.notes;
     c.layout.emplace(h.n, h.k, h.fullSlice, h.length, false, h.setPayload, h.version,
-                     VolumeShare{h.volumes, kAllVolumes});
+                     VolumeShare{h.volumes, kAllVolumes},
+                     h.middleCopies ? RecordSpread::AlsoMiddle : RecordSpread::RegionEnds);
     if (c.layout->share().split()) mergeVolumes(c, recovery);
     c.set = readSet(*c.store, *c.layout, h.setPayload, rin.name(), report);
     c.described = report;
@@ -442,6 +442,9 @@ bool findMovedFiles(RecoveryCheck& c, const std::string& recovery, const Restore
     for (size_t i = 0; i < which.size(); ++i) {
         if (chosen[i] < 0) continue;
         const std::string& path = candidates[static_cast<size_t>(chosen[i])];
+        // Found under its own name (sought because most of its regions' records are lost):
+        // not moved.
+        if (std::filesystem::equivalent(fsPath(path), fsPath(c.paths[which[i]]), ec)) continue;
         readPaths[which[i]] = path;
         foundAs[which[i]] = nameFrom(path, dir);
         any = true;
