@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures ruxrs against par2 (par2cmdline) side by side, in one run, on one random file
 # (default 1 GiB) kept in a tmpfs directory, both tools at about the same overhead: ruxrs
-# with its defaults, RS(255,223), +14.35 % of parity (about +16.6 % with its sector checks
+# with its defaults, RS(255,223), +14.35 % of parity (about +17.7 % with its sector checks
 # and records), par2 with `create -r14`. The overheads printed are computed from the sizes
 # of the files actually written.
 #
