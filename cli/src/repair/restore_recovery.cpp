@@ -337,8 +337,7 @@ Output& rewriteOf(RecoveryCheck& c, size_t f, uint64_t before) {
     std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(before, uint64_t{1} << 20)));
     for (uint64_t at = 0; at < before; at += piece.size()) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), before - at));
-        if (at >= c.data->length(f) ||
-            c.data->readAt(piece.data(), want, c.data->start(f) + at) != want) {
+        if (at + want > c.data->length(f) || c.data->readAt(piece.data(), want, c.data->start(f) + at) != want) {
             c.wrong[f] = 1;  // gone since it was read: the file is not replaced
             break;
         }
