@@ -466,6 +466,26 @@ TEST_F(StreamTest, AStreamCutShortWritesWhatItHoldsAndFails) {
     expectExactOutside(listed, got);
 }
 
+// A stream longer than the window a stream's restore keeps behind the region it reads (two
+// search margins): the regions found intact are written from the window, as it drops what
+// lies behind them, the others from their decoded buffer; bytes moved both ways after the
+// window first moves on make the regions around them search it.
+TEST_F(CliTest, ALongStreamWithMovedBytesDecodesExactlyFromAPipe) {
+    const Bytes data = randomBytes(z(12 * kMiB + 5), 38);
+    writeFile(box.path("f"), data);
+    const RunResult e = run(std::string("encode ").append(kSmallCode).append(" - - > s.rux"), "", nullptr, "cat f | ");
+    ASSERT_EQ(e.status, 0) << e.err;
+    Bytes damaged = file("s.rux");
+    insertAt(damaged, z(7 * kMiB + 12345), 0x5a);
+    burst(damaged, z(9 * kMiB), 70000, 39);
+    eraseAt(damaged, z(11 * kMiB + 54321));
+    writeFile(box.path("d.rux"), damaged);
+    const RunResult r = run("decode - - > a", "a", &data, "cat d.rux | ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "found moved")) << r.err;
+    EXPECT_EQ(file("a"), data);
+}
+
 // ---------------------------------------------------------------------------------------
 // Command line
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "repair/byte_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 
@@ -39,6 +40,7 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         const uint64_t end = offset + count;
         while (!eof_ && base_ + held_ < end) {
+            dropReleased();
             std::vector<uint8_t> chunk;
             if (!spare_.empty()) {
                 chunk = std::move(spare_.back());
@@ -58,22 +60,37 @@ public:
             done = static_cast<size_t>(std::min<uint64_t>(n, base_ - offset));
             std::memset(dst, 0, done);
         }
-        // Every chunk but the last is full, so the chunk of an offset is found by division.
-        while (done < n) {
-            const uint64_t within = offset + done - base_;
-            const std::vector<uint8_t>& c = chunks_[static_cast<size_t>(within / kChunk)];
-            const size_t at = static_cast<size_t>(within % kChunk);
-            const size_t part = std::min(n - done, c.size() - at);
-            std::memcpy(dst + done, c.data() + at, part);
+        eachPiece(offset + done, n - done, [&](const uint8_t* p, size_t part) {
+            std::memcpy(dst + done, p, part);
             done += part;
-        }
+        });
         return n;
     }
     uint64_t size() override { return base_ + held_; }
     bool sizeKnown() const override { return eof_; }
-    void release(uint64_t offset) override {
+    bool holdsWindow() const override { return true; }
+    bool held(uint64_t offset, size_t count, std::vector<Span>& spans) override {
         const std::lock_guard<std::mutex> lock(mutex_);
-        while (!chunks_.empty() && chunks_.front().size() == kChunk && base_ + kChunk <= offset) {
+        spans.clear();
+        if (offset < base_ || offset + count > base_ + held_) return false;
+        eachPiece(offset, count, [&](const uint8_t* p, size_t part) { spans.emplace_back(p, part); });
+        return true;
+    }
+    // Never waits for a read under way, which may be waiting for the stream: that read
+    // drops the chunks released before it takes more.
+    void release(uint64_t offset) override {
+        uint64_t was = releaseTo_.load();
+        while (was < offset && !releaseTo_.compare_exchange_weak(was, offset)) {
+        }
+        const std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock()) dropReleased();
+    }
+
+private:
+    // The chunks wholly before the offset released moved to the spares (the mutex held).
+    void dropReleased() {
+        const uint64_t to = releaseTo_.load();
+        while (!chunks_.empty() && chunks_.front().size() == kChunk && base_ + kChunk <= to) {
             spare_.push_back(std::move(chunks_.front()));
             chunks_.pop_front();
             base_ += kChunk;
@@ -81,7 +98,20 @@ public:
         }
     }
 
-private:
+    // Calls f(bytes, count) for the pieces of [offset, offset + count), all held, chunk by
+    // chunk. Every chunk but the last is full, so the chunk of an offset is found by division.
+    template <typename F>
+    void eachPiece(uint64_t offset, size_t count, F&& f) const {
+        for (size_t done = 0; done < count;) {
+            const uint64_t within = offset + done - base_;
+            const std::vector<uint8_t>& c = chunks_[static_cast<size_t>(within / kChunk)];
+            const size_t at = static_cast<size_t>(within % kChunk);
+            const size_t part = std::min(count - done, c.size() - at);
+            f(c.data() + at, part);
+            done += part;
+        }
+    }
+
     static constexpr size_t kChunk = size_t{1} << 20;
     Input& in_;
     std::mutex mutex_;
@@ -89,6 +119,7 @@ private:
     std::vector<std::vector<uint8_t>> spare_;  // dropped, for reuse
     uint64_t base_ = 0;  // the offset of the first chunk
     uint64_t held_ = 0;  // the bytes in the chunks
+    std::atomic<uint64_t> releaseTo_{0};  // what may be dropped: all before it
     bool eof_ = false;
 };
 

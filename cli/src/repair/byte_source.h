@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -25,6 +26,13 @@ public:
     virtual bool sizeKnown() const = 0;
     // Lets a stream drop everything before offset.
     virtual void release(uint64_t /*offset*/) {}
+    // Whether the bytes read are held in a window (a stream) that held() lends from.
+    virtual bool holdsWindow() const { return false; }
+    // A stream's bytes [offset, offset + count) where it holds them all: the pieces of its
+    // window they lie in, in order, which stay as they are until released. False (and
+    // nothing in spans) where some are not held, and for a file, which holds none.
+    using Span = std::pair<const uint8_t*, size_t>;
+    virtual bool held(uint64_t /*offset*/, size_t /*count*/, std::vector<Span>& /*spans*/) { return false; }
 };
 
 // A regular file, or standard input (or another pipe) read forward through a window.

@@ -1,5 +1,6 @@
 // Decode and verify of a container: region after region, the data restored and written
 // (decode) while the next region is read.
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <optional>
@@ -99,15 +100,14 @@ public:
     RestoreReport run() {
         for (uint64_t g = 0; !lengthKnown_ || g < layout_.regionCount(); ++g) {
             if (endsBefore(g)) break;
-            std::vector<uint8_t>& buf = bufs_[g % inFlight_];
-            if (inFlight_ == 1 && writing_.valid()) writing_.get();
+            std::vector<uint8_t>& buf = bufs_[window_ ? 0 : g % inFlight_];
+            if (writing_.valid() && (inFlight_ == 1 || (window_ && writingBuffer_))) writing_.get();
             const RegionResult r = read(g, buf);
             if (writing_.valid()) writing_.get();
             if (!lengthKnown_ && !learnLength(g, r)) break;
             account(r);
-            write(r, buf);
+            write(r, buf, keepAfter(g));
             progress_.update(r.region.dataOffset + r.region.dataBytes);
-            release(g);
         }
         if (writing_.valid()) writing_.get();
         progress_.finish();
@@ -176,21 +176,55 @@ private:
         }
     }
 
-    // The region's data, written while the next region is read.
-    void write(const RegionResult& r, std::vector<uint8_t>& buf) {
-        if (out_ == nullptr) return;
+    // The region's data, written while the next region is read: from the stream's window
+    // where every data slice was found there intact, which spares a stream's restore the
+    // second region buffer (the next region is read into the same one); else from buf. The
+    // window's bytes go as they are written.
+    void write(const RegionResult& r, std::vector<uint8_t>& buf, uint64_t keep) {
+        writingBuffer_ = false;
+        if (out_ == nullptr) {
+            src_.release(keep);
+            return;
+        }
         Output* out = out_;
         const uint32_t bytes = r.region.dataBytes;
+        const int64_t at = shifted(place_.segments.front().curStart, place_.segments.front().shift);
+        if (window_ && at >= 0 && intactInPlace(r) && src_.held(static_cast<uint64_t>(at), bytes, spans_)) {
+            src_.release(std::min(keep, static_cast<uint64_t>(at)));
+            writing_ = std::async(std::launch::async, [this, out, keep, at] {
+                uint64_t done = static_cast<uint64_t>(at);
+                for (const ByteSource::Span& p : spans_) {
+                    out->write(p.first, p.second);
+                    done += p.second;
+                    src_.release(std::min(keep, done));
+                }
+                src_.release(keep);
+            });
+            return;
+        }
+        src_.release(keep);
+        writingBuffer_ = true;
         writing_ = std::async(std::launch::async, [out, &buf, bytes] { out->write(buf.data(), bytes); });
     }
 
-    // A stream keeps only what the next region's searches can still reach: from its expected
-    // start, shifted as far as a record found moved can shift it, less the margin.
-    void release(uint64_t g) {
+    // Every data slice found with its hash where it was expected.
+    bool intactInPlace(const RegionResult& r) const {
+        if (!r.recordFound) return false;
+        for (int i = 0; i < h_.k; ++i)
+            if (r.state[static_cast<size_t>(i)] != SliceState::InPlace) return false;
+        return true;
+    }
+
+    // A stream keeps only what the next region's searches can still reach after region g:
+    // from its expected start, shifted as far as a record found moved can shift it, less
+    // the margin (and the data being written from its window until it is written).
+    uint64_t keepAfter(uint64_t g) const {
         const int64_t next = static_cast<int64_t>(layout_.regionStart(g) + layout_.regionBytes(g)) +
                              place_.storeShift - 2 * static_cast<int64_t>(kSearchMargin);
-        src_.release(next > 0 ? static_cast<uint64_t>(next) : 0);
+        return next > 0 ? static_cast<uint64_t>(next) : 0;
     }
+
+    static int64_t shifted(uint64_t at, int64_t shift) { return static_cast<int64_t>(at) + shift; }
 
     // Data from other containers makes all of it suspect; the data of regions whose record is
     // lost is bad unless the data hash shows it exact.
@@ -229,8 +263,12 @@ private:
     Layout layout_;
     std::optional<Layout> readLayout_;  // the last region's layout, for a stream of unknown length
     Placement place_;
+    // A stream's restore reads every region into bufs_[0]; a file's alternates between the two.
+    const bool window_ = src_.holdsWindow();
     std::vector<uint8_t> bufs_[2];
     std::future<void> writing_;
+    bool writingBuffer_ = false;           // the write under way is from a region buffer
+    std::vector<ByteSource::Span> spans_;  // else the window's pieces it writes
     DataHasher hashes_;
     std::vector<BadRange> unchecked_;  // the data of regions whose record is lost
     Progress progress_;

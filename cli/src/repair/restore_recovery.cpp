@@ -160,6 +160,14 @@ struct RecoveryCheck {
     bool uncheckedExact = false;      // which the data hash showed exact
     std::unique_ptr<FileProbes> probes;  // the slices each file is recognised by
     RestoreReport described;             // the report as the recovery file alone gives it
+    // A repair: each damaged file written beside it as its regions are checked, from the
+    // first region where it is found damaged on (the bytes before it, intact where they lie,
+    // copied as they are), so that the data is read once.
+    bool repairing = false;
+    enum class Rewrite : uint8_t { None, Writing, Dropped };
+    std::vector<Rewrite> rewrite;                // per file
+    std::vector<std::unique_ptr<Output>> outs;  // the files being written
+    std::vector<char> wrong;  // a byte written that its checks did not show exact
 };
 
 // Whether the volume at path of the split described by h is one of it, and when not why.
@@ -313,7 +321,60 @@ void markUncheckedUnrestored(RecoveryCheck& c) {
     sortBad(c.report.bad, order);
 }
 
-// The first pass: every region read against the files, nothing written.
+// Errors while the repaired files are written, before any is put in place.
+[[noreturn]] void nothingReplaced(const ToolError& e) {
+    throw ToolError(std::string(e.what()) + "; nothing was replaced: the files are unchanged", e.exitStatus());
+}
+
+// File f's output, opened beside it with the bytes [0, before) copied from where the file is
+// read: every region before the one that found it damaged found those bytes intact there.
+Output& rewriteOf(RecoveryCheck& c, size_t f, uint64_t before) {
+    if (c.outs[f]) return *c.outs[f];
+    OutputOptions oo;
+    oo.force = true;  // the damaged file is kept as a backup
+    oo.size = c.set.files[f].length;
+    c.outs[f] = std::make_unique<Output>(c.paths[f], nullptr, oo);
+    std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(before, uint64_t{1} << 20)));
+    for (uint64_t at = 0; at < before; at += piece.size()) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), before - at));
+        if (at + want > c.data->length(f) || c.data->readAt(piece.data(), want, c.data->start(f) + at) != want) {
+            c.wrong[f] = 1;  // gone since it was read: the file is not replaced
+            break;
+        }
+        c.outs[f]->writeAt(piece.data(), want, at);
+    }
+    return *c.outs[f];
+}
+
+// The region's data written into the files found damaged so far that can still be restored.
+void writeRegion(RecoveryCheck& c, const RegionResult& r, const std::vector<uint8_t>& buf) {
+    using Rewrite = RecoveryCheck::Rewrite;
+    const Region& reg = r.region;
+    try {
+        for (int i = 0; i < c.header.k; ++i) {
+            const SliceState st = r.state[static_cast<size_t>(i)];
+            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
+            forFilesOf(c.starts, c.set, x, reg.storedBytes(i), [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
+                if (c.rewrite[f] == Rewrite::Dropped) return;
+                if (c.fileBad[f] != 0 || c.wrong[f] != 0) {
+                    c.rewrite[f] = Rewrite::Dropped;
+                    c.outs[f].reset();
+                    return;
+                }
+                if (!c.report.files[f].damaged) return;
+                c.rewrite[f] = Rewrite::Writing;
+                Output& out = rewriteOf(c, f, at);
+                // Kept as read where no record checks it: the data hash tells at the end.
+                if (!restored(st) && st != SliceState::Unchecked) c.wrong[f] = 1;
+                out.writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within, static_cast<size_t>(count), at);
+            });
+        }
+    } catch (const ToolError& e) {
+        nothingReplaced(e);
+    }
+}
+
+// Every region read against the files; a repair writes the damaged ones beside them.
 void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     const int k = c.header.k;
     RestoreReport& report = c.report;
@@ -321,9 +382,13 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
     std::vector<uint64_t> lengths;
     for (const SetFile& f : c.set.files) lengths.push_back(f.length);
     c.probes = std::make_unique<FileProbes>(*c.layout, c.starts, lengths);
+    c.rewrite.assign(c.set.files.size(), RecoveryCheck::Rewrite::None);
+    c.outs.clear();
+    c.outs.resize(c.set.files.size());
+    c.wrong.assign(c.set.files.size(), 0);
     const uint64_t reached = readRegions(
-        c.header, *c.layout, *c.store, *c.data, c.set, o, report, hashes, "verifying",
-        [&](const RegionResult& r, const std::vector<uint8_t>&) {
+        c.header, *c.layout, *c.store, *c.data, c.set, o, report, hashes, c.repairing ? "repairing" : "verifying",
+        [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
             c.probes->note(r);
             const Region& reg = r.region;
             for (int i = 0; i < k; ++i) {
@@ -344,6 +409,7 @@ void checkRegions(RecoveryCheck& c, const RestoreOptions& o) {
                 for (const ByteRange& b : r.unrestored[static_cast<size_t>(i)])
                     markUnrestored(c, x + b.first, b.count);
             }
+            if (c.repairing) writeRegion(c, r, buf);
         });
     const uint64_t length = c.layout->length();
     if (reached < length)
@@ -467,56 +533,34 @@ void checkAgain(RecoveryCheck& c, const std::string& recovery, const RestoreOpti
     findOtherFiles(c);
 }
 
-std::unique_ptr<RecoveryCheck> checkRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
-    auto c = std::make_unique<RecoveryCheck>();
-    describeRecoveryFile(*c, recovery);
-    inFlightFor(o, c->input->name(), c->header.n, c->header.k, c->header.fullSlice);
-    findFiles(*c, recovery);
-    checkRegions(*c, o);
-    findOtherFiles(*c);
-    if (findMovedFiles(*c, recovery, o)) checkAgain(*c, recovery, o);
-    return c;
+void checkRecoveryFile(RecoveryCheck& c, const std::string& recovery, const RestoreOptions& o) {
+    describeRecoveryFile(c, recovery);
+    inFlightFor(o, c.input->name(), c.header.n, c.header.k, c.header.fullSlice);
+    findFiles(c, recovery);
+    checkRegions(c, o);
+    findOtherFiles(c);
+    if (findMovedFiles(c, recovery, o)) checkAgain(c, recovery, o);
 }
 
-// The second pass: each damaged file that can be restored exactly is written beside it,
-// checked again, then put in its place, the damaged one kept.
-void writeRepairs(RecoveryCheck& c, const RestoreOptions& o) {
+// Each damaged file that can be restored exactly, written beside it while its regions were
+// checked (or now, when none of them is: an empty file), put in its place, the damaged one
+// kept.
+void commitRepairs(RecoveryCheck& c, const RestoreOptions& o) {
     const size_t files = c.set.files.size();
     RestoreReport& report = c.report;
-    std::vector<std::unique_ptr<Output>> outs(files);
-    std::vector<char> wrong(files, 0);
-    try {
-        for (size_t f = 0; f < files; ++f)
-            if (report.files[f].damaged && !c.fileBad[f] && !report.files[f].another) {
-                OutputOptions oo;
-                oo.force = true;  // the damaged file is kept as a backup
-                oo.size = c.set.files[f].length;
-                outs[f] = std::make_unique<Output>(c.paths[f], nullptr, oo);
-            }
-        if (std::none_of(outs.begin(), outs.end(), [](const auto& p) { return p != nullptr; })) return;
-        RestoreReport second = report;
-        DataHasher again;
-        const int k = c.header.k;
-        readRegions(c.header, *c.layout, *c.store, *c.data, c.set, o, second, again, "repairing",
-                    [&](const RegionResult& r, const std::vector<uint8_t>& buf) {
-                        const Region& reg = r.region;
-                        for (int i = 0; i < k; ++i) {
-                            const SliceState st = r.state[static_cast<size_t>(i)];
-                            const bool exact = restored(st) || (st == SliceState::Unchecked && c.uncheckedExact);
-                            const uint64_t x = reg.dataOffset + static_cast<uint64_t>(i) * reg.slice;
-                            forFilesOf(c.starts, c.set, x, reg.storedBytes(i),
-                                       [&](size_t f, uint64_t at, uint64_t within, uint64_t count) {
-                                           if (!outs[f]) return;
-                                           if (!exact) wrong[f] = 1;
-                                           outs[f]->writeAt(buf.data() + static_cast<size_t>(i) * reg.slice + within,
-                                                            static_cast<size_t>(count), at);
-                                       });
-                        }
-                    });
-    } catch (const ToolError& e) {
-        throw ToolError(std::string(e.what()) + "; nothing was replaced: the files are unchanged",
-                        e.exitStatus());
+    std::vector<std::unique_ptr<Output>>& outs = c.outs;
+    for (size_t f = 0; f < files; ++f) {
+        if (!report.files[f].damaged || c.fileBad[f] || report.files[f].another) {
+            outs[f].reset();
+            continue;
+        }
+        try {
+            if (c.rewrite[f] == RecoveryCheck::Rewrite::None) rewriteOf(c, f, c.set.files[f].length);
+        } catch (const ToolError& e) {
+            nothingReplaced(e);
+        }
     }
+    const std::vector<char>& wrong = c.wrong;
     std::string done;
     for (size_t f = 0; f < files; ++f) {
         if (!outs[f] || wrong[f]) continue;
@@ -560,12 +604,16 @@ std::string recoveryFileOrVolume(const std::string& path) {
 }
 
 RestoreReport verifyRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
-    return std::move(checkRecoveryFile(recovery, o)->report);
+    const auto c = std::make_unique<RecoveryCheck>();
+    checkRecoveryFile(*c, recovery, o);
+    return std::move(c->report);
 }
 
 RestoreReport repairRecoveryFile(const std::string& recovery, const RestoreOptions& o) {
-    const std::unique_ptr<RecoveryCheck> c = checkRecoveryFile(recovery, o);
-    writeRepairs(*c, o);
+    const auto c = std::make_unique<RecoveryCheck>();
+    c->repairing = true;
+    checkRecoveryFile(*c, recovery, o);
+    commitRepairs(*c, o);
     return std::move(c->report);
 }
 
