@@ -317,6 +317,23 @@ bool rsPatternHasSyndromes(const uint8_t* values, const uint8_t* indices, int32_
     return s1 == syndromes[0];
 }
 
+// The end of the correction, once the values are found: R changed by them when they have
+// the received word's syndromes (rsPatternHasSyndromes), returning how many were non-zero,
+// otherwise -1 with R as it was (beyond the code's capacity the values found need not
+// account for the syndromes, and the corrected word would not be a codeword).
+inline int32_t rsApplyPattern(RuxsPolyGF_8u* r, const uint8_t* values, const uint8_t* indices, int32_t count,
+                              int32_t evaluatorDegree, const uint8_t* syndromes,
+                              const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
+    if (!rsPatternHasSyndromes(values, indices, count, evaluatorDegree, syndromes, ctx, ff)) return -1;
+    uint8_t* rc = r->coeffs;
+    int32_t changed = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+        changed += (values[t] != 0);
+    }
+    return changed;
+}
+
 }  // namespace
 
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
@@ -336,17 +353,35 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
     if (rsErrorValues(derivative->coeffs, derivative->degree, evaluator->coeffs, evaluator->degree,
                       indices, count, c, ff, values) < 0)
         return -1;
-    // Beyond the code's capacity the values found need not account for the syndromes; the
-    // corrected word would then not be a codeword, and nothing is changed.
-    if (!rsPatternHasSyndromes(values, indices, count, evaluator->degree, syndromes, ctx, ff))
-        return -1;
-    uint8_t* rc = r->coeffs;
-    int32_t changed = 0;
-    for (int32_t t = 0; t < count; ++t) {
-        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
-        changed += (values[t] != 0);
+    return rsApplyPattern(r, values, indices, count, evaluator->degree, syndromes, ctx, ff);
+}
+
+int32_t rsCorrectTwoErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
+                              const uint8_t* indices, const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
+                              const RsFastField& ff) noexcept {
+    if (derivative->degree != 0 || evaluator->degree > 2)
+        return rsCorrectErrors_8u(r, derivative, evaluator, indices, 2, syndromes, ctx, ff);
+    const int32_t q1 = ff.q1;
+    const int32_t b = ctx->field->logTable[ctx->roots[0]];
+    int32_t c = 2 - b;
+    while (c < 0) c += q1;
+    // D is the constant D[0] (the locator's x coefficient): Forney's values with Omega's
+    // three terms at X^-1 = alpha^step, as the error values kernel sums them.
+    const uint8_t delta = derivative->coeffs[0];
+    if (delta == 0) return -1;
+    const uint8_t* o = evaluator->coeffs;
+    const int32_t oDeg = evaluator->degree;
+    const RsForney forney(ff, c);
+    uint8_t values[2];
+    for (int32_t t = 0; t < 2; ++t) {
+        const int32_t j = indices[t];
+        const int32_t step = j == 0 ? 0 : q1 - j;
+        uint8_t omega = o[0];
+        if (oDeg >= 1) omega = static_cast<uint8_t>(omega ^ ff.mulExp(o[1], step));
+        if (oDeg >= 2) omega = static_cast<uint8_t>(omega ^ ff.mulExp(o[2], ff.advance(step, step)));
+        values[t] = forney.value(j, omega, delta);
     }
-    return changed;
+    return rsApplyPattern(r, values, indices, 2, oDeg, syndromes, ctx, ff);
 }
 
 }  // namespace rux
