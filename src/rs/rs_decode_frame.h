@@ -91,19 +91,6 @@ inline bool rsTrySingleError(const RsDecodeWork& w, int32_t d, uint8_t* codeword
     return true;
 }
 
-// The correction after the root search: the locator's derivative, the error values
-// checked to make R a codeword, then the store (rsStoreCorrected).
-template <bool kPositions>
-inline RuxStatus rsCorrectAndStore(RsDecodeWork& w, const uint8_t* indices, int32_t count,
-                                   const uint8_t* syndromes, uint8_t* codeword, int32_t n, int32_t* positions,
-                                   int32_t* corrected, const RsFastField& fast) noexcept {
-    rsDeriveLocator_8u(&w.locator);
-    if (rsCorrectErrors_8u(&w.received, &w.locator, &w.evaluator, indices, count, syndromes, w.ctx, fast) <= 0)
-        return rsRestore(codeword, w.buffer, n, ruxStatusDecodeFailure);
-    return rsStoreCorrected<kPositions>(w.erasures, w.e, indices, count, codeword, w.buffer, n, positions,
-                                        corrected);
-}
-
 // A small field's word with two errors and no erasures (d >= 4): the locator, its Omega
 // and its roots from the syndromes (rsTwoErrors), the decoder's regions written as its
 // search leaves them (Steps::two), the indices in S's storage as the root search leaves
@@ -130,7 +117,12 @@ template <typename Steps, bool kPositions>
     uint8_t* indices = w.syndromes.coeffs;
     indices[0] = two[0];
     indices[1] = two[1];
-    *status = rsCorrectAndStore<kPositions>(w, indices, 2, syndromes, codeword, n, positions, corrected, fast);
+    rsDeriveLocator_8u(&w.locator);
+    if (rsCorrectTwoErrors_8u(&w.received, &w.locator, &w.evaluator, indices, syndromes, w.ctx, fast) <= 0) {
+        *status = rsRestore(codeword, w.buffer, n, ruxStatusDecodeFailure);
+    } else {
+        *status = rsStoreCorrected<kPositions>(nullptr, 0, indices, 2, codeword, w.buffer, n, positions, corrected);
+    }
     return true;
 }
 

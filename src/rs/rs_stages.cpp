@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "rs/kernels/rs_gf16_planes.h"
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
@@ -57,91 +58,12 @@ void rsSyndromes_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roo
     s->degree = lowerDegree(c, count);
 }
 
-namespace {
-
-// Sixteen elements of a field with at most 16 elements, one per nibble, times x at once:
-// each nibble shifted up, the field polynomial's low bits added where x^(m-1) left.
-uint64_t timesXNibbles(uint64_t v, RsFieldPoly fp) noexcept {
-    constexpr uint64_t kOnes = 0x1111111111111111u;
-    const uint64_t top = (v >> (fp.m - 1)) & kOnes;
-    return ((v << 1) & (kOnes * (fp.mask & 0xEu))) ^ (top * fp.low);
-}
-
-}  // namespace
-
-namespace {
-
-// The syndromes of a word over GF(16) with a primitive field polynomial, in which x
-// itself generates the field: every element is x^e, and R(x^e) = sum over the four bit
-// planes t of x^t P_t(x^e), P_t the binary polynomial of bit t of every coefficient. The
-// value of a binary polynomial of degree below 15 at every x^e at once, one nibble per
-// e, comes from two constant tables indexed by its low 8 and high 7 bits; the field
-// polynomial's products with x then combine the planes. The whole evaluation costs a few
-// dozen operations for every root together, where Horner's rule costs one product per
-// coefficient and root.
-struct RsPlaneTables {
-    uint64_t lo[256];   // nibble e: sum over the set bits j of v of x^(e j)
-    uint64_t hi[128];   // nibble e: sum over the set bits j of v of x^(e (j + 8))
-    uint8_t logX[16];   // e with x^e = v, for v != 0
-};
-
-constexpr RsPlaneTables rsMakePlaneTables(unsigned poly) noexcept {
-    RsPlaneTables t{};
-    uint8_t pow[15] = {};
-    unsigned v = 1;
-    for (int32_t e = 0; e < 15; ++e) {
-        pow[e] = static_cast<uint8_t>(v);
-        t.logX[v] = static_cast<uint8_t>(e);
-        v <<= 1;
-        if ((v & 16u) != 0) v ^= poly;
-    }
-    for (unsigned bits = 0; bits < 256; ++bits) {
-        for (int32_t e = 0; e < 15; ++e) {
-            unsigned lo = 0, hi = 0;
-            for (int32_t j = 0; j < 8; ++j) {
-                if (((bits >> j) & 1u) == 0) continue;
-                lo ^= pow[(e * j) % 15];
-                if (j < 7) hi ^= pow[(e * (j + 8)) % 15];
-            }
-            t.lo[bits] |= uint64_t{lo} << (4 * e);
-            if (bits < 128) t.hi[bits] |= uint64_t{hi} << (4 * e);
-        }
-    }
-    return t;
-}
-
-// The two primitive polynomials of degree 4 (the third irreducible one, x^4 + x^3 + x^2 +
-// x + 1, has x of order 5 and takes Horner's rule).
-constexpr RsPlaneTables kRsPlanes13 = rsMakePlaneTables(0x13);
-constexpr RsPlaneTables kRsPlanes19 = rsMakePlaneTables(0x19);
-
-// Bit t of each of the eight bytes of w, byte j's bit as bit j of the result.
-inline uint32_t rsGatherBits(uint64_t w, int32_t t) noexcept {
-    return static_cast<uint32_t>((((w >> t) & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
-}
-
-// Nibble e of the result: R(x^e) for e = 0 ... 14, R = rc[0 ... deg] (deg < 15, every
-// coefficient below 16).
-uint64_t rsWordAtPowersOfX(const uint8_t* rc, int32_t deg, const RsPlaneTables& tab, RsFieldPoly fp) noexcept {
-    uint8_t word[16] = {};
-    std::memcpy(word, rc, static_cast<size_t>(deg + 1));
-    uint64_t w0, w1;
-    std::memcpy(&w0, word, 8);
-    std::memcpy(&w1, word + 8, 8);
-    uint64_t acc = 0;
-    for (int32_t t = 3; t >= 0; --t)
-        acc = timesXNibbles(acc, fp) ^ tab.lo[rsGatherBits(w0, t)] ^ tab.hi[rsGatherBits(w1, t) & 127u];
-    return acc;
-}
-
-}  // namespace
-
 void rsSyndromesSmallField_8u(RuxsPolyGF_8u* s, const RuxsPolyGF_8u* r, const uint8_t* roots,
                               int32_t count) noexcept {
     const RsFieldPoly fp = rsFieldPoly(r->field);
     uint8_t* c = s->coeffs;
-    if (fp.m == 4 && (fp.low == 0x3 || fp.low == 0x9)) {
-        const RsPlaneTables& tab = fp.low == 0x3 ? kRsPlanes13 : kRsPlanes19;
+    if (const RsPlaneTables* planes = rsPlanesOf(fp)) {
+        const RsPlaneTables& tab = *planes;
         const uint64_t all = rsWordAtPowersOfX(r->coeffs, r->degree, tab, fp);
         for (int32_t i = 0; i < count; ++i)
             c[i + 1] = static_cast<uint8_t>((all >> (4 * tab.logX[roots[i]])) & 15u);
@@ -395,6 +317,23 @@ bool rsPatternHasSyndromes(const uint8_t* values, const uint8_t* indices, int32_
     return s1 == syndromes[0];
 }
 
+// The end of the correction, once the values are found: R changed by them when they have
+// the received word's syndromes (rsPatternHasSyndromes), returning how many were non-zero,
+// otherwise -1 with R as it was (beyond the code's capacity the values found need not
+// account for the syndromes, and the corrected word would not be a codeword).
+inline int32_t rsApplyPattern(RuxsPolyGF_8u* r, const uint8_t* values, const uint8_t* indices, int32_t count,
+                              int32_t evaluatorDegree, const uint8_t* syndromes,
+                              const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
+    if (!rsPatternHasSyndromes(values, indices, count, evaluatorDegree, syndromes, ctx, ff)) return -1;
+    uint8_t* rc = r->coeffs;
+    int32_t changed = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
+        changed += (values[t] != 0);
+    }
+    return changed;
+}
+
 }  // namespace
 
 int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
@@ -414,17 +353,35 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
     if (rsErrorValues(derivative->coeffs, derivative->degree, evaluator->coeffs, evaluator->degree,
                       indices, count, c, ff, values) < 0)
         return -1;
-    // Beyond the code's capacity the values found need not account for the syndromes; the
-    // corrected word would then not be a codeword, and nothing is changed.
-    if (!rsPatternHasSyndromes(values, indices, count, evaluator->degree, syndromes, ctx, ff))
-        return -1;
-    uint8_t* rc = r->coeffs;
-    int32_t changed = 0;
-    for (int32_t t = 0; t < count; ++t) {
-        rc[indices[t]] = static_cast<uint8_t>(rc[indices[t]] ^ values[t]);
-        changed += (values[t] != 0);
+    return rsApplyPattern(r, values, indices, count, evaluator->degree, syndromes, ctx, ff);
+}
+
+int32_t rsCorrectTwoErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
+                              const uint8_t* indices, const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
+                              const RsFastField& ff) noexcept {
+    if (derivative->degree != 0 || evaluator->degree > 2)
+        return rsCorrectErrors_8u(r, derivative, evaluator, indices, 2, syndromes, ctx, ff);
+    const int32_t q1 = ff.q1;
+    const int32_t b = ctx->field->logTable[ctx->roots[0]];
+    int32_t c = 2 - b;
+    while (c < 0) c += q1;
+    // D is the constant D[0] (the locator's x coefficient): Forney's values with Omega's
+    // three terms at X^-1 = alpha^step, as the error values kernel sums them.
+    const uint8_t delta = derivative->coeffs[0];
+    if (delta == 0) return -1;
+    const uint8_t* o = evaluator->coeffs;
+    const int32_t oDeg = evaluator->degree;
+    const RsForney forney(ff, c);
+    uint8_t values[2];
+    for (int32_t t = 0; t < 2; ++t) {
+        const int32_t j = indices[t];
+        const int32_t step = j == 0 ? 0 : q1 - j;
+        uint8_t omega = o[0];
+        if (oDeg >= 1) omega = static_cast<uint8_t>(omega ^ ff.mulExp(o[1], step));
+        if (oDeg >= 2) omega = static_cast<uint8_t>(omega ^ ff.mulExp(o[2], ff.advance(step, step)));
+        values[t] = forney.value(j, omega, delta);
     }
-    return changed;
+    return rsApplyPattern(r, values, indices, 2, oDeg, syndromes, ctx, ff);
 }
 
 }  // namespace rux

@@ -160,6 +160,13 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                            const RuxsPolyGF_8u* evaluator, const uint8_t* indices, int32_t count,
                            const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
 
+// rsCorrectErrors_8u for two indices, the same outcome: with a derivative of degree 0 (a
+// locator of degree 2) and Omega of degree at most 2 the values come from those three
+// terms directly; any other pair of polynomials goes to rsCorrectErrors_8u.
+int32_t rsCorrectTwoErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
+                              const uint8_t* indices, const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
+                              const RsFastField& ff) noexcept;
+
 // Most indices the correction takes: found roots (distinct, below n) plus erasures.
 inline constexpr int32_t kRsMaxErrata = 2 * kRsMaxLength;
 

@@ -5,6 +5,7 @@
 // one root in closed form.
 #include <cstring>
 
+#include "rs/kernels/rs_gf16_planes.h"
 #include "rs/kernels/rs_kernels.h"
 
 namespace rux {
@@ -78,7 +79,12 @@ int32_t rsRootSearch_portable(const uint8_t* lam, int32_t degree, const RsFastFi
         indices[0] = static_cast<uint8_t>(q1 - j);
         return 1;
     }
-    if (ff.m <= 4) return rootSearchInNibbles(lam, degree, ff, indices);
+    if (ff.m <= 4) {
+        // GF(16) with plane tables: the locator's bit planes at every point at once.
+        const RsPlaneTables* planes = degree < 15 ? rsPlanesOf(ff.poly) : nullptr;
+        if (planes != nullptr) return rsRootsByPlanes(lam, degree, *planes, ff.poly, indices);
+        return rootSearchInNibbles(lam, degree, ff, indices);
+    }
     int32_t logTerm[256];
     int32_t step[256];
     int32_t terms = 0;
