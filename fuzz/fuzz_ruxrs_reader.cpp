@@ -444,7 +444,7 @@ void checkRecordChunks(ruxrs::VolumeSource& source, const ruxrs::Layout& merged,
         records.push_back(r);
     }
     for (uint64_t g = 0; g < std::min<uint64_t>(merged.regionCount(), 16); ++g)
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < merged.recordCopies(); ++c) {
             Record r{merged.recordStart(g, c), {}, merged.regionRecordBytes()};
             for (const ruxrs::Layout& l : volumes) r.in.push_back(l.recordStart(g, c));
             records.push_back(r);
@@ -464,7 +464,8 @@ void checkRecordChunks(ruxrs::VolumeSource& source, const ruxrs::Layout& merged,
 }
 
 // The volumes of a split recovery file read as one (repair/volume_source.h): a layout of the
-// input's choosing, each volume the input's bytes cut to a length of its choosing or missing.
+// input's choosing (with middle blocks or without), each volume the input's bytes cut to a
+// length of its choosing or missing.
 // Every read stays within the volumes' buffers (each of exactly its size), gives the bytes
 // asked for up to the merged end, and gives the same bytes in one read as in two; every
 // record chunk that passes its check in some volume is read as the first volume from the
@@ -476,9 +477,10 @@ void fuzzVolumes(Reader& in) {
     const uint32_t slice = 1 + in.u16() % 4096;
     const uint64_t length = uint64_t{in.u16()} * (uint64_t{in.byte()} + 1);
     const uint32_t payload = ruxrs::kMinSetPayload + in.u16() % 4000;
+    const auto spread = in.byte() % 2 == 0 ? ruxrs::RecordSpread::RegionEnds : ruxrs::RecordSpread::AlsoMiddle;
     if (count > n - k) return;
     const ruxrs::Layout merged(n, k, slice, length, false, payload, ruxrs::kFormatVersion,
-                               ruxrs::VolumeShare{count, ruxrs::kAllVolumes});
+                               ruxrs::VolumeShare{count, ruxrs::kAllVolumes}, spread);
     const int primary = static_cast<int>(in.byte() % static_cast<unsigned>(count));
     std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(count));
     std::vector<std::unique_ptr<ruxrs::MemorySource>> sources(static_cast<size_t>(count));

@@ -20,19 +20,21 @@ std::string volumeLine(int v, const std::string& what) {
 }
 
 // Where each region's header copies and records lie in a volume of layout (of RS(24,16) in
-// four volumes, two parity slices each): [header copy, record, 2 slices, header copy, record],
-// the set record's middle copy before the middle region.
+// four volumes, two parity slices each): [header copy, record, slice, middle block, slice,
+// header copy, record], the middle block a header copy, the record's third copy and a copy of
+// the set record; copy 2 of each is the middle one.
 struct VolumeRegion {
-    uint64_t headerCopy[2], record[2], parity;
+    uint64_t headerCopy[3], record[3], parity, set;
 };
+const uint64_t kSetBytes = recordBytes(24 + 8 + 2 + 1);
 std::vector<VolumeRegion> volumeRegions(const Layout& layout) {
-    const uint64_t sets = recordBytes(24 + 8 + 2 + 1), record = layout.regionRecord();
+    const uint64_t record = layout.regionRecord();
     std::vector<VolumeRegion> regions;
-    uint64_t at = kHeaderBytes + sets;
-    for (size_t g = 0; g < layout.regions.size(); ++g) {
-        if (g == layout.regions.size() / 2) at += sets;
-        const uint64_t second = at + kHeaderCopy + record + 2 * layout.regions[g].slice;
-        regions.push_back({{at, second}, {at + kHeaderCopy, second + kHeaderCopy}, at + kHeaderCopy + record});
+    uint64_t at = kHeaderBytes + kSetBytes;
+    for (const Region& r : layout.regions) {
+        const uint64_t parity = at + kHeaderCopy + record, middle = parity + r.slice;
+        const uint64_t set = middle + kHeaderCopy + record, second = set + kSetBytes + r.slice;
+        regions.push_back({{at, second, middle}, {at + kHeaderCopy, second + kHeaderCopy, middle + kHeaderCopy}, parity, set});
         at = second + kHeaderCopy + record;
     }
     return regions;
@@ -43,14 +45,27 @@ void zero(Bytes& b, uint64_t from, uint64_t count) {
 }
 
 // A volume with both ends damaged: its header and first set record copy, its last set record
-// copy and trailer, and every header copy inside it zeroed, so that nothing in it describes
-// the set.
-void loseHeaders(Bytes& vol, const Layout& layout) {
-    const uint64_t ends = kHeaderBytes + recordBytes(24 + 8 + 2 + 1);
+// copy and trailer zeroed.
+void loseEnds(Bytes& vol) {
+    const uint64_t ends = kHeaderBytes + kSetBytes;
     zero(vol, 0, ends);
     zero(vol, vol.size() - ends, ends);
+}
+
+// Both ends damaged, and every header copy inside it zeroed, so that nothing in it describes
+// the set.
+void loseHeaders(Bytes& vol, const Layout& layout) {
+    loseEnds(vol);
     for (const VolumeRegion& r : volumeRegions(layout))
         for (uint64_t at : r.headerCopy) zero(vol, at, kHeaderCopy);
+}
+
+// Both ends damaged, and each region's first and last header copy and record zeroed: the
+// header, the region records and the set record are left in the middle blocks alone.
+void loseAllButMiddle(Bytes& vol, const Layout& layout) {
+    loseEnds(vol);
+    for (const VolumeRegion& r : volumeRegions(layout))
+        for (int copy = 0; copy < 2; ++copy) zero(vol, r.headerCopy[copy], kHeaderCopy + layout.regionRecord());
 }
 
 class VolumesTest : public CliTest {
@@ -75,11 +90,11 @@ public:
 TEST_F(VolumesTest, CreateWritesTheVolumesEachVerifyingAlone) {
     for (int v = 1; v <= kVolumes; ++v) EXPECT_TRUE(exists(box.path(volume(v)))) << volume(v);
     EXPECT_FALSE(exists(box.path("SET.rux")));
-    // Each volume: the header, the set record three times, the trailer, and per region two
-    // header copies, two records and its 2 of the 8 parity slices.
-    const uint64_t sets = 3 * recordBytes(24 + 8 + 2 + 1);
-    uint64_t size = 2 * kHeaderBytes + sets;
-    for (const Region& r : layout.regions) size += 2 * (kHeaderCopy + layout.regionRecord()) + 2 * r.slice;
+    // Each volume: the header, the set record at both ends, the trailer, and per region three
+    // header copies, three records, a set record in its middle block and its 2 of the 8
+    // parity slices.
+    uint64_t size = 2 * kHeaderBytes + 2 * kSetBytes;
+    for (const Region& r : layout.regions) size += 3 * (kHeaderCopy + layout.regionRecord()) + kSetBytes + 2 * r.slice;
     for (int v = 1; v <= kVolumes; ++v) EXPECT_EQ(file(volume(v)).size(), size) << volume(v);
     // All of them: every slice where its volume put it, every sector passing its check.
     const RunResult all = run("verify " + volume(2));
@@ -108,6 +123,7 @@ struct VolumeCase {
     uint64_t slicesHit;         // data slices of region 1 a burst damages
     bool exact;                 // within the parity left
     bool namedHeadersLost = false;  // the volume named with both ends damaged (loseHeaders)
+    bool middleLeft = false;        // every volume there left with its middle blocks (loseAllButMiddle)
 };
 
 class VolumeTable : public VolumesTest, public ::testing::WithParamInterface<VolumeCase> {};
@@ -142,6 +158,12 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
         loseHeaders(vol, layout);
         writeFile(box.path(volume(named)), vol);
     }
+    for (int v = 1; v <= kVolumes && c.middleLeft; ++v) {
+        if (!exists(box.path(volume(v)))) continue;
+        Bytes vol = file(volume(v));
+        loseAllButMiddle(vol, layout);
+        writeFile(box.path(volume(v)), vol);
+    }
     const Json doc = verifyJson(volume(named));
     ASSERT_EQ(doc["volumes"].size(), 4u) << doc.dump();
     for (int v = 1; v <= kVolumes; ++v) {
@@ -161,6 +183,10 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
     // of them agree on (another set's volume beside them is outvoted).
     const std::string describedBy = std::string("the header and the trailer of '").append(volume(named)).append("' were lost");
     EXPECT_EQ(contains(doc["notes"].dump(), describedBy), c.namedHeadersLost) << doc["notes"].dump();
+    // Only the middle blocks left: the header is one of their copies.
+    EXPECT_EQ(contains(doc["notes"].dump(), "the header and the trailer were lost; a copy was found by its magic"),
+              c.middleLeft)
+        << doc["notes"].dump();
 
     const RunResult rep = run("repair " + volume(named), "a", &original);
     expectConsistentReport(rep.out);
@@ -193,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"the named volume's headers lost, damage of 8 slices", {}, 0, 0, 8, true, true},
                       VolumeCase{"the named volume's headers lost and one lost, damage of 6", {2}, 0, 0, 6, true, true},
                       VolumeCase{"the named volume's headers lost and one lost, damage of 7", {2}, 0, 0, 7, false, true},
-                      VolumeCase{"the named volume's headers lost, another set's volume 1", {}, 1, 0, 6, true, true}),
+                      VolumeCase{"the named volume's headers lost, another set's volume 1", {}, 1, 0, 6, true, true},
+                      VolumeCase{"only the middle blocks left, damage of 8 slices", {}, 0, 0, 8, true, false, true},
+                      VolumeCase{"only the middle blocks left and one lost, damage of 6", {2}, 0, 0, 6, true, false, true},
+                      VolumeCase{"only the middle blocks left and one lost, damage of 7", {2}, 0, 0, 7, false, false, true}),
     [](const ::testing::TestParamInfo<VolumeCase>& p) {
         std::string name;
         for (const char* c = p.param.what; *c != 0; ++c)
@@ -216,16 +245,17 @@ TEST_F(VolumesTest, NamesAndARenamedVolume) {
     EXPECT_EQ(run("create -n 24 -k 16 --volumes 9 -f -o c.rux b").status, 2);
 }
 
-// The records of the volume named damaged beyond repair, its region records and set
-// records zeroed: each chunk of them is taken from another volume where it passes its check,
+// The records of the volume named damaged beyond repair, every copy of its region records
+// and set record zeroed: each chunk of them is taken from another volume where it passes its check,
 // so the data is still checked and repaired with all of the parity.
 TEST_F(VolumesTest, RecordsDamagedInTheVolumeNamedAreReadFromTheOthers) {
     Bytes named = file(volume(1));
-    const uint64_t sets = recordBytes(24 + 8 + 2 + 1);
-    zero(named, kHeaderBytes, sets);
-    for (const VolumeRegion& g : volumeRegions(layout))
+    zero(named, kHeaderBytes, kSetBytes);
+    for (const VolumeRegion& g : volumeRegions(layout)) {
         for (uint64_t r : g.record) zero(named, r, layout.regionRecord());
-    zero(named, named.size() - kHeaderBytes - sets, sets);
+        zero(named, g.set, kSetBytes);
+    }
+    zero(named, named.size() - kHeaderBytes - kSetBytes, kSetBytes);
     writeFile(box.path(volume(1)), named);
     const Region& r = layout.regions[2];
     Bytes damaged = original;

@@ -204,6 +204,45 @@ TEST(Format, VolumesHoldTheirShareOfTheParity) {
     EXPECT_EQ(one.paritySliceStart(1, 5), whole.paritySliceStart(1, 5));
 }
 
+// Volumes with middle blocks: each volume's block lies among the parity slices it holds,
+// before its slot parityHeld() / 2, and the merged view is laid out as the file that is not
+// split, its middle blocks included.
+TEST(Format, VolumesKeepTheirMiddleBlockBetweenTheirSlices) {
+    using ruxrs::Layout;
+    using ruxrs::RecordSpread;
+    using ruxrs::VolumeShare;
+    const int n = 24, k = 16;
+    const uint64_t length = 3000000;
+    const Layout whole(n, k, 4000, length, false, 40, ruxrs::kFormatVersion, {}, RecordSpread::AlsoMiddle);
+    for (const int V : {2, 3, 8}) {
+        const Layout merged(n, k, 4000, length, false, 40, ruxrs::kFormatVersion, VolumeShare{V, ruxrs::kAllVolumes},
+                            RecordSpread::AlsoMiddle);
+        ASSERT_TRUE(merged.middleCopies());
+        EXPECT_EQ(merged.totalBytes(), whole.totalBytes()) << V;
+        EXPECT_EQ(merged.setCopies(), whole.setCopies()) << V;
+        for (int v = 0; v < V; ++v) {
+            const Layout vol = merged.volume(v);
+            const int held = vol.parityHeld(), half = held / 2;
+            uint64_t end = ruxrs::kHeaderBytes + vol.setRecordBytes();
+            for (uint64_t g = 0; g < vol.regionCount(); ++g) {
+                const uint64_t s = vol.region(g).slice;
+                EXPECT_EQ(vol.headerCopyStart(g, 0), end) << V << ' ' << v << ' ' << g;
+                const uint64_t first = vol.recordStart(g, 0) + vol.regionRecordBytes();
+                int slot = 0;
+                for (int j = v; j < n - k; j += V, ++slot) {
+                    const uint64_t block = slot >= half ? vol.middleBlockBytes(g) : 0;
+                    EXPECT_EQ(vol.paritySliceStart(g, j), first + static_cast<uint64_t>(slot) * s + block) << V << ' ' << j;
+                }
+                EXPECT_EQ(vol.headerCopyStart(g, 2), first + static_cast<uint64_t>(half) * s);
+                EXPECT_EQ(vol.recordStart(g, 2), vol.headerCopyStart(g, 2) + ruxrs::kHeaderBytes);
+                EXPECT_EQ(vol.headerCopyStart(g, 1), first + static_cast<uint64_t>(held) * s + vol.middleBlockBytes(g));
+                end = vol.recordStart(g, 1) + vol.regionRecordBytes();
+            }
+            EXPECT_EQ(vol.trailerStart(), end + vol.setRecordBytes());
+        }
+    }
+}
+
 TEST(Format, VolumeNames) {
     EXPECT_EQ(ruxrs::volumeName("dir/SET.rux", 0, 4), "dir/SET.vol1-of-4.rux");
     EXPECT_EQ(ruxrs::volumeName("SET", 11, 12), "SET.vol12-of-12");

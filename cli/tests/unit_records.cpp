@@ -224,7 +224,11 @@ TEST(HeaderRecord, EncodesTheDocumentedLayoutAndDecodesBack) {
     older.version = 2;  // still read, and written back as it was
     HeaderRecord middle = recovery;
     middle.middleCopies = true;
-    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty, older, middle}) {
+    HeaderRecord middleVolume = middle;  // volume 3 of 3, with its middle blocks
+    middleVolume.n = 4;
+    middleVolume.volumes = 3;
+    middleVolume.volume = 2;
+    for (const HeaderRecord& r : {containerHeader(), trailer, unknown, recovery, empty, older, middle, middleVolume}) {
         const auto bytes = encodeHeader(r);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), sealHeader(forgeHeader(r, r.version)));
         const auto d = decodeHeader(bytes.data());
@@ -285,8 +289,6 @@ TEST(HeaderRecord, FieldsOutOfRangeAreInvalid) {
     unknown.lengthKnown = false;
     unknown.length = 0;
     unknown.dataHash = {};
-    HeaderRecord volume = recovery;
-    volume.volumes = 2;
     struct Case { const char* what; HeaderRecord base; Mutation change; };
     const HeaderRecord c = containerHeader();
     const Case cases[] = {
@@ -306,7 +308,6 @@ TEST(HeaderRecord, FieldsOutOfRangeAreInvalid) {
         {"layout bit 7", recovery, [](Bytes& b) { b[19] = 0x80; }},
         {"layout bit 1", recovery, [](Bytes& b) { b[19] = 2; }},
         {"middle copies in a container", c, [](Bytes& b) { b[19] = 1; }},
-        {"middle copies in a volume", volume, [](Bytes& b) { b[19] = 1; }},
         {"middle copies in version 2", recovery, [](Bytes& b) { b[8] = 2; b[19] = 1; }},
         {"reserved 52", c, [](Bytes& b) { b[52] = 1; }},
         {"reserved 126", c, [](Bytes& b) { b[126] = 1; }},

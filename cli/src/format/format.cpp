@@ -112,7 +112,7 @@ Layout::Layout(int n, int k, uint32_t fullSlice, uint64_t length, bool container
       recordBytes_(storedRecordBytes(regionRecordPayload({version, n, fullSlice}), version)),
       fullRegionData_(static_cast<uint64_t>(k) * fullSlice) {
     regions_ = (length + fullRegionData_ - 1) / fullRegionData_;
-    middle_ = spread == RecordSpread::AlsoMiddle && !container && version >= 3 && !share.split() && regions_ > 0;
+    middle_ = spread == RecordSpread::AlsoMiddle && !container && version >= 3 && regions_ > 0;
     // A set record small beside a region record goes into every middle block: at most a
     // quarter more bytes per block, for as many copies as regions.
     setInEveryBlock_ = middle_ && setBytes_ * 4 <= recordBytes_;

@@ -134,8 +134,9 @@ bool isVolumeName(const std::string& recovery, const std::string& fileName, int&
 
 // Where a recovery file keeps the copies of its records: before and after each region's
 // parity slices only, or also a third copy of the header and the region's record in a block
-// between the region's parity slices, the middle region's block holding the set record's
-// middle copy too (a version 3 recovery file that is not split; the header's byte 19).
+// between the region's parity slices, the middle region's block (or every block) holding the
+// set record's middle copy too (version 3 recovery files and volumes; the header's byte 19).
+// A volume's block lies among the parity slices it holds, before its slot parityHeld() / 2.
 enum class RecordSpread : uint8_t { RegionEnds, AlsoMiddle };
 
 // Where everything lies, given the code, the full slice size, the data's length,

@@ -279,8 +279,8 @@ std::string headerProblem(const uint8_t* rec, HeaderRecord& r) {
     if (r.volumes != 0 && r.version < 3) return what + "volumes in format version " + std::to_string(r.version);
     if ((rec[kHLayout] & ~kLayoutMiddle) != 0) return what + "unknown layout " + std::to_string(rec[kHLayout]);
     r.middleCopies = (rec[kHLayout] & kLayoutMiddle) != 0;
-    if (r.middleCopies && (!r.recoveryFile || r.volumes != 0 || r.version < 3))
-        return what + "middle copies outside a version 3 recovery file that is not split";
+    if (r.middleCopies && (!r.recoveryFile || r.version < 3))
+        return what + "middle copies outside a version 3 recovery file";
     if (!allZero(rec + kHReservedTail, kHeaderRecordBytes - kHReservedTail))
         return what + "reserved bytes are not zero";
     r.fullSlice = get32(rec + kHSlice);

@@ -35,8 +35,8 @@ struct HeaderRecord {
     uint32_t setPayload = 0;     // recovery files: the set record's payload bytes
     // Recovery files split into volumes: their count (0: not split) and this one's index.
     int volumes = 0, volume = 0;
-    // A recovery file that is not split: its middle region holds a third copy of the header,
-    // its record and the set record between its parity slices (byte 19, bit 0).
+    // A recovery file or volume whose every region holds a third copy of the header and its
+    // record (and of the set record) in a middle block between its parity slices (byte 19, bit 0).
     bool middleCopies = false;
     bool operator==(const HeaderRecord&) const = default;
 };

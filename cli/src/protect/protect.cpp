@@ -337,29 +337,20 @@ private:
     }
 
     // A region as FORMAT.md lays it out: [data] | header | record | parity | header | record,
-    // a recovery file that is not split with its middle block between the two halves of the
-    // parity, one written without middle blocks after the set record's middle copy when this
-    // is the region it precedes; in each volume of a split one, its share of the parity. The record is encoded here, on the writer's
-    // thread, beside the coding of the next region.
+    // a recovery file's middle block between the two halves of the parity it holds (all of
+    // it, or in each volume of a split one its share), one written without middle blocks
+    // after the set record's middle copy when this is the region it precedes. The record is
+    // encoded here, on the writer's thread, beside the coding of the next region.
     void write(const RegionWork& w) {
         const std::vector<uint8_t> record = encodeRegionRecord(w.record, fullSlice_);
-        const uint32_t s = w.region.slice;
-        const VolumeShare& share = layout_.share();
         for (size_t v = 0; v < target_.files.size(); ++v) {
             TargetFile& f = target_.files[v];
             if (target_.set != nullptr && w.region.index == target_.middleSetBefore && !layout_.middleCopies())
                 put(f, target_.set->data(), target_.set->size());
             if (container_) put(f, w.data.data(), static_cast<size_t>(w.got));
-            for (int copy = 0; copy < 2; ++copy) {
-                putRecord(f, record);
-                if (copy != 0) continue;
-                if (!share.split()) {
-                    writeParity(f, w, record);
-                    continue;
-                }
-                for (int j = static_cast<int>(v); j < o_.n - o_.k; j += share.count)
-                    put(f, w.parity.data() + static_cast<size_t>(j) * s, s);
-            }
+            putRecord(f, record);
+            writeParity(f, w, record, static_cast<int>(v));
+            putRecord(f, record);
         }
     }
 
@@ -370,19 +361,33 @@ private:
         put(f, record.data(), record.size());
     }
 
-    // The parity slices of a file that is not split, with the middle block between them:
-    // header copy | record [| set record, in the middle region].
-    void writeParity(TargetFile& f, const RegionWork& w, const std::vector<uint8_t>& record) {
-        const size_t s = w.region.slice, parity = static_cast<size_t>(o_.n - o_.k);
-        if (!layout_.middleCopies()) {
-            put(f, w.parity.data(), parity * s);
-            return;
+    // The parity slices file v holds (j = v, v + V, ... of a volume; all of them otherwise),
+    // with the middle block before its slot middleSlot(): header copy | record [| set record].
+    void writeParity(TargetFile& f, const RegionWork& w, const std::vector<uint8_t>& record, int v) {
+        const size_t s = w.region.slice;
+        const Layout held = layout_.volume(v);
+        const int step = held.share().split() ? held.share().count : 1;
+        // Slices back to back in the parity buffer go out in one write.
+        size_t run = 0, from = static_cast<size_t>(v);
+        const auto flush = [&] {
+            if (run > 0) put(f, w.parity.data() + from * s, run * s);
+            from += run * static_cast<size_t>(step);
+            run = 0;
+        };
+        for (int slot = 0; slot < held.parityHeld(); ++slot) {
+            if (held.middleCopies() && slot == held.middleSlot()) {
+                flush();
+                putRecord(f, record);
+                if (held.middleHoldsSet(w.region.index)) put(f, target_.set->data(), target_.set->size());
+            }
+            if (step > 1) {
+                run = 1;
+                flush();
+            } else {
+                ++run;
+            }
         }
-        const size_t before = static_cast<size_t>(layout_.middleSlot());
-        put(f, w.parity.data(), before * s);
-        putRecord(f, record);
-        if (layout_.middleHoldsSet(w.region.index)) put(f, target_.set->data(), target_.set->size());
-        put(f, w.parity.data() + before * s, (parity - before) * s);
+        flush();
     }
 
     const ProtectOptions& o_;
@@ -427,12 +432,10 @@ void finish(const TargetFile& f, HeaderRecord h, const Protector& p, uint64_t le
     }
 }
 
-// Where a recovery file keeps its record copies: one that is not split also in the middle
-// of each region's parity, so that no end of the file, nor damage as dense as half its
-// sectors, takes every copy. Volumes keep the layout they were written with before.
-RecordSpread spreadFor(const VolumeShare& share) {
-    return share.split() ? RecordSpread::RegionEnds : RecordSpread::AlsoMiddle;
-}
+// A recovery file keeps a third copy of its records in the middle of each region's parity,
+// split or not, so that no end of a file, nor damage as dense as half its sectors, takes
+// every copy.
+constexpr RecordSpread kRecoverySpread = RecordSpread::AlsoMiddle;
 
 // The volumes create writes: as many as asked, or the fewest whose largest (the first, which
 // holds the most parity slices) is within the size asked; 0 when not split.
@@ -441,11 +444,11 @@ int volumesFor(const ProtectOptions& o, const Layout& whole) {
     for (int count = 1; count <= o.n - o.k; ++count) {
         const VolumeShare share{count > 1 ? count : 0, 0};
         const Layout split(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(),
-                           kFormatVersion, share, spreadFor(share));
+                           kFormatVersion, share, kRecoverySpread);
         if (split.totalBytes() <= o.volumeSize) return count > 1 ? count : 0;
     }
     const Layout most(o.n, o.k, whole.fullSlice(), whole.length(), false, whole.setPayload(), kFormatVersion,
-                      VolumeShare{o.n - o.k, 0});
+                      VolumeShare{o.n - o.k, 0}, kRecoverySpread);
     throw ToolError("volumes of at most " + std::to_string(o.volumeSize) + " bytes cannot hold this recovery data: " +
                     "the smallest, each holding one parity slice of every region, take " +
                     std::to_string(most.totalBytes()) + " bytes");
@@ -520,7 +523,7 @@ ProtectSummary createRecoveryFile(const std::vector<std::string>& names,
     const uint32_t payload = setRecordPayload(set);
     const std::vector<uint8_t> setBytes = encodeSetRecord(set);
     const VolumeShare share{volumesFor(o, Layout(o.n, o.k, slice, announced, false, payload)), 0};
-    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share, spreadFor(share));
+    const Layout layout(o.n, o.k, slice, announced, false, payload, kFormatVersion, share, kRecoverySpread);
 
     HeaderRecord h = headerFor(o, slice, true);
     h.lengthKnown = false;

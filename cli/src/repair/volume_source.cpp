@@ -127,19 +127,23 @@ VolumeSource::Piece VolumeSource::pieceAt(uint64_t x, int from) const {
         return {from, x, (regions == 0 ? merged_.totalBytes() : merged_.regionStart(0)) - x, false};
     const uint64_t g = regionAt(x);
     const uint64_t s = merged_.region(g).slice;
+    // The parity slices, in two runs either side of the middle block (of 0 bytes without one).
     const uint64_t parity = merged_.paritySliceStart(g, 0);
-    const uint64_t parityEnd = parity + static_cast<uint64_t>(merged_.n() - merged_.k()) * s;
+    const uint64_t before = static_cast<uint64_t>(merged_.middleSlot()) * s;
+    const uint64_t block = parity + before, blockEnd = block + merged_.middleBlockBytes(g);
+    const uint64_t tail = merged_.headerCopyStart(g, 1);
     if (x < parity) return {from, p.regionStart(g) + (x - merged_.regionStart(g)), parity - x, false};
-    if (x < parityEnd) {
-        const int j = static_cast<int>((x - parity) / s);
-        const uint64_t within = (x - parity) % s;
+    if (x < block || (x >= blockEnd && x < tail)) {
+        const uint64_t slot = x < block ? x - parity : x - blockEnd + before;
+        const int j = static_cast<int>(slot / s);
+        const uint64_t within = slot % s;
         const int v = j % merged_.share().count;
         return {v, layouts_[static_cast<size_t>(v)].paritySliceStart(g, j) + within, s - within, true};
     }
+    if (x < blockEnd) return {from, p.headerCopyStart(g, 2) + (x - block), blockEnd - x, false};
     // The second header copy and record, then what lies before the next region or the end.
     const uint64_t next = g + 1 < regions ? merged_.regionStart(g + 1) : merged_.totalBytes();
-    const uint64_t heldEnd = p.paritySliceStart(g, from) + static_cast<uint64_t>(p.parityHeld()) * s;
-    return {from, heldEnd + (x - parityEnd), next - x, false};
+    return {from, p.headerCopyStart(g, 1) + (x - tail), next - x, false};
 }
 
 void VolumeSource::mendRecord(uint8_t* dst, uint64_t x, size_t count, uint64_t record, uint64_t bytes) {
@@ -172,7 +176,8 @@ void VolumeSource::mendRecords(uint8_t* dst, uint64_t x, size_t count) {
     if (regions == 0 || x + count <= merged_.regionStart(0)) return;
     const uint64_t first = x < merged_.regionStart(0) ? 0 : regionAt(x), last = regionAt(x + count - 1);
     for (uint64_t g = first; g <= last; ++g)
-        for (int c = 0; c < 2; ++c) mendRecord(dst, x, count, merged_.recordStart(g, c), merged_.regionRecordBytes());
+        for (int c = 0; c < merged_.recordCopies(); ++c)
+            mendRecord(dst, x, count, merged_.recordStart(g, c), merged_.regionRecordBytes());
 }
 
 size_t VolumeSource::readAt(uint8_t* dst, size_t count, uint64_t offset) {

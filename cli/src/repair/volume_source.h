@@ -1,8 +1,8 @@
 // The volumes of a split recovery file read as one recovery file that is not split: its
-// headers, set records and region records from the volume named (each 128-byte chunk of a
-// record that fails its check there from the first other volume where it passes), each
-// parity slice from the volume that holds it, and zeros where that volume is missing or
-// ends early (bytes that fail their checks, so that its slices are erasures). And the
+// headers, set records and region records (their middle copies too) from the volume named
+// (each 128-byte chunk of a record that fails its check there from the first other volume
+// where it passes), each parity slice from the volume that holds it, and zeros where that
+// volume is missing or ends early (bytes that fail their checks, so that its slices are erasures). And the
 // description of a volume whose own header and trailer are lost, from the others.
 #pragma once
 
