@@ -424,8 +424,9 @@ bool passingChunk(const std::vector<uint8_t>& bytes, uint64_t at, uint8_t* chunk
 }
 
 // Every chunk of the set record's copies and of the first regions' records, where each
-// volume's own layout puts it: wherever some volume's chunk passes its check, the merged
-// read gives the first such in volume order from the primary.
+// volume's own layout puts it: wherever some volume's chunk passes its check (of the volumes
+// in raw, null for those whose records are not read), the merged read gives the first such
+// in volume order from the primary.
 void checkRecordChunks(ruxrs::VolumeSource& source, const ruxrs::Layout& merged,
                        const std::vector<std::vector<uint8_t>>& bytes, const std::vector<ruxrs::ByteSource*>& raw,
                        int primary) {
@@ -465,7 +466,7 @@ void checkRecordChunks(ruxrs::VolumeSource& source, const ruxrs::Layout& merged,
 
 // The volumes of a split recovery file read as one (repair/volume_source.h): a layout of the
 // input's choosing (with middle blocks or without), each volume the input's bytes cut to a
-// length of its choosing or missing.
+// length of its choosing or missing, one of them perhaps read for its parity alone.
 // Every read stays within the volumes' buffers (each of exactly its size), gives the bytes
 // asked for up to the merged end, and gives the same bytes in one read as in two; every
 // record chunk that passes its check in some volume is read as the first volume from the
@@ -500,6 +501,13 @@ void fuzzVolumes(Reader& in) {
         raw.push_back(sources[static_cast<size_t>(v)].get());
     }
     ruxrs::VolumeSource source(merged, raw, primary);
+    // A volume read for its parity alone: its records' chunks are never taken.
+    const int parityOnly = static_cast<int>(in.byte() % static_cast<unsigned>(count + 1));
+    std::vector<ruxrs::ByteSource*> recordsFrom = raw;
+    if (parityOnly < count && parityOnly != primary) {
+        source.parityOnly(parityOnly);
+        recordsFrom[static_cast<size_t>(parityOnly)] = nullptr;
+    }
     const uint64_t total = source.size();
     FUZZ_CHECK(total == merged.totalBytes());
     for (int read = 0; read < 8; ++read) {
@@ -513,7 +521,7 @@ void fuzzVolumes(Reader& in) {
         FUZZ_CHECK(first + second == got);
         FUZZ_CHECK(std::equal(once.begin(), once.begin() + static_cast<std::ptrdiff_t>(got), twice.begin()));
     }
-    checkRecordChunks(source, merged, bytes, raw, primary);
+    checkRecordChunks(source, merged, bytes, recordsFrom, primary);
 }
 
 }  // namespace

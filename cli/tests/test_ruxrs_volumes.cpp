@@ -124,6 +124,7 @@ struct VolumeCase {
     bool exact;                 // within the parity left
     bool namedHeadersLost = false;  // the volume named with both ends damaged (loseHeaders)
     bool middleLeft = false;        // every volume there left with its middle blocks (loseAllButMiddle)
+    int headersLost = 0;            // another volume than the one named with loseHeaders, or 0
 };
 
 class VolumeTable : public VolumesTest, public ::testing::WithParamInterface<VolumeCase> {};
@@ -151,12 +152,17 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
     // Named with a volume that is there, not the first.
     int named = kVolumes;
     while (std::find(c.lost.begin(), c.lost.end(), named) != c.lost.end() || named == c.foreign ||
-           named == c.damagedVolume)
+           named == c.damagedVolume || named == c.headersLost)
         --named;
     if (c.namedHeadersLost) {
         Bytes vol = file(volume(named));
         loseHeaders(vol, layout);
         writeFile(box.path(volume(named)), vol);
+    }
+    if (c.headersLost != 0) {
+        Bytes vol = file(volume(c.headersLost));
+        loseHeaders(vol, layout);
+        writeFile(box.path(volume(c.headersLost)), vol);
     }
     for (int v = 1; v <= kVolumes && c.middleLeft; ++v) {
         if (!exists(box.path(volume(v)))) continue;
@@ -187,6 +193,11 @@ TEST_P(VolumeTable, RepairsWithWhatTheVolumesLeft) {
     EXPECT_EQ(contains(doc["notes"].dump(), "the header and the trailer were lost; a copy was found by its magic"),
               c.middleLeft)
         << doc["notes"].dump();
+    // Another volume with nothing left to describe it: found by its name, its parity read.
+    const std::string parityRead = std::string("the header, the trailer and every header copy of '")
+                                       .append(volume(c.headersLost))
+                                       .append("' were lost; its parity slices were read");
+    EXPECT_EQ(contains(doc["notes"].dump(), parityRead), c.headersLost != 0) << doc["notes"].dump();
 
     const RunResult rep = run("repair " + volume(named), "a", &original);
     expectConsistentReport(rep.out);
@@ -222,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"the named volume's headers lost, another set's volume 1", {}, 1, 0, 6, true, true},
                       VolumeCase{"only the middle blocks left, damage of 8 slices", {}, 0, 0, 8, true, false, true},
                       VolumeCase{"only the middle blocks left and one lost, damage of 6", {2}, 0, 0, 6, true, false, true},
-                      VolumeCase{"only the middle blocks left and one lost, damage of 7", {2}, 0, 0, 7, false, false, true}),
+                      VolumeCase{"only the middle blocks left and one lost, damage of 7", {2}, 0, 0, 7, false, false, true},
+                      VolumeCase{"another volume's headers lost, damage of 8 slices", {}, 0, 0, 8, true, false, false, 1},
+                      VolumeCase{"another volume's headers lost and one lost, damage of 6", {2}, 0, 0, 6, true, false, false, 1},
+                      VolumeCase{"another volume's headers lost and one lost, damage of 7", {2}, 0, 0, 7, false, false, false, 1}),
     [](const ::testing::TestParamInfo<VolumeCase>& p) {
         std::string name;
         for (const char* c = p.param.what; *c != 0; ++c)

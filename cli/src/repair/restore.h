@@ -119,6 +119,9 @@ struct RestoreReport {
         std::string name, path;
         int index = 0;  // from 0
         bool present = false;
+        // Found where its name says, with its header and every copy of it lost: its parity
+        // slices read at the offsets the set's layout gives this volume, nothing else.
+        bool headerLost = false;
         std::string problem;  // why it was not used, when it was found
     };
     std::vector<VolumeState> volumes;

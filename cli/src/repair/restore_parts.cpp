@@ -101,9 +101,9 @@ Description describe(ByteSource& src, const std::string& name) {
             for (const Decoded<HeaderRecord>* x : {&h, static_cast<const Decoded<HeaderRecord>*>(&t)})
                 if (x->outcome == RecordOutcome::Unsupported || x->outcome == RecordOutcome::Invalid)
                     throw ToolError(name + ": " + x->problem);
-            throw ToolError(name +
-                            ": not a ruxrs container or recovery file, or its header and trailer "
-                            "are both damaged beyond repair");
+            throw HeaderLost(name +
+                             ": not a ruxrs container or recovery file, or its header and trailer "
+                             "are both damaged beyond repair");
         }
         d.header = found.record;
         d.notes.push_back("the header and the trailer were lost; a copy was found by its magic");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/records.h"
+#include "platform/errors.h"
 #include "repair/byte_source.h"
 #include "repair/region_reader.h"
 #include "repair/restore.h"
@@ -22,8 +23,16 @@ struct Description {
     std::vector<std::string> notes;
 };
 
+// What describe throws when no header, trailer or header copy is left at all (as against
+// one of another version, or out of range).
+class HeaderLost : public ToolError {
+public:
+    using ToolError::ToolError;
+};
+
 // The description of a container or recovery file, from the first of its header and trailer
-// that can be repaired and gives the length.
+// that can be repaired and gives the length; HeaderLost when none is left, another
+// ToolError when the one left cannot be read.
 Description describe(ByteSource& src, const std::string& name);
 
 // Adds the data bytes [first, first + count) to the report's bad ranges, merging with the

@@ -170,9 +170,10 @@ struct RecoveryCheck {
     std::vector<char> wrong;  // a byte written that its checks did not show exact
 };
 
-// Whether the volume at path of the split described by h is one of it, and when not why.
-std::string volumeProblem(const std::string& path, const HeaderRecord& h, int index,
-                          std::unique_ptr<Input>& in, std::unique_ptr<ByteSource>& src) {
+// Whether the volume at path of the split described by h is one of it, and when not why;
+// headerLost: it has no header, trailer or header copy left at all.
+std::string volumeProblem(const std::string& path, const HeaderRecord& h, int index, std::unique_ptr<Input>& in,
+                          std::unique_ptr<ByteSource>& src, bool& headerLost) {
     try {
         in = std::make_unique<Input>(path);
         if (!in->isRegularFile()) return "not a regular file";
@@ -184,10 +185,47 @@ std::string volumeProblem(const std::string& path, const HeaderRecord& h, int in
         same.kind = h.kind;
         same.volume = h.volume;
         if (!(same == h)) return "a volume of another recovery set (another data hash or code)";
+    } catch (const HeaderLost& e) {
+        headerLost = true;
+        return e.what();
     } catch (const ToolError& e) {
         return e.what();
     }
     return {};
+}
+
+// Volume v of the split, looked for beside the one named by the name the split gives it.
+// One there with its header and every copy of it lost is still read for its parity slices,
+// at the offsets the set's layout gives volume v: each is checked by its hash and sector
+// checks from the records of the volumes that describe the set, never by its own.
+RestoreReport::VolumeState openOtherVolume(RecoveryCheck& c, const std::string& base, int v) {
+    const HeaderRecord& h = c.header;
+    RestoreReport::VolumeState state;
+    state.index = v;
+    const std::string path = volumeName(base, v, h.volumes);
+    state.name = displayName(path);
+    state.path = path;
+    if (!fileExists(path)) return state;
+    std::unique_ptr<Input> in;
+    std::unique_ptr<ByteSource> src;
+    state.problem = volumeProblem(path, h, v, in, src, state.headerLost);
+    // Without its header, only a file that reaches where its first parity slice lies.
+    const Layout own = c.layout->volume(v);
+    state.headerLost = state.headerLost && src != nullptr && own.regionCount() > 0 &&
+                       src->size() > own.paritySliceStart(0, v);
+    state.present = state.problem.empty() || state.headerLost;
+    if (!state.present) return state;
+    if (state.headerLost) {
+        state.problem.clear();
+        c.report.recordsDamaged += 2;
+        c.report.notes.push_back(std::string("the header, the trailer and every header copy of ")
+                                     .append(state.name)
+                                     .append(" were lost; its parity slices were read where the set places them, "
+                                             "each checked by the records of the other volumes"));
+    }
+    c.volumeSources[static_cast<size_t>(v)] = std::move(src);
+    c.volumeInputs.push_back(std::move(in));
+    return state;
 }
 
 // A split recovery file: its other volumes looked for beside the one named, by their names,
@@ -203,26 +241,10 @@ void mergeVolumes(RecoveryCheck& c, const std::string& recovery) {
             state.name = c.input->name();
             state.path = recovery;
             state.present = true;
-            c.report.volumes.push_back(state);
-            continue;
-        }
-        if (base.empty()) {
+        } else if (base.empty()) {
             state.problem = "not looked for: the volume named is not named as its split names it";
-            c.report.volumes.push_back(state);
-            continue;
-        }
-        const std::string path = volumeName(base, v, h.volumes);
-        state.name = displayName(path);
-        state.path = path;
-        std::unique_ptr<Input> in;
-        std::unique_ptr<ByteSource> src;
-        if (fileExists(path)) {
-            state.problem = volumeProblem(path, h, v, in, src);
-            state.present = state.problem.empty();
-        }
-        if (state.present) {
-            c.volumeSources[static_cast<size_t>(v)] = std::move(src);
-            c.volumeInputs.push_back(std::move(in));
+        } else {
+            state = openOtherVolume(c, base, v);
         }
         c.report.volumes.push_back(state);
     }
@@ -231,6 +253,8 @@ void mergeVolumes(RecoveryCheck& c, const std::string& recovery) {
         sources.push_back(static_cast<int>(v) == h.volume ? c.store.get() : c.volumeSources[v].get());
     c.volumeSources[static_cast<size_t>(h.volume)] = std::move(c.store);
     auto merged = std::make_unique<VolumeSource>(*c.layout, sources, h.volume);
+    for (const RestoreReport::VolumeState& state : c.report.volumes)
+        if (state.headerLost) merged->parityOnly(state.index);
     c.merged = merged.get();
     c.store = std::move(merged);
 }

@@ -106,7 +106,7 @@ Description describeVolume(ByteSource& src, const std::string& path, const std::
 }
 
 VolumeSource::VolumeSource(const Layout& merged, std::vector<ByteSource*> volumes, int primary)
-    : merged_(merged), volumes_(std::move(volumes)), primary_(primary) {
+    : merged_(merged), volumes_(std::move(volumes)), recordsFrom_(volumes_.size(), 1), primary_(primary) {
     for (int v = 0; v < merged.share().count; ++v) layouts_.push_back(merged.volume(v));
 }
 
@@ -153,7 +153,7 @@ void VolumeSource::mendRecord(uint8_t* dst, uint64_t x, size_t count, uint64_t r
         for (size_t u = 0; u < volumes_.size(); ++u) {
             const int v = static_cast<int>((static_cast<size_t>(primary_) + u) % volumes_.size());
             ByteSource* src = volumes_[static_cast<size_t>(v)];
-            if (src == nullptr) continue;
+            if (src == nullptr || recordsFrom_[static_cast<size_t>(v)] == 0) continue;
             const size_t got = src->readAt(chunk, kChunkBytes, pieceAt(c, v).at);
             std::memset(chunk + got, 0, kChunkBytes - got);
             const uint32_t stored = static_cast<uint32_t>(chunk[kChunkData]) | uint32_t{chunk[kChunkData + 1]} << 8 |

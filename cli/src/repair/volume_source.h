@@ -40,6 +40,9 @@ public:
     size_t readAt(uint8_t* dst, size_t count, uint64_t offset) override;
     uint64_t size() override { return merged_.totalBytes(); }
     bool sizeKnown() const override { return true; }
+    // Volume v read for its parity slices alone: none of its records' chunks is taken (a
+    // volume whose header is lost, whose records nothing vouches for).
+    void parityOnly(int v) { recordsFrom_[static_cast<size_t>(v)] = 0; }
     // Whether some chunk of a record was taken from another volume than the primary.
     bool mended() const { return mended_.load(); }
 
@@ -62,6 +65,7 @@ private:
     Layout merged_;
     std::vector<Layout> layouts_;  // of each volume
     std::vector<ByteSource*> volumes_;
+    std::vector<char> recordsFrom_;  // per volume: whether its records' chunks are read
     int primary_;
     std::atomic<bool> mended_{false};
 };
