@@ -96,10 +96,11 @@ inline bool rsTrySingleError(const RsDecodeWork& w, int32_t d, uint8_t* codeword
 // search leaves them (Steps::two), the indices in S's storage as the root search leaves
 // them, then the correction as after the search, so that every outcome is the search's.
 // False, with nothing written, for any other word or when Steps::two declines; the frame
-// then runs the search. Its own tables: the frame lays out its own only after this.
+// then runs the search. Its own tables: the frame lays out its own only after this. Kept
+// out of line, so that the frame's code for other words stays as it was.
 template <typename Steps, bool kPositions>
-inline bool rsTryTwoErrors(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
-                           int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
+[[gnu::noinline]] bool rsTryTwoErrors(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
+                                      int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
     uint8_t syndromes[kRsMaxLength];
     for (int32_t i = 1; i <= d; ++i)
         syndromes[i - 1] = i <= w.syndromes.degree ? w.syndromes.coeffs[i] : uint8_t{0};
@@ -137,11 +138,12 @@ inline bool rsTryTwoErrors(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_
 // division steps, whose auxiliary is Psi / Gamma scaled. Steps::known writes the
 // decoder's regions and the indices as its search, root search and errata step leave
 // them; the correction and its check are then those after the search. False, with
-// nothing written, for any other word (the frame then runs the search). Its own tables,
-// as rsTryTwoErrors.
+// nothing written, for any other word (the frame then runs the search). It runs on the
+// frame's tables, laid out for it. Kept out of line, so that the frame's code for other
+// words stays as it was.
 template <typename Steps, bool kPositions>
-inline bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n, int32_t* positions,
-                          int32_t* corrected, RuxStatus* status) noexcept {
+[[gnu::noinline]] bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
+                                     int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
     const int32_t e = w.e;
     // A position named twice gives a repeated root, which the search rejects its own way.
     uint32_t marked = 0;
@@ -150,8 +152,7 @@ inline bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t
         if ((marked & bit) != 0) return false;
         marked |= bit;
     }
-    RsFastField ff;
-    rsFastFieldInit(ff, w.ctx->field, rsKernelIsa());
+    const RsFastField& ff = *w.fast;
     uint8_t gamma[kRsSmallFieldSize + 1];
     rsErasureLocator_8u(gamma, w.erasures, e, n, ff);
     gamma[e + 1] = 0;
@@ -198,7 +199,6 @@ inline bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t
     uint8_t syndromes[kRsSmallFieldSize];
     for (int32_t i = 0; i < d; ++i) syndromes[i] = s[i + 1];
     const RsKnownErrata known{gamma, product, psi, psiDeg, omega, omegaDeg, error, marked};
-    w.fast = &ff;
     Steps::known(w, d, known);
     const uint8_t* indices = w.syndromes.coeffs;
     rsDeriveLocator_8u(&w.locator);
@@ -209,16 +209,6 @@ inline bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t
                                                corrected);
     }
     return true;
-}
-
-// A small field's word with two errors and no erasures (d >= 4, rsTryTwoErrors) or with
-// erasures and at most one error (rsTryErasures), kept out of line, so that the frame's
-// code for other words stays as it was.
-template <typename Steps, bool kPositions>
-[[gnu::noinline]] bool rsTrySmallSearch(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
-                                        int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
-    if (w.e > 0) return rsTryErasures<Steps, kPositions>(w, d, codeword, n, positions, corrected, status);
-    return rsTryTwoErrors<Steps, kPositions>(w, d, codeword, n, positions, corrected, status);
 }
 
 // The frame of both decoders. With kPositions the entry point reports the errata
@@ -269,18 +259,25 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsCopyReversed(buffer, codeword, n);
     }
     w.received.degree = n - 1;
+    RsFastField fast;
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
         if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
         RuxStatus single;
         if (rsTrySingleError<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
-        if ((w.e > 0 || d >= 4) &&
-            rsTrySmallSearch<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single))
+        if (w.e == 0 && d >= 4 &&
+            rsTryTwoErrors<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single))
             return single;
+        // The tables laid out here serve the erasures' shortcut; for a word it declines they
+        // are laid out again below, as for every word.
+        if (w.e > 0) {
+            rsFastFieldInit(fast, ctx->field, isa);
+            w.fast = &fast;
+            if (rsTryErasures<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
+        }
     }
 
     // The field's tables laid out for this call, shared by every later stage.
-    RsFastField fast;
     rsFastFieldInit(fast, ctx->field, isa);
     w.fast = &fast;
     if (byDivision) {
