@@ -8,6 +8,7 @@
 //   S  (n - k + 1 bytes)  the syndromes; after the root search, the error indices
 //   T  (n - k + 1 bytes)  the evaluator Omega
 //   L  (n - k + 1 bytes)  the locator Lambda; after the root search, its derivative
+#include <bit>
 #include <cstdint>
 
 #include "rs/rs_decode_frame.h"
@@ -75,6 +76,25 @@ bool bmTwo(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* ome
     return true;
 }
 
+// Erasures and at most one error (rsTryErasures): T Omega up to x^min(deg Psi + deg S,
+// d), zero above deg Psi; Lambda the errata locator Psi; the indices, which the erasure
+// places give without a search and the root search finds in the same order, decreasing,
+// from the marks of the errata positions.
+void bmKnown(RsDecodeWork& w, int32_t d, const RsKnownErrata& k) noexcept {
+    const int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, d + 1, 0);
+    rsLayRegion(&w.locator, w.ctx, w.buffer, at, d + 1, 1);
+    int32_t top = k.psiDeg + w.syndromes.degree;
+    if (top > d) top = d;
+    for (int32_t i = 0; i <= top; ++i) w.evaluator.coeffs[i] = i <= k.psiDeg ? k.omega[i] : uint8_t{0};
+    w.evaluator.degree = k.omegaDeg;
+    for (int32_t i = 0; i <= k.psiDeg; ++i) w.locator.coeffs[i] = k.psi[i];
+    w.locator.degree = k.psiDeg;
+    uint8_t* indices = w.syndromes.coeffs;
+    int32_t c = 0;
+    for (uint32_t bits = k.marked; bits != 0; bits &= bits - 1)
+        indices[c++] = static_cast<uint8_t>(w.ctx->n - 1 - std::countr_zero(bits));
+}
+
 struct BerlekampMasseySteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return bmSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return bmLocate(w); }
@@ -85,6 +105,7 @@ struct BerlekampMasseySteps {
                     const uint8_t* /*s*/) noexcept {
         return bmTwo(w, d, lambda, omega);
     }
+    static void known(RsDecodeWork& w, int32_t d, const RsKnownErrata& k) noexcept { bmKnown(w, d, k); }
 };
 
 }  // namespace

@@ -139,6 +139,35 @@ bool eeTwo(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* ome
     return true;
 }
 
+// Erasures and at most one error (rsTryErasures): S the modified syndromes P up to x^d
+// with Gamma's coefficients above them. Without the error P is already below Euclid's
+// bound: Omega = P, the auxiliary 1, and the errata locator Gamma. With it one division
+// step of x^(d+1) by P (degree d, deg Omega <= e + 1 < d) ends the search: Psi P =
+// Omega + X P_d x^(d+1), so the quotient is c (1 + X x) and the remainder c Omega, c =
+// 1 / (X P_d); the root search finds the error's index first, the erasures' indices
+// follow in list order, and the errata locator is c Psi.
+void eeKnown(RsDecodeWork& w, int32_t d, const RsKnownErrata& k) noexcept {
+    const RsFastField& ff = *w.fast;
+    const int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, d + 1, 0);
+    rsLayRegion(&w.locator, w.ctx, w.buffer, at, d + 1, 0);
+    const int32_t e = w.e;
+    uint8_t* sc = w.syndromes.coeffs;
+    for (int32_t i = 0; i <= d; ++i) sc[i] = k.product[i];
+    for (int32_t i = 1; i <= e; ++i) sc[d + i] = k.gamma[i];
+    int32_t scale = 0;  // the exponent of c
+    if (k.error >= 0) {
+        scale = ff.q1 - ff.advance(k.error, ff.log[k.product[d]]);
+        if (scale == ff.q1) scale = 0;
+    }
+    for (int32_t i = 0; i <= k.omegaDeg; ++i) w.evaluator.coeffs[i] = ff.mulExp(k.omega[i], scale);
+    w.evaluator.degree = k.omegaDeg;
+    for (int32_t i = 0; i <= k.psiDeg; ++i) w.locator.coeffs[i] = ff.mulExp(k.psi[i], scale);
+    w.locator.degree = k.psiDeg;
+    int32_t c = 0;
+    if (k.error >= 0) sc[c++] = static_cast<uint8_t>(k.error);
+    for (int32_t i = 0; i < e; ++i) sc[c++] = static_cast<uint8_t>(w.ctx->n - 1 - w.erasures[i]);
+}
+
 struct ExtendedEuclidSteps {
     static int32_t syndromeCapacity(int32_t d, int32_t e) noexcept { return eeSyndromeCapacity(d, e); }
     static bool locate(RsDecodeWork& w) noexcept { return eeLocate(w); }
@@ -151,6 +180,7 @@ struct ExtendedEuclidSteps {
                     const uint8_t* s) noexcept {
         return eeTwo(w, d, lambda, omega, s);
     }
+    static void known(RsDecodeWork& w, int32_t d, const RsKnownErrata& k) noexcept { eeKnown(w, d, k); }
 };
 
 }  // namespace

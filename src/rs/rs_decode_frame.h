@@ -126,6 +126,91 @@ template <typename Steps, bool kPositions>
     return true;
 }
 
+// A small field's word with e erasures (e <= n - k, positions distinct) and at most one
+// error besides them. With the erasure locator Gamma, P = S Gamma mod x^(d+1) has no
+// coefficient from x^(e+1) to x^d when the errata are the erasures alone; a single error
+// at X = alpha^j makes those coefficients (the erasures' modified syndromes) non-zero and
+// each the one before times X, which needs two of them (d >= e + 2) to tell. Either way
+// the errata locator is Psi = Gamma (1 + X x) (Gamma alone without the error) and its
+// evaluator Omega = S Psi mod x^(d+1) = P (1 + X x), of degree at most deg Psi: every
+// discrepancy of Massey's synthesis started from Gamma after its first deg Psi - e steps
+// is 0, and Euclid's algorithm on the modified syndromes stops after deg Psi - e
+// division steps, whose auxiliary is Psi / Gamma scaled. Steps::known writes the
+// decoder's regions and the indices as its search, root search and errata step leave
+// them; the correction and its check are then those after the search. False, with
+// nothing written, for any other word (the frame then runs the search). It runs on the
+// frame's tables, laid out for it. Kept out of line, so that the frame's code for other
+// words stays as it was.
+template <typename Steps, bool kPositions>
+[[gnu::noinline]] bool rsTryErasures(RsDecodeWork& w, int32_t d, uint8_t* codeword, int32_t n,
+                                     int32_t* positions, int32_t* corrected, RuxStatus* status) noexcept {
+    const int32_t e = w.e;
+    // A position named twice gives a repeated root, which the search rejects its own way.
+    uint32_t marked = 0;
+    for (int32_t i = 0; i < e; ++i) {
+        const uint32_t bit = 1u << w.erasures[i];
+        if ((marked & bit) != 0) return false;
+        marked |= bit;
+    }
+    const RsFastField& ff = *w.fast;
+    uint8_t gamma[kRsSmallFieldSize + 1];
+    rsErasureLocator_8u(gamma, w.erasures, e, n, ff);
+    gamma[e + 1] = 0;
+    // S's coefficients are all written up to x^d (zero above its degree).
+    const uint8_t* s = w.syndromes.coeffs;
+    uint8_t product[kRsSmallFieldSize + 1];
+    uint8_t above = 0;
+    for (int32_t p = 0; p <= d; ++p) {
+        const int32_t top = p < e ? p : e;
+        uint8_t v = 0;
+        for (int32_t i = 0; i <= top; ++i) v = static_cast<uint8_t>(v ^ ff.mul(gamma[i], s[p - i]));
+        product[p] = v;
+        if (p > e) above = static_cast<uint8_t>(above | v);
+    }
+    uint8_t psi[kRsSmallFieldSize + 1];
+    uint8_t omega[kRsSmallFieldSize + 1];
+    int32_t psiDeg = e;
+    int32_t error = -1;
+    if (above == 0) {
+        for (int32_t i = 0; i <= e; ++i) {
+            psi[i] = gamma[i];
+            omega[i] = product[i];
+        }
+    } else {
+        if (d - e < 2 || product[e + 1] == 0 || product[e + 2] == 0) return false;
+        int32_t lx = ff.log[product[e + 2]] - ff.log[product[e + 1]];
+        if (lx < 0) lx += ff.q1;
+        for (int32_t p = e + 3; p <= d; ++p)
+            if (product[p] != ff.mulExp(product[p - 1], lx)) return false;
+        // X = alpha^j: an index of the word, and not an erasure's (a repeated root).
+        if (lx >= n || (marked & (1u << (n - 1 - lx))) != 0) return false;
+        marked |= 1u << (n - 1 - lx);
+        error = lx;
+        psiDeg = e + 1;
+        psi[0] = 1;
+        omega[0] = product[0];
+        for (int32_t i = 1; i <= psiDeg; ++i) {
+            psi[i] = static_cast<uint8_t>(gamma[i] ^ ff.mulExp(gamma[i - 1], lx));
+            omega[i] = static_cast<uint8_t>(product[i] ^ ff.mulExp(product[i - 1], lx));
+        }
+    }
+    int32_t omegaDeg = psiDeg;
+    while (omegaDeg > 0 && omega[omegaDeg] == 0) --omegaDeg;
+    uint8_t syndromes[kRsSmallFieldSize];
+    for (int32_t i = 0; i < d; ++i) syndromes[i] = s[i + 1];
+    const RsKnownErrata known{gamma, product, psi, psiDeg, omega, omegaDeg, error, marked};
+    Steps::known(w, d, known);
+    const uint8_t* indices = w.syndromes.coeffs;
+    rsDeriveLocator_8u(&w.locator);
+    if (rsCorrectSmallField_8u(&w.received, &w.locator, &w.evaluator, indices, psiDeg, syndromes, w.ctx, ff) <= 0) {
+        *status = rsRestore(codeword, w.buffer, n, ruxStatusDecodeFailure);
+    } else {
+        *status = rsStoreCorrected<kPositions>(w.erasures, e, indices, psiDeg, codeword, w.buffer, n, positions,
+                                               corrected);
+    }
+    return true;
+}
+
 // The frame of both decoders. With kPositions the entry point reports the errata
 // (positions and corrected, checked to be non-null with the other pointers, written only
 // on ruxStatusOk); without it both are null and never looked at.
@@ -174,6 +259,7 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         rsCopyReversed(buffer, codeword, n);
     }
     w.received.degree = n - 1;
+    RsFastField fast;
     if (small) {
         rsSyndromesSmallField_8u(&w.syndromes, &w.received, ctx->roots, d);
         if (w.syndromes.degree == 0) return rsAsPassed<kPositions>(w.erasures, w.e, codeword, buffer, n, positions, corrected);
@@ -182,10 +268,16 @@ RuxStatus rsDecodeFrame_8u(const int32_t* erasures, int32_t erasureCount, uint8_
         if (w.e == 0 && d >= 4 &&
             rsTryTwoErrors<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single))
             return single;
+        // The tables laid out here serve the erasures' shortcut; for a word it declines they
+        // are laid out again below, as for every word.
+        if (w.e > 0) {
+            rsFastFieldInit(fast, ctx->field, isa);
+            w.fast = &fast;
+            if (rsTryErasures<Steps, kPositions>(w, d, codeword, n, positions, corrected, &single)) return single;
+        }
     }
 
     // The field's tables laid out for this call, shared by every later stage.
-    RsFastField fast;
     rsFastFieldInit(fast, ctx->field, isa);
     w.fast = &fast;
     if (byDivision) {

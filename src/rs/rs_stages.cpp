@@ -356,6 +356,30 @@ int32_t rsCorrectErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
     return rsApplyPattern(r, values, indices, count, evaluator->degree, syndromes, ctx, ff);
 }
 
+int32_t rsCorrectSmallField_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
+                               const uint8_t* indices, int32_t count, const uint8_t* syndromes,
+                               const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept {
+    const RsPlaneTables* planes = rsPlanesOf(ff.poly);
+    if (planes == nullptr) return rsCorrectErrors_8u(r, derivative, evaluator, indices, count, syndromes, ctx, ff);
+    const int32_t b = ctx->field->logTable[ctx->roots[0]];
+    int32_t c = 2 - b;
+    while (c < 0) c += ff.q1;
+    // Both polynomials at every power of x at once; X^-1 = x^(15 - j) is nibble (15 - j)
+    // mod 15 of each. Every value is found before any byte of R changes.
+    const uint64_t omegas = rsPolyAtPowersOfX(evaluator->coeffs, evaluator->degree, *planes, ff.poly);
+    const uint64_t deltas = rsPolyAtPowersOfX(derivative->coeffs, derivative->degree, *planes, ff.poly);
+    const RsForney forney(ff, c);
+    uint8_t values[kRsSmallFieldSize];
+    for (int32_t t = 0; t < count; ++t) {
+        const int32_t j = indices[t];
+        const int32_t shift = 4 * (j == 0 ? 0 : 15 - j);
+        const auto delta = static_cast<uint8_t>((deltas >> shift) & 15u);
+        if (delta == 0) return -1;
+        values[t] = forney.value(j, static_cast<uint8_t>((omegas >> shift) & 15u), delta);
+    }
+    return rsApplyPattern(r, values, indices, count, evaluator->degree, syndromes, ctx, ff);
+}
+
 int32_t rsCorrectTwoErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
                               const uint8_t* indices, const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
                               const RsFastField& ff) noexcept {

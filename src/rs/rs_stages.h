@@ -167,6 +167,14 @@ int32_t rsCorrectTwoErrors_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative,
                               const uint8_t* indices, const uint8_t* syndromes, const RuxsRSDecodeContext_8u* ctx,
                               const RsFastField& ff) noexcept;
 
+// rsCorrectErrors_8u for a field with rsSmallField and count < 16 indices, the same
+// outcome: over GF(16) with a primitive field polynomial both polynomials are evaluated
+// at every point at once from their bit planes (rs/kernels/rs_gf16_planes.h), any other
+// field goes to rsCorrectErrors_8u.
+int32_t rsCorrectSmallField_8u(RuxsPolyGF_8u* r, const RuxsPolyGF_8u* derivative, const RuxsPolyGF_8u* evaluator,
+                               const uint8_t* indices, int32_t count, const uint8_t* syndromes,
+                               const RuxsRSDecodeContext_8u* ctx, const RsFastField& ff) noexcept;
+
 // Most indices the correction takes: found roots (distinct, below n) plus erasures.
 inline constexpr int32_t kRsMaxErrata = 2 * kRsMaxLength;
 
@@ -189,6 +197,19 @@ struct RsDecodeWork {
     RuxsPolyGF_8u locator;    // laid out by the decoder
     RuxsPolyGF_8u evaluator;  // laid out by the decoder
     bool rootsKnown;          // set by a decoder whose locator is the erasure locator
+};
+
+// What the frame knows of a small field's word with e distinct erasures and at most one
+// error besides them (rsTryErasures), for the decoder's Steps::known.
+struct RsKnownErrata {
+    const uint8_t* gamma;    // the erasure locator, gamma[0 ... e]
+    const uint8_t* product;  // S Gamma mod x^(d+1), product[0 ... d]
+    const uint8_t* psi;      // the errata locator Gamma (1 + X x), or Gamma; psi[0 ... psiDeg]
+    int32_t psiDeg;          // e + 1 with the error, else e
+    const uint8_t* omega;    // S Psi mod x^(d+1), omega[0 ... psiDeg] (zero above)
+    int32_t omegaDeg;        // its degree
+    int32_t error;           // the error's index j (X = alpha^j), or -1
+    uint32_t marked;         // bit p for every errata position p
 };
 
 // A decoder's own part of the frame, as a struct of static functions passed to
@@ -217,6 +238,11 @@ struct RsDecodeWork {
 //     regions and writes its locator and evaluator as its search would leave them, the
 //     frame then correcting as after the root search; false, with nothing written, when
 //     it cannot tell that cheaply (the frame then runs the search).
+//   static void known(RsDecodeWork& w, int32_t d, const RsKnownErrata& k) noexcept;
+//     for a small field's word whose errata are its distinct erasures and at most one
+//     error (rsTryErasures, RsKnownErrata): lays out the decoder's regions and writes its
+//     errata locator, evaluator and correction indices in S's storage as its search, root
+//     search and errata step would leave them.
 //
 // The frame (rs/rs_decode_frame.h) makes the entry checks in their order: null codeword,
 // context or buffer, and for the entry points that report positions null positions or
