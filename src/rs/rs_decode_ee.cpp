@@ -87,54 +87,50 @@ void eeSingle(const RsDecodeWork& w, int32_t d, uint8_t x) noexcept {
 }
 
 // Two errors, no erasures, the locator lambda[0 ... 2] and omega[0 ... 2] = S Lambda mod
-// x^3 (rsTwoErrors) from the syndromes s[0 ... d - 1] = s_1 ... s_d (the frame's copy):
-// the search takes two division steps with quotients of degree 1 when S has degree d and
-// r_1 = x^(d+1) mod S degree d - 1 > delta: q_1 = c_1 x + c_0 (c_1 = 1 / s_d, c_0 = s_(d-1)
-// / s_d^2), r_1[i] = c_1 s_(i-1) + c_0 s_i, then q_2 = e_1 x + e_0 from S by r_1, and stops
-// at t_2 = q_2 q_1 + 1. t_2 S = r_2 mod x^(d+1) with both of degree <= 2 makes t_2 Omega =
-// Lambda r_2 for Omega = S Lambda mod x^(d+1) (degree <= 2, prime to Lambda: the error
-// values are non-zero), so t_2 = c Lambda, r_2 = c Omega with c = t_2(0) = 1 + e_0 c_0;
-// t_2's other coefficients are checked against c Lambda all the same. With other degrees
-// it declines before writing anything.
+// x^3 (rsTwoErrors) from the syndromes s[0 ... d - 1] = s_1 ... s_d (the frame's copy).
+// Lambda S = Omega mod x^(d+1) with deg Lambda + deg Omega <= 4 < d + 1 makes Lambda and
+// Omega multiples mu t_i, mu r_i of one of the search's auxiliaries and remainders, mu
+// constant as Lambda and Omega are coprime (the error values are non-zero); deg t_i = 2,
+// the quotients' degrees summing to 2, leaves two cases. With deg S = d and r_1 =
+// x^(d+1) mod S of degree d - 1 > delta: two steps with quotients of degree 1, the second
+// remainder of degree <= 2 <= delta ends the search. With deg S = d - 1: one step with a
+// quotient of degree 2 ends it. Either way the search stops at t = c Lambda, r = c Omega,
+// and t's leading coefficient is the product of the quotients' leading coefficients,
+// 1 / lead r_(i-1) (the divisor of the last step: r_1, of leading coefficient (s_(d-2) s_d
+// + s_(d-1)^2) / s_d^2, or S), so c = 1 / (lead r_(i-1) Lambda_2), an exponent in the
+// logarithm domain for every product. With other degrees it declines before writing
+// anything.
 bool eeTwo(RsDecodeWork& w, int32_t d, const uint8_t* lambda, const uint8_t* omega, const uint8_t* s) noexcept {
     const RsFastField& ff = *w.fast;
     const uint16_t* log = ff.log;
-    const int32_t q1 = ff.q1;
     const uint8_t sd = s[d - 1];
     const uint8_t sd1 = s[d - 2];
-    if (sd == 0) return false;
-    const int32_t invTop = log[sd] == 0 ? 0 : q1 - log[sd];
-    const uint8_t c1 = ff.pow(invTop);
-    const uint8_t c0 = ff.mulExp(sd1, ff.advance(invTop, invTop));
-    const auto lead = static_cast<uint8_t>(ff.mul(c1, s[d - 3]) ^ ff.mul(c0, sd1));
-    if (lead == 0) return false;
-    const auto r1Next = static_cast<uint8_t>(ff.mul(c1, s[d - 4]) ^ ff.mul(c0, s[d - 3]));
-    const int32_t invLead = q1 - log[lead];
-    const uint8_t e1 = ff.mulExp(sd, invLead);
-    const uint8_t e0 = ff.mulExp(static_cast<uint8_t>(sd1 ^ ff.mul(r1Next, e1)), invLead);
-    const auto c = static_cast<uint8_t>(1 ^ ff.mul(e0, c0));
-    if (c == 0) return false;
-    const uint8_t t1 = ff.mul(c, lambda[1]);
-    const uint8_t t2 = ff.mul(c, lambda[2]);
-    if (t1 != (ff.mul(e0, c1) ^ ff.mul(e1, c0)) || t2 != ff.mul(e1, c1)) return false;
+    // The exponent of c in 0 ... q - 2, each logarithm taken off with one correction.
+    const int32_t q1 = ff.q1;
+    const auto less = [q1](int32_t x, int32_t l) { return x >= l ? x - l : x - l + q1; };
+    int32_t scale = 0;
+    if (sd != 0) {
+        const int32_t top = log[sd];
+        const auto lead = static_cast<uint8_t>(ff.mulExp(s[d - 3], top) ^ ff.mul(sd1, sd1));
+        if (lead == 0) return false;
+        scale = less(ff.advance(top, top), log[lead]);
+    } else {
+        if (sd1 == 0) return false;
+        scale = less(0, log[sd1]);
+    }
+    scale = less(scale, log[lambda[2]]);
 
     const int32_t at = rsLayRegion(&w.evaluator, w.ctx, w.buffer, w.next, d + 1, 0);
     rsLayRegion(&w.locator, w.ctx, w.buffer, at, d + 1, 0);
-    uint8_t* r2 = w.evaluator.coeffs;
-    r2[0] = c;
-    int32_t deg = 0;
-    if (omega[2] != 0) {
-        r2[1] = ff.mul(c, omega[1]);
-        r2[2] = ff.mul(c, omega[2]);
-        deg = 2;
-    } else if (omega[1] != 0) {
-        r2[1] = ff.mul(c, omega[1]);
-        deg = 1;
-    }
+    uint8_t* r = w.evaluator.coeffs;
+    const uint8_t c = ff.pow(scale);
+    r[0] = c;
+    const int32_t deg = omega[2] != 0 ? 2 : (omega[1] != 0 ? 1 : 0);
+    for (int32_t i = 1; i <= deg; ++i) r[i] = ff.mulExp(omega[i], scale);
     w.evaluator.degree = deg;
     w.locator.coeffs[0] = c;
-    w.locator.coeffs[1] = t1;
-    w.locator.coeffs[2] = t2;
+    w.locator.coeffs[1] = ff.mulExp(lambda[1], scale);
+    w.locator.coeffs[2] = ff.mulExp(lambda[2], scale);
     w.locator.degree = 2;
     return true;
 }
