@@ -8,7 +8,17 @@
 
 #include "format/format.h"
 
-// xxHash compiled into this file alone: nothing to link, the same on every platform.
+// xxHash compiled into this file alone: nothing to link, the same on every platform. Its
+// AVX2 accumulation is compiled beside the default one (SSE2 on x86-64, scalar on i686) and
+// chosen at run time for inputs past the short and middle sizes; the accumulator is aligned
+// for it either way. Not in Windows builds, whose compiler does not align the stack for
+// 32-byte vectors.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define RUXRS_XXH3_AVX2 1
+#define XXH_DISPATCH_AVX2 1
+#define XXH_TARGET_AVX2 __attribute__((target("avx2")))
+#define XXH_ACC_ALIGN 64
+#endif
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -33,7 +43,39 @@ uint32_t powerMod32(uint32_t b, uint64_t e) {
     return result;
 }
 
-Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(XXH3_128bits(p, len)); }
+namespace {
+
+#ifdef RUXRS_XXH3_AVX2
+const bool kXxh3Avx2 = __builtin_cpu_supports("avx2");
+
+// The same hashes as XXH3_64bits and XXH3_128bits, their long inputs accumulated with AVX2.
+XXH_TARGET_AVX2 XXH64_hash_t xxh3Long64Avx2(const uint8_t* p, size_t len) {
+    return XXH3_hashLong_64b_internal(p, len, XXH3_kSecret, sizeof(XXH3_kSecret), XXH3_accumulate_512_avx2,
+                                      XXH3_scrambleAcc_avx2);
+}
+XXH_TARGET_AVX2 XXH128_hash_t xxh3Long128Avx2(const uint8_t* p, size_t len) {
+    return XXH3_hashLong_128b_internal(p, len, XXH3_kSecret, sizeof(XXH3_kSecret), XXH3_accumulate_512_avx2,
+                                       XXH3_scrambleAcc_avx2);
+}
+#endif
+
+XXH64_hash_t xxh3Hash64(const uint8_t* p, size_t len) {
+#ifdef RUXRS_XXH3_AVX2
+    if (kXxh3Avx2 && len > XXH3_MIDSIZE_MAX) return xxh3Long64Avx2(p, len);
+#endif
+    return XXH3_64bits(p, len);
+}
+
+XXH128_hash_t xxh3Hash128(const uint8_t* p, size_t len) {
+#ifdef RUXRS_XXH3_AVX2
+    if (kXxh3Avx2 && len > XXH3_MIDSIZE_MAX) return xxh3Long128Avx2(p, len);
+#endif
+    return XXH3_128bits(p, len);
+}
+
+}  // namespace
+
+Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(xxh3Hash128(p, len)); }
 
 namespace {
 
@@ -123,7 +165,7 @@ SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fing
 
 bool isSlice(const uint8_t* p, size_t len, const SliceId& id) { return hashBytes(p, len) == id.hash; }
 
-uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
+uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(xxh3Hash64(p, len)); }
 
 void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out) {
     const uint32_t sectors = std::min(count, sectorsOf(stored, phase));
