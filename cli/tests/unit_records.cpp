@@ -14,6 +14,7 @@
 
 #include "format/codec.h"
 #include "format/records.h"
+#include "format/slice_hash.h"
 
 using namespace ruxrs;
 
@@ -746,6 +747,27 @@ TEST(Records, UnsafeNames) {
     for (const auto& [name, why] : unsafe) {
         const std::string problem = unsafeNameProblem(name);
         EXPECT_NE(problem.find(why), std::string::npos) << "\"" << name << "\": " << problem;
+    }
+}
+
+// The slices' hashes and the sectors' checks are xxHash's own, whichever of its code paths
+// the tool picks for the length and the processor: each against the plain header's result
+// here, over lengths at either side of its short, middle and long inputs' limits, its
+// 1024-byte blocks and a full slice, at an odd address too.
+TEST(SliceHash, HashesAndChecksAreXxh3sForEveryLength) {
+    std::mt19937 rng(19);
+    Bytes buf(65536 + 64);
+    for (uint8_t& b : buf) b = static_cast<uint8_t>(rng());
+    const size_t lengths[] = {0, 1, 16, 17, 128, 129, 240, 241, 512, 1023, 1024, 1025, 4096 + 63, 65068, 65536};
+    for (size_t len : lengths) {
+        for (size_t at : {size_t{0}, size_t{3}}) {
+            const uint8_t* p = buf.data() + at;
+            XXH128_canonical_t c;
+            XXH128_canonicalFromHash(&c, XXH3_128bits(p, len));
+            const Hash128 h = hashBytes(p, len);
+            EXPECT_TRUE(std::equal(h.begin(), h.end(), c.digest)) << len << " at " << at;
+            EXPECT_EQ(sectorCheck(p, len), static_cast<uint32_t>(XXH3_64bits(p, len))) << len << " at " << at;
+        }
     }
 }
 

@@ -8,7 +8,17 @@
 
 #include "format/format.h"
 
-// xxHash compiled into this file alone: nothing to link, the same on every platform.
+// xxHash compiled into this file alone: nothing to link, the same on every platform. Its
+// AVX2 accumulation is compiled beside the default one (SSE2 on x86-64, scalar on i686) and
+// chosen at run time for inputs past the short and middle sizes; the accumulator is aligned
+// for it either way. Not in Windows builds, whose compiler does not align the stack for
+// 32-byte vectors.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define RUXRS_XXH3_AVX2 1
+#define XXH_DISPATCH_AVX2 1
+#define XXH_TARGET_AVX2 __attribute__((target("avx2")))
+#define XXH_ACC_ALIGN 64
+#endif
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -33,7 +43,39 @@ uint32_t powerMod32(uint32_t b, uint64_t e) {
     return result;
 }
 
-Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(XXH3_128bits(p, len)); }
+namespace {
+
+#ifdef RUXRS_XXH3_AVX2
+const bool kXxh3Avx2 = __builtin_cpu_supports("avx2");
+
+// The same hashes as XXH3_64bits and XXH3_128bits, their long inputs accumulated with AVX2.
+XXH_TARGET_AVX2 XXH64_hash_t xxh3Long64Avx2(const uint8_t* p, size_t len) {
+    return XXH3_hashLong_64b_internal(p, len, XXH3_kSecret, sizeof(XXH3_kSecret), XXH3_accumulate_512_avx2,
+                                      XXH3_scrambleAcc_avx2);
+}
+XXH_TARGET_AVX2 XXH128_hash_t xxh3Long128Avx2(const uint8_t* p, size_t len) {
+    return XXH3_hashLong_128b_internal(p, len, XXH3_kSecret, sizeof(XXH3_kSecret), XXH3_accumulate_512_avx2,
+                                       XXH3_scrambleAcc_avx2);
+}
+#endif
+
+XXH64_hash_t xxh3Hash64(const uint8_t* p, size_t len) {
+#ifdef RUXRS_XXH3_AVX2
+    if (kXxh3Avx2 && len > XXH3_MIDSIZE_MAX) return xxh3Long64Avx2(p, len);
+#endif
+    return XXH3_64bits(p, len);
+}
+
+XXH128_hash_t xxh3Hash128(const uint8_t* p, size_t len) {
+#ifdef RUXRS_XXH3_AVX2
+    if (kXxh3Avx2 && len > XXH3_MIDSIZE_MAX) return xxh3Long128Avx2(p, len);
+#endif
+    return XXH3_128bits(p, len);
+}
+
+}  // namespace
+
+Hash128 hashBytes(const uint8_t* p, size_t len) { return canonical(xxh3Hash128(p, len)); }
 
 namespace {
 
@@ -73,37 +115,60 @@ uint32_t fingerprintBase(const uint8_t* p, size_t len) {
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define RUXRS_FINGERPRINT_AVX2 1
 
-// Blocks of 64 bytes in eight lane vectors: lane t of the sums holds the bytes at t of
-// every block so far, each weighted by B^64 per block after it (a = a * B^64 + b), so no
-// sum is reduced across lanes and every vector's multiply waits only on its own last one;
-// at the end F = sum of a_t * B^(63-t), then the bytes past the last block one by one.
+// Blocks of 64 bytes: the block's sum of b_t * B^(63-t) from 16-bit multiplies (vpmaddwd),
+// each power split as P = H * 2^16 + L with L and H taken as signed 16-bit values (L's sign
+// borrowed from H; H's multiples of 2^16 vanish mod 2^32), b_t * P = b_t * L + (b_t * H) << 16.
+// The sums go in eight lanes, a = a * B^64 + sum, so only one 32-bit multiply per block is
+// left; at the end F = the lanes' sum, then the bytes past the last block one by one.
 constexpr size_t kWideBlock = 64;
 constexpr BlockPowers<kWideBlock> kWidePowers;
 
+// Low and high halves of the block's powers, in the order the bytes of two 32-byte loads
+// take after unpacking to 16 bits within each 128-bit lane: the low eight bytes of each lane
+// (vector 2h), the high eight (vector 2h + 1), h the load.
+struct SplitPowers {
+    int16_t low[4][16] = {}, high[4][16] = {};
+    constexpr SplitPowers() {
+        for (size_t v = 0; v < 4; ++v)
+            for (size_t e = 0; e < 16; ++e) {
+                const size_t t = 32 * (v / 2) + 16 * (e / 8) + 8 * (v % 2) + e % 8;
+                const uint32_t power = kWidePowers.p[t];
+                const uint32_t l = power & 0xFFFFu;
+                const uint32_t h = ((power >> 16) + (l >= 0x8000u ? 1u : 0u)) & 0xFFFFu;
+                low[v][e] = static_cast<int16_t>(l >= 0x8000u ? static_cast<int32_t>(l) - 0x10000 : static_cast<int32_t>(l));
+                high[v][e] = static_cast<int16_t>(h >= 0x8000u ? static_cast<int32_t>(h) - 0x10000 : static_cast<int32_t>(h));
+            }
+    }
+};
+constexpr SplitPowers kSplitPowers;
+
 __attribute__((target("avx2"))) uint32_t fingerprintAvx2(const uint8_t* p, size_t len) {
     const __m256i whole = _mm256_set1_epi32(static_cast<int>(kWidePowers.whole));
-    __m256i a[8];
-    for (__m256i& v : a) v = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i low[4], high[4];
+    for (size_t v = 0; v < 4; ++v) {
+        low[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSplitPowers.low[v]));
+        high[v] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSplitPowers.high[v]));
+    }
+    __m256i a = zero;
     size_t j = 0;
     for (; j + kWideBlock <= len; j += kWideBlock) {
-        for (size_t q = 0; q < 4; ++q) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 16 * q));
-            a[2 * q] = _mm256_add_epi32(_mm256_mullo_epi32(a[2 * q], whole), _mm256_cvtepu8_epi32(x));
-            a[2 * q + 1] = _mm256_add_epi32(_mm256_mullo_epi32(a[2 * q + 1], whole),
-                                            _mm256_cvtepu8_epi32(_mm_srli_si128(x, 8)));
+        __m256i sumLow = zero, sumHigh = zero;
+        for (size_t h = 0; h < 2; ++h) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j + 32 * h));
+            const __m256i bytesLow = _mm256_unpacklo_epi8(x, zero), bytesHigh = _mm256_unpackhi_epi8(x, zero);
+            sumLow = _mm256_add_epi32(sumLow, _mm256_madd_epi16(bytesLow, low[2 * h]));
+            sumLow = _mm256_add_epi32(sumLow, _mm256_madd_epi16(bytesHigh, low[2 * h + 1]));
+            sumHigh = _mm256_add_epi32(sumHigh, _mm256_madd_epi16(bytesLow, high[2 * h]));
+            sumHigh = _mm256_add_epi32(sumHigh, _mm256_madd_epi16(bytesHigh, high[2 * h + 1]));
         }
+        const __m256i sum = _mm256_add_epi32(sumLow, _mm256_slli_epi32(sumHigh, 16));
+        a = _mm256_add_epi32(_mm256_mullo_epi32(a, whole), sum);
     }
+    uint32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), a);
     uint32_t f = 0;
-    if (j != 0) {
-        __m256i sum = _mm256_setzero_si256();
-        for (size_t v = 0; v < 8; ++v) {
-            const __m256i powers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWidePowers.p + 8 * v));
-            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(a[v], powers));
-        }
-        uint32_t lanes[8];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sum);
-        for (uint32_t x : lanes) f += x;
-    }
+    for (uint32_t x : lanes) f += x;
     for (; j < len; ++j) f = f * kFingerprintBase + static_cast<uint32_t>(p[j]);
     return f;
 }
@@ -123,7 +188,7 @@ SliceId identify(const uint8_t* p, size_t len) { return {hashBytes(p, len), fing
 
 bool isSlice(const uint8_t* p, size_t len, const SliceId& id) { return hashBytes(p, len) == id.hash; }
 
-uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(XXH3_64bits(p, len)); }
+uint32_t sectorCheck(const uint8_t* p, size_t len) { return static_cast<uint32_t>(xxh3Hash64(p, len)); }
 
 void sectorChecks(const uint8_t* slice, uint32_t stored, uint32_t phase, uint32_t count, uint32_t* out) {
     const uint32_t sectors = std::min(count, sectorsOf(stored, phase));
