@@ -14,13 +14,20 @@
 // for it either way. Not in Windows builds, whose compiler does not align the stack for
 // 32-byte vectors.
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define RUXRS_XXH3_AVX2 1
+#define RUXRS_XXH3_AVX2_WANTED 1
 #define XXH_DISPATCH_AVX2 1
 #define XXH_TARGET_AVX2 __attribute__((target("avx2")))
 #define XXH_ACC_ALIGN 64
 #endif
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+
+// The long-input accumulation is reached through xxHash's internal functions, whose
+// signatures are those of release 0.8.1 (Debian 12's); another release takes the default
+// path, with the same hashes.
+#if defined(RUXRS_XXH3_AVX2_WANTED) && XXH_VERSION_NUMBER == 801
+#define RUXRS_XXH3_AVX2 1
+#endif
 
 namespace ruxrs {
 
